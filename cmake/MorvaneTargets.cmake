@@ -1,0 +1,35 @@
+# Helpers that give every library and test binary the same shape.
+#
+# morvane_add_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   builds libs/<name>/src/*.cpp into morvane_<name> (alias morvane::<name>),
+#   with libs/<name>/include as its public include folder.
+# morvane_add_tests(<name> [DEPS <targets...>])
+#   builds libs/<name>/tests/*_test.cpp into <name>_tests and registers every test with CTest.
+function(morvane_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  add_library(morvane_${name} STATIC ${sources})
+  add_library(morvane::${name} ALIAS morvane_${name})
+  target_include_directories(morvane_${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(morvane_${name} PUBLIC ${ARG_DEPS} PRIVATE morvane_build_flags ${ARG_PRIVATE_DEPS})
+endfunction()
+
+function(morvane_add_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE morvane::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main morvane_build_flags)
+  target_compile_definitions(${name}_tests PRIVATE
+    MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    MORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${name}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
