@@ -33,3 +33,10 @@ function(morvane_add_tests name)
     PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# morvane_add_bench(<name> SOURCES <files...> DEPS <targets...>): a Google Benchmark executable.
+function(morvane_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main morvane_build_flags)
+endfunction()
