@@ -1,0 +1,131 @@
+// Replacing a stored file so that a reader sees the old bytes or the new bytes, never a mixture:
+// the new bytes go into a hidden sibling, are flushed to stable storage and renamed over the
+// target; when that rename fails the old file is moved aside first and put back on failure.
+// The file-system calls go through a small seam so tests can make single calls fail.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace morvane::core {
+
+// What an entry is, read without following a link at the path.
+struct FileStatus {
+    enum class Type { regular, directory, symlink, other };
+    Type type = Type::other;
+    unsigned permissions = 0;  // the mode's permission bits (07777)
+    std::uint64_t size = 0;
+};
+
+// The file-system calls of atomic replacement and of cache moves. Every method has the real
+// behaviour; a test derives from this class and overrides the one call it wants to fail.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The entry's own status, nothing when it does not exist.
+    virtual std::expected<std::optional<FileStatus>, std::error_code> inspect(const std::filesystem::path& path);
+    // Creates a new file for writing; fails with file_exists when any entry has the name.
+    virtual std::expected<int, std::error_code> create_exclusive(const std::filesystem::path& path, unsigned mode);
+    // Writes every byte, retrying interrupted writes.
+    virtual std::error_code write_all(int fd, std::string_view bytes);
+    virtual std::error_code set_permissions(int fd, unsigned mode);
+    virtual std::error_code sync(int fd);
+    virtual std::error_code close(int fd);
+    // Renames, replacing an existing file at `to`.
+    virtual std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Creates one directory (no ancestors); file_exists when the name is taken.
+    virtual std::error_code make_directory(const std::filesystem::path& path, unsigned mode);
+    virtual std::error_code remove_file(const std::filesystem::path& path);
+    virtual std::error_code remove_directory(const std::filesystem::path& path);
+    // Copies a regular file to a new file, never following a link and never opening anything
+    // but a regular file (a FIFO or device is refused without being read).
+    virtual std::error_code copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // The process's real file system.
+    static FileSystem& real();
+};
+
+// The error category of failures that have no operating-system error of their own.
+enum class FileErrc {
+    write_zero = 1,    // "failed to write whole buffer"
+    not_regular_file,  // "not a regular file"
+};
+const std::error_category& file_category() noexcept;
+std::error_code make_error_code(FileErrc e) noexcept;
+
+// How hidden siblings are named: `stem`, the purpose, "-", the process id, "-" and the next value
+// of `counter` (every candidate of every purpose takes a fresh value).
+struct SiblingNaming {
+    std::string stem;
+    std::atomic<std::uint64_t>* counter = nullptr;
+};
+std::string sibling_name(const SiblingNaming& naming, std::string_view purpose);
+
+// Where the previous file goes while the new one is installed after a failed direct rename.
+enum class BackupKind {
+    renamed_file,               // renamed to a free "backup" sibling
+    directory_holding_original  // moved into a new "backup" sibling directory as "original"
+};
+
+struct ReplaceOptions {
+    SiblingNaming naming;
+    BackupKind backup = BackupKind::renamed_file;
+    // Mode of a file that did not exist before; an existing file keeps its own permission bits.
+    unsigned new_file_mode = 0666;
+    FileSystem* fs = nullptr;  // the real file system when null
+};
+
+// The step at which a replacement stopped; the error fields it fills are noted.
+enum class ReplaceStage {
+    inspect_destination,       // error
+    destination_is_symlink,
+    destination_not_regular,
+    no_parent,
+    no_file_name,
+    create_temp,               // error
+    temp_exhausted,
+    write_temp,                // error
+    preserve_permissions,      // error
+    sync_temp,                 // error
+    install_destination_absent,  // rename_error
+    install_inspect_failed,    // rename_error, error (the inspection's)
+    backup_create_failed,      // rename_error, error
+    backup_exhausted,          // rename_error
+    move_to_backup_failed,     // rename_error, error
+    install_restored,          // rename_error, error (the install after the backup)
+    install_rollback_failed,   // rename_error, error, rollback_error, backup_path
+};
+
+struct ReplaceError {
+    ReplaceStage stage = ReplaceStage::inspect_destination;
+    std::error_code error;
+    std::error_code rename_error;    // the first, direct rename's failure
+    std::error_code rollback_error;  // putting the previous file back failed
+    std::filesystem::path backup_path;  // where the previous file was kept
+    std::filesystem::path temp_path;    // the temporary sibling, once created
+    std::optional<std::error_code> temp_cleanup_error;    // removing the temporary file failed
+    std::optional<std::error_code> backup_cleanup_error;  // removing an empty backup directory failed
+
+    // Whether the previous file is still at the destination, untouched.
+    bool destination_unchanged() const;
+    // A plain description; callers with their own wording build it from the fields.
+    std::string message() const;
+};
+
+// Replaces `destination` with exactly `bytes`. A destination that is a symbolic link or not a
+// regular file is refused before anything is created. Any thread; two replacements of one
+// destination each use their own siblings and the later rename wins.
+std::expected<void, ReplaceError> replace_file(const std::filesystem::path& destination, std::string_view bytes,
+                                               const ReplaceOptions& options);
+
+}  // namespace morvane::core
+
+template <>
+struct std::is_error_code_enum<morvane::core::FileErrc> : std::true_type {};
