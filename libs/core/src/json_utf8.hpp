@@ -1,0 +1,55 @@
+// UTF-8 validation shared by the parser (strings inside a document) and the writer (paths).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace morvane::core::json {
+
+// One multi-byte sequence whose lead byte is at least 0x80. Overlong forms, surrogates and
+// values above U+10FFFF are invalid.
+struct Utf8Sequence {
+    std::size_t length = 0;  // bytes of the valid sequence, 0 when invalid
+    std::size_t bad = 0;     // offset of the first offending byte; `available` when cut short
+};
+
+inline Utf8Sequence utf8_sequence(const char* p, std::size_t available) noexcept {
+    const auto lead = static_cast<unsigned char>(p[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {0, 0};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= available) return {0, available};
+        const auto c = static_cast<unsigned char>(p[i]);
+        const bool ok = i == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+        if (!ok) return {0, i};
+    }
+    return {length, 0};
+}
+
+inline bool is_valid_utf8(std::string_view text) noexcept {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Utf8Sequence step = utf8_sequence(text.data() + i, text.size() - i);
+        if (step.length == 0) return false;
+        i += step.length;
+    }
+    return true;
+}
+
+}  // namespace morvane::core::json
