@@ -3,6 +3,7 @@
 #include "image_file.hpp"
 #include "jpeg_decode.hpp"
 #include "png_decode.hpp"
+#include "image_still.hpp"
 
 #include <algorithm>
 #include <array>
@@ -74,27 +75,9 @@ std::optional<ImageContainer> sniff_file(const std::string& path) {
 }
 
 std::expected<StillSize, DecodeError> probe_still_size(const std::string& path) {
-    const auto container = sniff_file(path);
-    if (!container) {
-        return std::unexpected(DecodeError::open(path + ": not a recognized still image"));
-    }
-    std::expected<StillSize, DecodeError> size = std::unexpected(DecodeError::unsupported(
-        path + ": no portable decoder for " + std::string(container_name(*container)) + " stills on this platform"));
-    if (*container == ImageContainer::Png) {
-        auto file = detail::open_regular_file(path);
-        if (!file) {
-            return std::unexpected(DecodeError::io(path + ": " + file.error()));
-        }
-        detail::BufferedFileReader reader(std::move(*file));
-        detail::PngInput input(reader);
-        size = detail::read_png_size(input, path);
-    } else if (*container == ImageContainer::Jpeg) {
-        auto bytes = detail::read_whole_file(path);
-        if (!bytes) {
-            return std::unexpected(DecodeError::io(path + ": " + bytes.error()));
-        }
-        size = detail::read_jpeg_size(*bytes, path);
-    }
+    auto size = detail::with_still_file<StillSize>(
+        path, [&](detail::PngInput& input) { return detail::read_png_size(input, path); },
+        [&](std::span<const std::uint8_t> bytes) { return detail::read_jpeg_size(bytes, path); });
     if (size && (size->width == 0 || size->height == 0)) {
         return std::unexpected(DecodeError::decode(path + ": image reports zero dimensions"));
     }

@@ -2,6 +2,8 @@
 // TurboJPEG, and scratch folders that clean up after themselves.
 #pragma once
 
+#include "morvane/decoder/error.hpp"
+
 #include <png.h>
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -11,11 +13,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace morvane::decoder {
+// Failures print as the user would read them.
+inline void PrintTo(const DecodeError& error, std::ostream* out) {
+    *out << error.message();
+}
+}  // namespace morvane::decoder
 
 namespace morvane::decoder::testing {
 

@@ -1,0 +1,197 @@
+#include "morvane/decoder/image.hpp"
+#include "morvane/decoder/sniff.hpp"
+
+#include "image_test_media.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using morvane::core::RgbaImage;
+using morvane::decoder::DecodeError;
+using morvane::decoder::decode_embedded_image;
+using morvane::decoder::load_still_image;
+using namespace morvane::decoder::testing;
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+namespace {
+
+struct PngCase {
+    const char* name;
+    PngSpec spec;
+    Pixel first;  // pixel (0, 0)
+    Pixel last;   // pixel (width - 1, height - 1)
+};
+
+const PngCase png_cases[] = {
+    {"grey", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .samples = {7, 200}}, {7, 7, 7, 255}, {200, 200, 200, 255}},
+    {"grey 16-bit", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 16, .samples = {0x12, 0x34, 0xff, 0xff}},
+     {0x12, 0x12, 0x12, 255}, {255, 255, 255, 255}},
+    {"grey 1-bit", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 1, .samples = {0x40}},
+     {0, 0, 0, 255}, {255, 255, 255, 255}},
+    {"grey with alpha", {.width = 1, .color_type = PNG_COLOR_TYPE_GRAY_ALPHA, .samples = {90, 30}},
+     {90, 90, 90, 30}, {90, 90, 90, 30}},
+    {"rgb", {.width = 2, .color_type = PNG_COLOR_TYPE_RGB, .samples = {1, 2, 3, 4, 5, 6}}, {1, 2, 3, 255}, {4, 5, 6, 255}},
+    {"rgba", {.width = 2, .samples = {1, 2, 3, 4, 5, 6, 7, 8}}, {1, 2, 3, 4}, {5, 6, 7, 8}},
+    {"rgba 16-bit",
+     {.width = 1, .bit_depth = 16, .samples = {0xab, 0xcd, 0x00, 0xff, 0x80, 0x00, 0x7f, 0xff}},
+     {0xab, 0x00, 0x80, 0x7f}, {0xab, 0x00, 0x80, 0x7f}},
+    {"palette with transparency",
+     {.width = 2, .color_type = PNG_COLOR_TYPE_PALETTE, .samples = {0, 1}, .palette = {{10, 20, 30}, {40, 50, 60}},
+      .transparency = {0}},
+     {10, 20, 30, 0}, {40, 50, 60, 255}},
+    {"palette 2-bit", {.width = 3, .color_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 2, .samples = {0b00011000},
+      .palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}},
+     {1, 1, 1, 255}, {3, 3, 3, 255}},
+    {"interlaced", {.width = 9, .height = 9, .color_type = PNG_COLOR_TYPE_GRAY, .interlaced = true,
+      .samples = [] { Bytes b(81); for (int i = 0; i < 81; ++i) b[i] = std::uint8_t(i); return b; }()},
+     {0, 0, 0, 255}, {80, 80, 80, 255}},
+};
+
+class PngStill : public ::testing::TestWithParam<PngCase> {};
+
+std::string test_name(const char* name) {
+    std::string n = name;
+    for (char& c : n) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return n;
+}
+
+bool near(const Pixel& a, const Pixel& b, int tolerance) {
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_P(PngStill, ExpandsToStraightRgba) {
+    const auto& c = GetParam();
+    const Bytes png = encode_png(c.spec);
+    ScratchDir dir;
+    const auto from_file = load_still_image(dir.file("still.png", png));
+    const auto from_bytes = decode_embedded_image(png);
+    for (const auto* image : {&from_file, &from_bytes}) {
+        ASSERT_TRUE(image->has_value()) << image->error().message();
+        EXPECT_EQ((*image)->width, c.spec.width);
+        EXPECT_EQ((*image)->height, c.spec.height);
+        EXPECT_EQ((*image)->data.size(), std::size_t{c.spec.width} * c.spec.height * 4);
+        EXPECT_EQ((*image)->pixel(0, 0), c.first);
+        EXPECT_EQ((*image)->pixel(c.spec.width - 1, c.spec.height - 1), c.last);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourTypes, PngStill, ::testing::ValuesIn(png_cases),
+                         [](const auto& info) { return test_name(info.param.name); });
+
+TEST(JpegStill, DecodesColourAndLuma) {
+    Bytes rgb(8 * 8 * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200;
+        rgb[i + 1] = 100;
+        rgb[i + 2] = 50;
+    }
+    ScratchDir dir;
+    auto colour = load_still_image(dir.file("photo.jpg", encode_jpeg(8, 8, rgb)));
+    ASSERT_TRUE(colour.has_value()) << colour.error().message();
+    EXPECT_EQ(colour->width, 8u);
+    EXPECT_TRUE(near(colour->pixel(3, 3), {200, 100, 50, 255}, 3));
+
+    auto luma = decode_embedded_image(encode_jpeg(5, 3, Bytes(15, 77), true));
+    ASSERT_TRUE(luma.has_value()) << luma.error().message();
+    EXPECT_EQ(luma->height, 3u);
+    EXPECT_TRUE(near(luma->pixel(4, 2), {77, 77, 77, 255}, 1));
+    const auto p = luma->pixel(0, 0);
+    EXPECT_EQ(p[0], p[1]);
+    EXPECT_EQ(p[1], p[2]);
+}
+
+TEST(JpegStill, RefusesCmykAndOversizedPictures) {
+    auto cmyk = decode_embedded_image(encode_cmyk_jpeg(4, 4));
+    ASSERT_FALSE(cmyk.has_value());
+    EXPECT_EQ(cmyk.error(), DecodeError::unsupported("embedded image: jpeg decoded to unsupported colorspace CMYK"));
+
+    // A header claiming 10000 x 10000 pixels is refused from the header alone.
+    Bytes huge = encode_jpeg(8, 8, Bytes(8 * 8 * 3, 1));
+    const std::string_view text(reinterpret_cast<const char*>(huge.data()), huge.size());
+    const std::size_t sof = text.find("\xff\xc0");
+    ASSERT_NE(sof, std::string_view::npos);
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        huge[at] = 10000 >> 8;
+        huge[at + 1] = 10000 & 0xff;
+    }
+    auto refused = decode_embedded_image(huge);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), DecodeError::decode("embedded image: jpeg is 10000x10000, larger than the 64-megapixel cap"));
+    ScratchDir dir;
+    const auto path = dir.file("huge.jpg", huge);
+    auto probed = morvane::decoder::probe_still_size(path);
+    ASSERT_FALSE(probed.has_value());
+    EXPECT_EQ(probed.error(), DecodeError::decode(path + ": jpeg is 10000x10000, larger than the 64-megapixel cap"));
+}
+
+TEST(StillImage, HeaderAndPixelFailuresStayApart) {
+    const Bytes good = rgba_png(4, 4, Bytes(64, 9));
+    const std::string_view text(reinterpret_cast<const char*>(good.data()), good.size());
+    const std::size_t idat = text.find("IDAT");
+
+    Bytes bad_header = good;
+    bad_header[12] = 'X';  // IHDR renamed: the first chunk is no header
+    Bytes cut_pixels(good.begin(), good.begin() + std::ptrdiff_t(idat + 10));
+    Bytes junk_pixels(good.begin(), good.begin() + std::ptrdiff_t(idat - 4));
+    const Bytes chunk = png_chunk("IDAT", Bytes{0x78, 0x9c, 0xff, 0xff, 0xff, 0xff});
+    junk_pixels.insert(junk_pixels.end(), chunk.begin(), chunk.end());
+    const Bytes iend = png_chunk("IEND", {});
+    junk_pixels.insert(junk_pixels.end(), iend.begin(), iend.end());
+    Bytes bad_jpeg = encode_jpeg(16, 16, Bytes(16 * 16 * 3, 5));
+    bad_jpeg.resize(30);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        DecodeError::Kind kind;
+    };
+    const Case cases[] = {
+        {"png header", bad_header, DecodeError::Kind::Open},
+        {"png pixels cut off", cut_pixels, DecodeError::Kind::Decode},
+        {"png pixels that do not inflate", junk_pixels, DecodeError::Kind::Decode},
+        {"jpeg cut off in its headers", bad_jpeg, DecodeError::Kind::Decode},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decode_embedded_image(c.bytes);
+        ASSERT_FALSE(image.has_value());
+        EXPECT_EQ(image.error().kind(), c.kind);
+        EXPECT_TRUE(image.error().detail().starts_with("embedded image: ")) << image.error().detail();
+        EXPECT_GT(image.error().detail().size(), std::string("embedded image: ").size());
+
+        const auto path = dir.file("bad", c.bytes);
+        auto loaded = load_still_image(path);
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_EQ(loaded.error().kind(), c.kind);
+        EXPECT_TRUE(loaded.error().detail().starts_with(path + ": ")) << loaded.error().detail();
+    }
+}
+
+TEST(StillImage, RefusesWhatItCannotDecode) {
+    using namespace std::string_view_literals;
+    ScratchDir dir;
+    const auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+    const auto tiff = dir.file("scan.tif", bytes("II\x2a\0rest"sv));
+    const auto words = dir.file("words.png", bytes("not a picture"));
+    EXPECT_EQ(load_still_image(tiff).error(),
+              DecodeError::unsupported(tiff + ": no portable decoder for Tiff stills on this platform"));
+    EXPECT_EQ(load_still_image(words).error(), DecodeError::open(words + ": not a recognized still image"));
+    EXPECT_EQ(load_still_image(dir.path("missing.png")).error(),
+              DecodeError::open(dir.path("missing.png") + ": not a recognized still image"));
+    EXPECT_EQ(decode_embedded_image(bytes("\0\0\0\x1c" "ftypavif"sv)).error(),
+              DecodeError::unsupported("embedded image: no portable decoder for Heif stills on this platform"));
+    EXPECT_EQ(decode_embedded_image(bytes("BM")).error(),
+              DecodeError::unsupported("embedded image: no portable decoder for Bmp stills on this platform"));
+    EXPECT_EQ(decode_embedded_image(bytes("RIFF\x10\0\0\0WAVEfmt "sv)).error(),
+              DecodeError::open("embedded image: not a recognized image container"));
+}
