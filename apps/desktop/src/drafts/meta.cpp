@@ -1,0 +1,420 @@
+#include "drafts/meta.hpp"
+
+#include "drafts/sys.hpp"
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace morvane::desktop::drafts {
+namespace {
+
+using Kind = DraftIoError::Kind;
+using json = nlohmann::json;
+
+constexpr std::string_view kMetaLog = "morvane_desktop::drafts::meta";
+constexpr int kUniqueNameAttempts = 128;
+
+// Accepts exactly one JSON object holding exactly one string member "name"; other members are
+// skipped whatever they hold.
+class NameReader : public nlohmann::json_sax<json> {
+public:
+    std::optional<std::string> name;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (expecting_name_) {
+            expecting_name_ = false;
+            name = std::move(text);
+            return true;
+        }
+        return value();
+    }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0 && started_) {
+            return false;
+        }
+        if (!value()) {
+            return false;
+        }
+        started_ = true;
+        ++depth_;
+        return true;
+    }
+    bool key(string_t& text) override {
+        if (depth_ == 1 && text == "name") {
+            if (seen_name_) {
+                return false;
+            }
+            seen_name_ = true;
+            expecting_name_ = true;
+        }
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (!value()) {
+            return false;
+        }
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // Any value other than the name's string: refused at the top level or in place of the name.
+    bool value() {
+        if (depth_ == 0 && !started_) {
+            return false;
+        }
+        return !std::exchange(expecting_name_, false);
+    }
+
+    int depth_ = 0;
+    bool started_ = false;
+    bool seen_name_ = false;
+    bool expecting_name_ = false;
+};
+
+std::optional<std::string> parse_meta_name(std::string_view bytes) {
+    NameReader reader;
+    if (!json::sax_parse(bytes, &reader, json::input_format_t::json, true) || !reader.name) {
+        return std::nullopt;
+    }
+    return std::move(reader.name);
+}
+
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos;
+}
+
+std::unexpected<DraftIoError> refuse(Kind kind, std::string_view text, const path& target) {
+    return std::unexpected(DraftIoError::refusal(kind, text, target));
+}
+
+std::string label_text(std::string_view label, std::string_view rest) { return std::string(label) + std::string(rest); }
+
+}  // namespace
+
+std::string bound_name(std::string_view text) {
+    if (text.size() <= kMaxDraftNameBytes) {
+        return std::string(text);
+    }
+    std::size_t cut = kMaxDraftNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(text.substr(0, cut));
+}
+
+std::string read_draft_name(const path& draft_dir) {
+    const std::string fallback(kDefaultDraftName);
+    auto file = sys::open_for_reading(draft_dir / kMetaFileName);
+    if (!file) {
+        return fallback;
+    }
+    struct stat st {};
+    if (::fstat(file->get(), &st) != 0 || !sys::is_regular(st) || st.st_size > static_cast<off_t>(kMaxMetaBytes)) {
+        return fallback;
+    }
+    std::string bytes(kMaxMetaBytes + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        auto got = sys::read_some(file->get(), bytes.data() + filled, bytes.size() - filled);
+        if (!got) {
+            return fallback;
+        }
+        if (*got == 0) {
+            break;
+        }
+        filled += *got;
+    }
+    if (filled > kMaxMetaBytes) {
+        return fallback;
+    }
+    bytes.resize(filled);
+    auto name = parse_meta_name(bytes);
+    if (!name) {
+        return fallback;
+    }
+    std::string bounded = bound_name(*name);
+    return is_blank(bounded) ? fallback : bounded;
+}
+
+std::expected<std::string, DraftIoError> encode_meta(const DraftMeta& meta) {
+    try {
+        return json{{"name", bound_name(meta.name)}}.dump();
+    } catch (const json::exception& error) {
+        return std::unexpected(DraftIoError(Kind::InvalidData, error.what()));
+    }
+}
+
+std::expected<TransactionalFile, DraftIoError> create_transactional_file(const path& dir, std::string_view purpose,
+                                                                         const Seams& seams) {
+    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+        const path candidate = dir / ("." + std::string(purpose) + "-" + unique_name_suffix() + ".tmp");
+        auto file = sys::create_new_file(seams, candidate);
+        if (file) {
+            return TransactionalFile{candidate, std::move(*file)};
+        }
+        if (file.error() != EEXIST) {
+            return std::unexpected(DraftIoError::wrapped("create transactional draft file", candidate, file.error()));
+        }
+    }
+    return std::unexpected(
+        DraftIoError(Kind::AlreadyExists, "could not allocate a unique transactional draft file"));
+}
+
+std::expected<FilePresence, DraftIoError> inspect_meta_path(const path& target, std::string_view label) {
+    auto presence = sys::inspect_own_file(
+        target, {"inspect metadata file", label_text(label, " must not be a symlink"),
+                 label_text(label, " is not a regular file")});
+    if (!presence) {
+        return std::unexpected(presence.error());
+    }
+    return *presence == sys::Presence::Present ? FilePresence::Present : FilePresence::Missing;
+}
+
+std::expected<void, DraftIoError> ensure_meta_absent(const path& target, std::string_view label) {
+    auto status = sys::own_status(target);
+    if (status) {
+        return refuse(Kind::AlreadyExists, label_text(label, " unexpectedly exists"), target);
+    }
+    if (status.error() != ENOENT) {
+        return std::unexpected(DraftIoError::wrapped("inspect metadata path", target, status.error()));
+    }
+    return {};
+}
+
+std::expected<path, DraftIoError> allocate_meta_backup(const path& destination) {
+    if (!destination.has_parent_path()) {
+        return refuse(Kind::InvalidInput, "metadata destination has no parent directory", destination);
+    }
+    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+        const path candidate = destination.parent_path() / (".meta-backup-" + unique_name_suffix());
+        auto status = sys::own_status(candidate);
+        if (!status) {
+            if (status.error() == ENOENT) {
+                return candidate;
+            }
+            return std::unexpected(
+                DraftIoError::wrapped("inspect prospective metadata rollback backup", candidate, status.error()));
+        }
+    }
+    return std::unexpected(DraftIoError(Kind::AlreadyExists, "could not allocate a unique metadata rollback backup"));
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryLabel = "metadata temporary file";
+constexpr std::string_view kDestinationLabel = "metadata destination";
+constexpr std::string_view kBackupLabel = "metadata rollback backup";
+
+// Succeeds when the path holds a plain file; missing becomes a not-found refusal with `missing_text`.
+std::expected<void, DraftIoError> require_meta_file(const path& target, std::string_view label,
+                                                    std::string_view missing_text) {
+    auto presence = inspect_meta_path(target, label);
+    if (!presence) {
+        return std::unexpected(presence.error());
+    }
+    if (*presence == FilePresence::Missing) {
+        return refuse(Kind::NotFound, missing_text, target);
+    }
+    return {};
+}
+
+// Renames `from` to `to` once the rollback backup is still a plain file and `to` is free.
+std::expected<void, DraftIoError> rename_beside_backup(const Seams& seams, const path& backup,
+                                                       std::string_view backup_missing, const path& from,
+                                                       const path& to, std::string_view to_label,
+                                                       std::string_view action) {
+    if (auto found = require_meta_file(backup, kBackupLabel, backup_missing); !found) {
+        return found;
+    }
+    if (auto free = ensure_meta_absent(to, to_label); !free) {
+        return free;
+    }
+    if (int error = sys::rename(seams, from, to)) {
+        return std::unexpected(DraftIoError::wrapped(action, to, error));
+    }
+    return {};
+}
+
+void remove_committed_backup(const path& destination, const path& backup) {
+    auto cleanup = [&]() -> std::expected<void, DraftIoError> {
+        if (auto found = require_meta_file(destination, "committed metadata destination",
+                                           "committed metadata destination disappeared");
+            !found) {
+            return found;
+        }
+        auto presence = inspect_meta_path(backup, kBackupLabel);
+        if (!presence) {
+            return std::unexpected(presence.error());
+        }
+        if (*presence == FilePresence::Present) {
+            if (int error = sys::remove_file(backup)) {
+                return std::unexpected(DraftIoError::wrapped("remove metadata rollback backup", backup, error));
+            }
+        }
+        return {};
+    }();
+    if (!cleanup) {
+        sys::warn(kMetaLog, "metadata committed but rollback backup cleanup failed",
+                  {{"path", message_path_text(backup)}, {"error", cleanup.error().message()}});
+    }
+}
+
+}  // namespace
+
+std::expected<void, DraftIoError> publish_meta(const path& temporary, const path& destination, const Seams& seams) {
+    if (temporary.parent_path() != destination.parent_path()) {
+        return refuse(Kind::InvalidInput, "metadata temporary file is not beside its destination", temporary);
+    }
+    if (auto found = require_meta_file(temporary, kTemporaryLabel, "metadata temporary file does not exist"); !found) {
+        return found;
+    }
+    const int direct = sys::rename(seams, temporary, destination);
+    if (direct == 0) {
+        return {};
+    }
+    const std::string e1 = std::strerror(direct);
+
+    auto existing = inspect_meta_path(destination, kDestinationLabel);
+    if (!existing) {
+        return std::unexpected(existing.error());
+    }
+    if (*existing == FilePresence::Missing) {
+        return std::unexpected(DraftIoError::wrapped("publish draft metadata with atomic rename", destination, direct));
+    }
+    auto backup = allocate_meta_backup(destination);
+    if (!backup) {
+        return std::unexpected(DraftIoError(backup.error().kind(),
+                                            "atomic metadata replacement failed (" + e1 +
+                                                "); could not allocate a rollback backup: " + backup.error().message(),
+                                            backup.error().os_error()));
+    }
+    if (auto found = require_meta_file(temporary, kTemporaryLabel,
+                                       "metadata temporary file disappeared before fallback publication");
+        !found) {
+        return found;
+    }
+    if (auto found = require_meta_file(destination, kDestinationLabel,
+                                       "metadata destination disappeared before fallback publication");
+        !found) {
+        return found;
+    }
+    if (auto free = ensure_meta_absent(*backup, kBackupLabel); !free) {
+        return free;
+    }
+    if (int moved = sys::rename(seams, destination, *backup)) {
+        const auto e3 = DraftIoError::from_os(moved);
+        return std::unexpected(DraftIoError(e3.kind(),
+                                            "atomic metadata replacement failed (" + e1 +
+                                                "); moving the existing metadata to a rollback backup also failed: " +
+                                                e3.message() + "; the existing metadata was left in place",
+                                            moved));
+    }
+
+    auto published = rename_beside_backup(seams, *backup, "metadata rollback backup disappeared before publication",
+                                          temporary, destination, kDestinationLabel, "publish replacement metadata");
+    if (published) {
+        remove_committed_backup(destination, *backup);
+        return {};
+    }
+    const DraftIoError& e4 = published.error();
+    const std::string prefix = "could not publish replacement metadata after backing up the existing file: " + e4.message();
+    auto restored = rename_beside_backup(seams, *backup, "metadata rollback backup is missing", *backup, destination,
+                                         "metadata rollback destination", "restore metadata rollback backup");
+    if (restored) {
+        return std::unexpected(DraftIoError(e4.kind(), prefix + "; the original metadata was restored", e4.os_error()));
+    }
+    return std::unexpected(DraftIoError(e4.kind(),
+                                        prefix + "; restoring the original metadata failed: " +
+                                            restored.error().message() + "; the original metadata was retained at '" +
+                                            message_path_text(*backup) + "'",
+                                        e4.os_error()));
+}
+
+std::expected<void, DraftIoError> write_meta(const path& root, const path& project, std::string_view name,
+                                             const Seams& seams) {
+    auto location = locate_existing_draft(root, project);
+    if (!location) {
+        return std::unexpected(location.error());
+    }
+    const path& c = location->canonical_root;
+    const path& d = location->draft_dir;
+    if (auto file = inspect_project_file(d); !file) {
+        return std::unexpected(file.error());
+    }
+    if (auto meta = inspect_meta_file(d); !meta) {
+        return meta;
+    }
+    auto encoded = encode_meta(DraftMeta{std::string(name)});
+    if (!encoded) {
+        return std::unexpected(encoded.error());
+    }
+    if (encoded->size() > kMaxMetaBytes) {
+        return std::unexpected(DraftIoError(Kind::InvalidData, "bounded draft metadata exceeded its size limit"));
+    }
+    auto staged = create_transactional_file(d, "meta-write", seams);
+    if (!staged) {
+        return std::unexpected(staged.error());
+    }
+    const path temporary = staged->file_path;
+
+    auto outcome = [&]() -> std::expected<void, DraftIoError> {
+        if (auto written = sys::write_all(seams, staged->file.get(), *encoded, temporary); !written) {
+            staged->file.reset();
+            return std::unexpected(DraftIoError::wrapped("write draft metadata", temporary, written.error()));
+        }
+        const int synced = sys::sync(seams, staged->file.get(), temporary);
+        staged->file.reset();
+        if (synced != 0) {
+            return std::unexpected(DraftIoError::wrapped("sync draft metadata", temporary, synced));
+        }
+        if (seams.before_recheck) {
+            seams.before_recheck(commit::kMetaPublication, d);
+        }
+        auto again = recheck_draft_dir(root, c, location->id, d,
+                                       "draft directory changed before metadata publication", project);
+        if (!again) {
+            return std::unexpected(again.error());
+        }
+        if (!*again) {
+            return refuse(Kind::NotFound, "draft directory disappeared before metadata publication", project);
+        }
+        if (auto file = inspect_project_file(**again); !file) {
+            return std::unexpected(file.error());
+        }
+        if (auto meta = inspect_meta_file(**again); !meta) {
+            return meta;
+        }
+        return publish_meta(temporary, **again / kMetaFileName, seams);
+    }();
+
+    if (!outcome) {
+        if (int error = sys::remove_file(temporary); error != 0 && error != ENOENT) {
+            sys::warn(kMetaLog, "failed to remove a staged metadata file",
+                      {{"path", message_path_text(temporary)}, {"error", DraftIoError::from_os(error).message()}});
+        }
+    }
+    return outcome;
+}
+
+}  // namespace morvane::desktop::drafts

@@ -1,0 +1,32 @@
+#include "drafts/identity.hpp"
+#include "draft_test_support.hpp"
+#include "paths.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using morvane::desktop::drafts::testing::ScopedEnv;
+
+struct DataHomeCase {
+    const char* home;
+    const char* data_home;
+    const char* expected;
+};
+
+class AppDataDir : public ::testing::TestWithParam<DataHomeCase> {};
+
+TEST_P(AppDataDir, JoinsTheDataHomeWithTheAppFolder) {
+    const auto& c = GetParam();
+    ScopedEnv home("HOME", c.home);
+    ScopedEnv data("XDG_DATA_HOME", c.data_home);
+    EXPECT_EQ(morvane::desktop::paths::app_data_dir().native(), c.expected);
+    EXPECT_EQ(morvane::desktop::drafts::default_root().native(), std::string(c.expected) + "/projects");
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, AppDataDir,
+                         ::testing::Values(DataHomeCase{"/home/editor", "/data", "/data/Morvane"},
+                                           DataHomeCase{"/home/editor", nullptr, "/home/editor/.local/share/Morvane"},
+                                           DataHomeCase{"/home/editor", "relative", "/home/editor/.local/share/Morvane"}));
+
+}  // namespace
