@@ -1,0 +1,237 @@
+// One descriptor table per stored record drives both its writer and its reader, so that the
+// object and array forms, required and defaulted keys, second spellings, unknown keys and the
+// error texts behave the same for every record. A field names its key, whether a reader may
+// leave it out, how its value is read and written, and when the writer leaves it out.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "morvane/core/json_read.hpp"
+#include "morvane/core/json_writer.hpp"
+
+namespace morvane::core::json {
+
+// How a value type is read and written. Plain types, optionals and lists have one here; a
+// library gives its own types one by specialising it, or hands a codec to field() directly.
+template <class T, class = void>
+struct Codec;
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
+    static Read<T> read(const Value& value) {
+        if constexpr (std::is_same_v<T, bool>) {
+            return read_bool(value);
+        } else if constexpr (std::is_same_v<T, float>) {
+            return read_f32(value);
+        } else {
+            return read_integer<T>(value);
+        }
+    }
+    static void write(Writer& w, T value) { write_value(w, value); }
+};
+
+template <>
+struct Codec<std::string> {
+    static Read<std::string> read(const Value& value) { return read_string(value); }
+    static void write(Writer& w, const std::string& value) { w.string(value); }
+};
+
+template <>
+struct Codec<std::filesystem::path> {
+    static Read<std::filesystem::path> read(const Value& value) { return read_path(value); }
+    static void write(Writer& w, const std::filesystem::path& value) { w.path(value); }
+};
+
+// null reads as absent; an absent value is written as null (fields that leave it out instead
+// say so with omit_when_absent).
+template <class T>
+struct Codec<std::optional<T>> {
+    static Read<std::optional<T>> read(const Value& value) {
+        if (value.is_null()) return std::optional<T>{};
+        return map_read(Codec<T>::read(value), [](T v) { return std::optional<T>(std::move(v)); });
+    }
+    static void write(Writer& w, const std::optional<T>& value) {
+        if (value) {
+            Codec<T>::write(w, *value);
+        } else {
+            w.null();
+        }
+    }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static Read<std::vector<T>> read(const Value& value) {
+        return read_list<T>(value, [](const Value& element) { return Codec<T>::read(element); });
+    }
+    static void write(Writer& w, const std::vector<T>& list) {
+        w.begin_array();
+        for (const T& element : list) Codec<T>::write(w, element);
+        w.end_array();
+    }
+};
+
+// An enumeration without data, stored as the names of a Variant table in code order.
+template <class E, const auto& Variants>
+struct UnitEnumCodec {
+    static Read<E> read(const Value& value) { return read_unit_enum<E>(value, Variants); }
+    static void write(Writer& w, E value) { w.string(Variants[static_cast<std::size_t>(value)].name); }
+};
+
+enum class Presence {
+    Required,   // a missing key fails; an array form must reach it
+    Defaulted,  // a missing key keeps the record's read default; an array form may end before it
+};
+
+template <class R>
+struct Field {
+    std::string_view name;
+    Presence presence;
+    Read<void> (*read)(const Value&, R&);
+    void (*write)(Writer&, const R&);
+    bool (*omit)(const R&) = nullptr;  // the writer leaves the key out when this holds
+    std::string_view alias = {};       // a second spelling accepted on read
+};
+
+template <class R>
+struct Record {
+    std::string_view name;  // the type name of the error texts ("struct Rational")
+    std::span<const Field<R>> fields;
+    R defaults{};  // what a reader starts from: every defaulted field at its read default
+};
+
+namespace detail {
+
+template <class M>
+struct MemberOf;
+template <class R, class T>
+struct MemberOf<T R::*> {
+    using record = R;
+    using type = T;
+};
+
+}  // namespace detail
+
+template <auto Member>
+using MemberRecord = typename detail::MemberOf<decltype(Member)>::record;
+template <auto Member>
+using MemberType = typename detail::MemberOf<decltype(Member)>::type;
+
+// A field stored in one member of the record, read and written by a codec.
+template <auto Member, class C = Codec<MemberType<Member>>>
+constexpr Field<MemberRecord<Member>> field(std::string_view name, Presence presence = Presence::Required,
+                                            bool (*omit)(const MemberRecord<Member>&) = nullptr,
+                                            std::string_view alias = {}) {
+    using R = MemberRecord<Member>;
+    return Field<R>{
+        name,
+        presence,
+        [](const Value& value, R& record) -> Read<void> {
+            auto read = C::read(value);
+            if (!read) return std::unexpected(std::move(read.error()));
+            record.*Member = std::move(*read);
+            return {};
+        },
+        [](Writer& w, const R& record) { C::write(w, record.*Member); },
+        omit,
+        alias,
+    };
+}
+
+// Omission rules for the common cases. Floats compare by value: -0.0 equals 0.0, NaN nothing.
+template <auto Member, auto Default>
+bool omit_when_equal(const MemberRecord<Member>& record) {
+    return record.*Member == Default;
+}
+template <auto Member>
+bool omit_when_absent(const MemberRecord<Member>& record) {
+    return !(record.*Member).has_value();
+}
+template <auto Member>
+bool omit_when_empty(const MemberRecord<Member>& record) {
+    return (record.*Member).empty();
+}
+
+template <class R>
+void write_record(Writer& w, const R& record, const Record<R>& table) {
+    w.begin_object();
+    for (const Field<R>& f : table.fields) {
+        if (f.omit != nullptr && f.omit(record)) continue;
+        w.key(f.name);
+        f.write(w, record);
+    }
+    w.end_object();
+}
+
+// The object form alone: keys in the tree's (byte) order, unknown keys skipped, both spellings
+// of one field refused, then the first missing required field in declaration order.
+template <class R>
+Read<R> read_record_object(const Value& object, const Record<R>& table) {
+    assert(object.is_object() && table.fields.size() <= 64);
+    R record = table.defaults;
+    std::uint64_t seen = 0;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        for (std::size_t i = 0; i < table.fields.size(); ++i) {
+            const Field<R>& f = table.fields[i];
+            if (f.name != key && (f.alias.empty() || f.alias != key)) continue;
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if ((seen & bit) != 0) return std::unexpected(ReadError::duplicate_field(f.name));
+            seen |= bit;
+            if (auto read = f.read(it.value(), record); !read) return std::unexpected(std::move(read.error()));
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+        const Field<R>& f = table.fields[i];
+        if (f.presence == Presence::Required && (seen & (std::uint64_t{1} << i)) == 0) {
+            return std::unexpected(ReadError::missing_field(f.name));
+        }
+    }
+    return record;
+}
+
+// The array form alone: element i is field i; a short array may stop only before defaulted
+// fields, a long one fails once every field has been read.
+template <class R>
+Read<R> read_record_array(const Value& array, const Record<R>& table) {
+    assert(array.is_array());
+    R record = table.defaults;
+    const std::size_t length = array.size();
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+        const Field<R>& f = table.fields[i];
+        if (i < length) {
+            if (auto read = f.read(array[i], record); !read) return std::unexpected(std::move(read.error()));
+        } else if (f.presence == Presence::Required) {
+            return std::unexpected(
+                ReadError::invalid_length(i, struct_with_elements(table.name, table.fields.size())));
+        }
+    }
+    if (length > table.fields.size()) return std::unexpected(ReadError::invalid_length(length, kFewerElements));
+    return record;
+}
+
+// An object or an array; any other value fails naming the record's type.
+template <class R>
+Read<R> read_record(const Value& value, const Record<R>& table) {
+    if (value.is_object()) return read_record_object(value, table);
+    if (value.is_array()) return read_record_array(value, table);
+    return std::unexpected(invalid_type(value, std::string("struct ").append(table.name)));
+}
+
+// A codec for a record type from its table, for use as a field's codec or a Codec specialisation.
+template <class R, const Record<R>& Table>
+struct RecordCodec {
+    static Read<R> read(const Value& value) { return read_record(value, Table); }
+    static void write(Writer& w, const R& record) { write_record(w, record, Table); }
+};
+
+}  // namespace morvane::core::json
