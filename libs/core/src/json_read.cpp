@@ -20,8 +20,9 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c, s
 
 std::string backquoted(std::string_view name) { return joined("`", name, "`"); }
 
-// Quotes a string for an error text: quotes, backslashes and control characters get a backslash.
-std::string debug_quoted(std::string_view text) {
+}  // namespace
+
+std::string quote_for_message(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     for (char c : text) {
@@ -47,8 +48,6 @@ std::string debug_quoted(std::string_view text) {
     out += '"';
     return out;
 }
-
-}  // namespace
 
 ReadError ReadError::missing_field(std::string_view key) {
     return ReadError(Kind::MissingField, joined("missing field `", key, "`"));
@@ -103,7 +102,7 @@ std::string found_text(const Value& value) {
             append_f64(number, value.get<double>());
             return joined("floating point `", number, "`");
         }
-        case Value::value_t::string: return "string " + debug_quoted(value.get_ref<const std::string&>());
+        case Value::value_t::string: return "string " + quote_for_message(value.get_ref<const std::string&>());
         case Value::value_t::array: return "sequence";
         case Value::value_t::object: return "map";
         default: return "unknown";

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "json_utf8.hpp"
+#include "morvane/core/json_utf8.hpp"
 
 namespace morvane::core::json {
 

@@ -69,6 +69,10 @@ Read<std::invoke_result_t<F, T>> map_read(Read<T>&& read, F&& f) {
     return f(std::move(*read));
 }
 
+// A text in double quotes for a message: quotes and backslashes get a backslash, control
+// characters the forms \n, \r, \t, \0 and \u{1b}.
+std::string quote_for_message(std::string_view text);
+
 // What a value is, as read errors name it: "null", "boolean `true`", "integer `-1`",
 // "floating point `24.0`", "string \"7\"", "sequence", "map".
 std::string found_text(const Value& value);

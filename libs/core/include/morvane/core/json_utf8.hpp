@@ -1,7 +1,10 @@
-// UTF-8 validation shared by the parser (strings inside a document) and the writer (paths).
+// UTF-8 checks and encoding shared by the JSON parser (strings inside a document), the writer
+// (paths) and any other reader of text files that must refuse malformed UTF-8.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace morvane::core::json {
@@ -50,6 +53,25 @@ inline bool is_valid_utf8(std::string_view text) noexcept {
         i += step.length;
     }
     return true;
+}
+
+// Appends one code point (at most U+10FFFF) as UTF-8.
+inline void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 }  // namespace morvane::core::json
