@@ -1,0 +1,171 @@
+#include "frame_resources.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace morvane::compositor::detail {
+
+namespace {
+constexpr VkDeviceSize UNIFORM_CHUNK = 64 * 1024;
+constexpr VkDeviceSize STAGING_CHUNK = 16 * 1024 * 1024;
+}  // namespace
+
+FrameResources::FrameResources(DevicePtr device)
+    : device_(std::move(device)),
+      uniforms_(device_, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
+                std::max<VkDeviceSize>(device_->properties.limits.minUniformBufferOffsetAlignment, 16), UNIFORM_CHUNK,
+                "morvane.uniforms"),
+      staging_(device_, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+               std::max<VkDeviceSize>(device_->properties.limits.optimalBufferCopyOffsetAlignment, 16), STAGING_CHUNK,
+               "morvane.staging"),
+      descriptors_(device_) {
+    VkCommandPoolCreateInfo pool_info{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool_info.queueFamilyIndex = device_->queue_family;
+    check(vkCreateCommandPool(device_->device, &pool_info, nullptr, &pool_), "vkCreateCommandPool");
+    VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    alloc.commandPool = pool_;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    check(vkAllocateCommandBuffers(device_->device, &alloc, &cmd_), "vkAllocateCommandBuffers");
+    device_->name(cmd_, VK_OBJECT_TYPE_COMMAND_BUFFER, "morvane.encoder");
+    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    check(vkCreateFence(device_->device, &fence_info, nullptr, &fence_), "vkCreateFence");
+}
+
+FrameResources::~FrameResources() {
+    if (in_flight_) {
+        vkWaitForFences(device_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
+    }
+    textures_.clear();
+    vkDestroyFence(device_->device, fence_, nullptr);
+    vkDestroyCommandPool(device_->device, pool_, nullptr);
+}
+
+void FrameResources::recycle() {
+    textures_.clear();
+    uniforms_.reset();
+    staging_.reset();
+    descriptors_.reset();
+}
+
+void FrameResources::begin() {
+    if (in_flight_) {
+        wait();
+    }
+    recycle();
+    check(vkResetCommandBuffer(cmd_, 0), "vkResetCommandBuffer");
+    VkCommandBufferBeginInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    check(vkBeginCommandBuffer(cmd_, &info), "vkBeginCommandBuffer");
+}
+
+bool FrameResources::submit() {
+    if (vkEndCommandBuffer(cmd_) != VK_SUCCESS) {
+        return false;
+    }
+    VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+    cmd_info.commandBuffer = cmd_;
+    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+    submit.commandBufferInfoCount = 1;
+    submit.pCommandBufferInfos = &cmd_info;
+    if (vkQueueSubmit2(device_->queue, 1, &submit, fence_) != VK_SUCCESS) {
+        return false;
+    }
+    in_flight_ = true;
+    return true;
+}
+
+bool FrameResources::wait() {
+    const VkResult result = vkWaitForFences(device_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
+    if (result != VK_SUCCESS) {
+        return false;
+    }
+    in_flight_ = false;
+    vkResetFences(device_->device, 1, &fence_);
+    // The frame is over on the GPU: its short-lived textures can go now rather than next frame.
+    textures_.clear();
+    return true;
+}
+
+void FrameResources::abandon() {
+    vkEndCommandBuffer(cmd_);
+    check(vkResetCommandBuffer(cmd_, 0), "vkResetCommandBuffer");
+    recycle();
+}
+
+void FrameResources::begin_label(std::string_view label) const {
+    if (device_->begin_label == nullptr) {
+        return;
+    }
+    const std::string text(label);
+    VkDebugUtilsLabelEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT};
+    info.pLabelName = text.c_str();
+    device_->begin_label(cmd_, &info);
+}
+
+void FrameResources::end_label() const {
+    if (device_->end_label != nullptr) {
+        device_->end_label(cmd_);
+    }
+}
+
+void begin_pass(FrameResources& frame, Texture& target, const std::optional<VkClearColorValue>& clear,
+                std::string_view label) {
+    const VkCommandBuffer cmd = frame.cmd();
+    // Also orders this pass after an earlier pass on the same target.
+    target.transition(cmd, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, clear.has_value());
+    frame.begin_label(label);
+    VkRenderingAttachmentInfo attachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    attachment.imageView = target.view();
+    attachment.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    attachment.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    if (clear) {
+        attachment.clearValue.color = *clear;
+    }
+    VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    info.renderArea = {{0, 0}, {target.width(), target.height()}};
+    info.layerCount = 1;
+    info.colorAttachmentCount = 1;
+    info.pColorAttachments = &attachment;
+    vkCmdBeginRendering(cmd, &info);
+    // Negative height: clip-space y points up, as the placement and full-screen maths expect.
+    const auto w = static_cast<float>(target.width());
+    const auto h = static_cast<float>(target.height());
+    const VkViewport viewport{0.0f, h, w, -h, 0.0f, 1.0f};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    const VkRect2D scissor{{0, 0}, {target.width(), target.height()}};
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
+void end_pass(FrameResources& frame) {
+    vkCmdEndRendering(frame.cmd());
+    frame.end_label();
+}
+
+Texture upload_texture(FrameResources& frame, std::string_view label, VkFormat format, std::uint32_t width,
+                       std::uint32_t rows, std::size_t row_bytes, const std::uint8_t* src, std::size_t stride) {
+    const HostRing::Slice slice = frame.staging(static_cast<VkDeviceSize>(row_bytes) * rows);
+    if (stride == row_bytes) {
+        std::memcpy(slice.data, src, row_bytes * rows);
+    } else {
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            std::memcpy(slice.data + row * row_bytes, src + row * stride, row_bytes);
+        }
+    }
+    Texture texture(frame.device_ptr(), width, rows, format,
+                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
+    const VkCommandBuffer cmd = frame.cmd();
+    texture.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true);
+    VkBufferImageCopy region{};
+    region.bufferOffset = slice.offset;
+    region.bufferRowLength = 0;  // tightly packed
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {width, rows, 1};
+    vkCmdCopyBufferToImage(cmd, slice.buffer, texture.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    texture.transition(cmd, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    return texture;
+}
+
+}  // namespace morvane::compositor::detail

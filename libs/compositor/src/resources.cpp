@@ -1,0 +1,347 @@
+#include "resources.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace morvane::compositor::detail {
+
+// ---- Buffer ----
+
+Buffer::Buffer(DevicePtr device, VkDeviceSize size, VkBufferUsageFlags usage, HostAccess access,
+               std::string_view label)
+    : device_(std::move(device)), size_(size) {
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = size;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    check(vkCreateBuffer(device_->device, &info, nullptr, &buffer_), "vkCreateBuffer");
+    device_->name(buffer_, VK_OBJECT_TYPE_BUFFER, label);
+
+    VkMemoryRequirements requirements{};
+    vkGetBufferMemoryRequirements(device_->device, buffer_, &requirements);
+    // Uploads want write-combined coherent memory; readback wants cached memory.
+    const VkMemoryPropertyFlags preferred = access == HostAccess::Read
+                                                ? VK_MEMORY_PROPERTY_HOST_CACHED_BIT
+                                                : VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    const std::uint32_t type =
+        device_->memory_type(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred);
+    coherent_ = (device_->memory.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = requirements.size;
+    alloc.memoryTypeIndex = type;
+    check(vkAllocateMemory(device_->device, &alloc, nullptr, &memory_), "vkAllocateMemory");
+    check(vkBindBufferMemory(device_->device, buffer_, memory_, 0), "vkBindBufferMemory");
+    void* mapped = nullptr;
+    check(vkMapMemory(device_->device, memory_, 0, VK_WHOLE_SIZE, 0, &mapped), "vkMapMemory");
+    mapped_ = static_cast<std::byte*>(mapped);
+}
+
+Buffer::Buffer(Buffer&& other) noexcept
+    : device_(std::move(other.device_)),
+      buffer_(std::exchange(other.buffer_, VK_NULL_HANDLE)),
+      memory_(std::exchange(other.memory_, VK_NULL_HANDLE)),
+      mapped_(std::exchange(other.mapped_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      coherent_(other.coherent_) {}
+
+Buffer& Buffer::operator=(Buffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        device_ = std::move(other.device_);
+        buffer_ = std::exchange(other.buffer_, VK_NULL_HANDLE);
+        memory_ = std::exchange(other.memory_, VK_NULL_HANDLE);
+        mapped_ = std::exchange(other.mapped_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        coherent_ = other.coherent_;
+    }
+    return *this;
+}
+
+Buffer::~Buffer() { release(); }
+
+void Buffer::release() noexcept {
+    if (!device_) {
+        return;
+    }
+    if (buffer_ != VK_NULL_HANDLE) {
+        vkDestroyBuffer(device_->device, buffer_, nullptr);
+    }
+    if (memory_ != VK_NULL_HANDLE) {
+        vkFreeMemory(device_->device, memory_, nullptr);  // also unmaps
+    }
+    buffer_ = VK_NULL_HANDLE;
+    memory_ = VK_NULL_HANDLE;
+    mapped_ = nullptr;
+}
+
+void Buffer::invalidate() const {
+    if (coherent_) {
+        return;
+    }
+    VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+    range.memory = memory_;
+    range.offset = 0;
+    range.size = VK_WHOLE_SIZE;
+    check(vkInvalidateMappedMemoryRanges(device_->device, 1, &range), "vkInvalidateMappedMemoryRanges");
+}
+
+// ---- Texture ----
+
+Texture::Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format,
+                 VkImageUsageFlags usage, std::string_view label)
+    : device_(std::move(device)), width_(width), height_(height) {
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = {width, height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    check(vkCreateImage(device_->device, &info, nullptr, &image_), "vkCreateImage");
+    device_->name(image_, VK_OBJECT_TYPE_IMAGE, label);
+
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(device_->device, image_, &requirements);
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = requirements.size;
+    alloc.memoryTypeIndex = device_->memory_type(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    check(vkAllocateMemory(device_->device, &alloc, nullptr, &memory_), "vkAllocateMemory");
+    check(vkBindImageMemory(device_->device, image_, memory_, 0), "vkBindImageMemory");
+
+    VkImageViewCreateInfo view_info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    view_info.image = image_;
+    view_info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view_info.format = format;
+    view_info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    check(vkCreateImageView(device_->device, &view_info, nullptr, &view_), "vkCreateImageView");
+    device_->name(view_, VK_OBJECT_TYPE_IMAGE_VIEW, label);
+}
+
+Texture::Texture(Texture&& other) noexcept
+    : device_(std::move(other.device_)),
+      image_(std::exchange(other.image_, VK_NULL_HANDLE)),
+      memory_(std::exchange(other.memory_, VK_NULL_HANDLE)),
+      view_(std::exchange(other.view_, VK_NULL_HANDLE)),
+      width_(other.width_),
+      height_(other.height_),
+      layout_(other.layout_) {}
+
+Texture& Texture::operator=(Texture&& other) noexcept {
+    if (this != &other) {
+        release();
+        device_ = std::move(other.device_);
+        image_ = std::exchange(other.image_, VK_NULL_HANDLE);
+        memory_ = std::exchange(other.memory_, VK_NULL_HANDLE);
+        view_ = std::exchange(other.view_, VK_NULL_HANDLE);
+        width_ = other.width_;
+        height_ = other.height_;
+        layout_ = other.layout_;
+    }
+    return *this;
+}
+
+Texture::~Texture() { release(); }
+
+void Texture::release() noexcept {
+    if (!device_) {
+        return;
+    }
+    if (view_ != VK_NULL_HANDLE) {
+        vkDestroyImageView(device_->device, view_, nullptr);
+    }
+    if (image_ != VK_NULL_HANDLE) {
+        vkDestroyImage(device_->device, image_, nullptr);
+    }
+    if (memory_ != VK_NULL_HANDLE) {
+        vkFreeMemory(device_->device, memory_, nullptr);
+    }
+    view_ = VK_NULL_HANDLE;
+    image_ = VK_NULL_HANDLE;
+    memory_ = VK_NULL_HANDLE;
+}
+
+namespace {
+
+struct LayoutUse {
+    VkImageLayout layout;
+    VkPipelineStageFlags2 stage;
+    VkAccessFlags2 access;
+};
+
+// How each layout the compositor uses is touched; a barrier waits for the old use before the new.
+constexpr LayoutUse LAYOUT_USES[] = {
+    {VK_IMAGE_LAYOUT_UNDEFINED, VK_PIPELINE_STAGE_2_NONE, VK_ACCESS_2_NONE},
+    {VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT},
+    {VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT},
+    {VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+     VK_ACCESS_2_SHADER_SAMPLED_READ_BIT},
+    {VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+     VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT},
+};
+
+const LayoutUse& use_of(VkImageLayout layout) {
+    const auto* it = std::ranges::find(LAYOUT_USES, layout, &LayoutUse::layout);
+    assert(it != std::end(LAYOUT_USES));
+    return *it;
+}
+
+}  // namespace
+
+void Texture::transition(VkCommandBuffer cmd, VkImageLayout layout, bool discard) {
+    const LayoutUse& from = use_of(discard ? VK_IMAGE_LAYOUT_UNDEFINED : layout_);
+    const LayoutUse& to = use_of(layout);
+    VkImageMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+    barrier.srcStageMask = from.stage;
+    barrier.srcAccessMask = from.access;
+    barrier.dstStageMask = to.stage;
+    barrier.dstAccessMask = to.access;
+    barrier.oldLayout = discard ? VK_IMAGE_LAYOUT_UNDEFINED : layout_;
+    barrier.newLayout = layout;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image_;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+    dependency.imageMemoryBarrierCount = 1;
+    dependency.pImageMemoryBarriers = &barrier;
+    vkCmdPipelineBarrier2(cmd, &dependency);
+    layout_ = layout;
+}
+
+// ---- HostRing ----
+
+HostRing::HostRing(DevicePtr device, VkBufferUsageFlags usage, VkDeviceSize alignment, VkDeviceSize chunk_size,
+                   std::string_view label)
+    : device_(std::move(device)), usage_(usage), alignment_(alignment), chunk_size_(chunk_size), label_(label) {}
+
+HostRing::Slice HostRing::allocate(VkDeviceSize size) {
+    const auto align_up = [this](VkDeviceSize v) { return (v + alignment_ - 1) / alignment_ * alignment_; };
+    for (; current_ < chunks_.size(); ++current_) {
+        Chunk& chunk = chunks_[current_];
+        const VkDeviceSize offset = align_up(chunk.used);
+        if (offset + size <= chunk.buffer.size()) {
+            chunk.used = offset + size;
+            return {chunk.buffer.handle(), offset, size, chunk.buffer.mapped() + offset};
+        }
+    }
+    Buffer buffer(device_, std::max(chunk_size_, align_up(size)), usage_, HostAccess::Write, label_);
+    chunks_.push_back({std::move(buffer), size});
+    current_ = chunks_.size() - 1;
+    return {chunks_.back().buffer.handle(), 0, size, chunks_.back().buffer.mapped()};
+}
+
+void HostRing::reset() {
+    // A frame that needed several chunks gets one chunk large enough for all of them next time.
+    if (chunks_.size() > 1) {
+        VkDeviceSize total = 0;
+        for (const Chunk& chunk : chunks_) {
+            total += chunk.buffer.size();
+        }
+        chunks_.clear();
+        chunk_size_ = std::max(chunk_size_, total);
+    }
+    for (Chunk& chunk : chunks_) {
+        chunk.used = 0;
+    }
+    current_ = 0;
+}
+
+// ---- DescriptorArena ----
+
+DescriptorArena::DescriptorArena(DevicePtr device) : device_(std::move(device)) {}
+
+DescriptorArena::~DescriptorArena() {
+    for (VkDescriptorPool pool : pools_) {
+        vkDestroyDescriptorPool(device_->device, pool, nullptr);
+    }
+}
+
+VkDescriptorPool DescriptorArena::make_pool() const {
+    constexpr std::uint32_t SETS = 128;
+    const VkDescriptorPoolSize sizes[] = {
+        {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, SETS * 3},
+        {VK_DESCRIPTOR_TYPE_SAMPLER, SETS * 2},
+        {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, SETS * 2},
+    };
+    VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    info.maxSets = SETS;
+    info.poolSizeCount = static_cast<std::uint32_t>(std::size(sizes));
+    info.pPoolSizes = sizes;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    check(vkCreateDescriptorPool(device_->device, &info, nullptr, &pool), "vkCreateDescriptorPool");
+    return pool;
+}
+
+VkDescriptorSet DescriptorArena::allocate(VkDescriptorSetLayout layout) {
+    VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout;
+    for (;; ++current_) {
+        if (current_ == pools_.size()) {
+            pools_.push_back(make_pool());
+        }
+        info.descriptorPool = pools_[current_];
+        VkDescriptorSet set = VK_NULL_HANDLE;
+        const VkResult result = vkAllocateDescriptorSets(device_->device, &info, &set);
+        if (result == VK_SUCCESS) {
+            return set;
+        }
+        if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL) {
+            fatal(result, "vkAllocateDescriptorSets");
+        }
+    }
+}
+
+void DescriptorArena::reset() {
+    for (VkDescriptorPool pool : pools_) {
+        vkResetDescriptorPool(device_->device, pool, 0);
+    }
+    current_ = 0;
+}
+
+// ---- DescriptorWriter ----
+
+DescriptorWriter& DescriptorWriter::add(std::uint32_t binding, VkDescriptorType type,
+                                        const VkDescriptorImageInfo* image, const VkDescriptorBufferInfo* buffer) {
+    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.dstSet = set_;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = type;
+    write.pImageInfo = image;
+    write.pBufferInfo = buffer;
+    writes_.push_back(write);
+    return *this;
+}
+
+DescriptorWriter& DescriptorWriter::image(std::uint32_t binding, VkImageView view) {
+    assert(image_count_ < images_.size());
+    VkDescriptorImageInfo& info = images_[image_count_++];
+    info = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    return add(binding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &info, nullptr);
+}
+
+DescriptorWriter& DescriptorWriter::sampler(std::uint32_t binding, VkSampler sampler) {
+    assert(image_count_ < images_.size());
+    VkDescriptorImageInfo& info = images_[image_count_++];
+    info = {sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+    return add(binding, VK_DESCRIPTOR_TYPE_SAMPLER, &info, nullptr);
+}
+
+DescriptorWriter& DescriptorWriter::uniform(std::uint32_t binding, const HostRing::Slice& slice) {
+    assert(buffer_count_ < buffers_.size());
+    VkDescriptorBufferInfo& info = buffers_[buffer_count_++];
+    info = {slice.buffer, slice.offset, slice.size};
+    return add(binding, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, nullptr, &info);
+}
+
+void DescriptorWriter::commit(const Device& device) {
+    vkUpdateDescriptorSets(device.device, static_cast<std::uint32_t>(writes_.size()), writes_.data(), 0, nullptr);
+}
+
+}  // namespace morvane::compositor::detail

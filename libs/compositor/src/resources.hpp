@@ -1,0 +1,155 @@
+// Owning wrappers of GPU objects and the per-frame arenas. Every wrapper keeps its device alive
+// and destroys its objects on the renderer's thread when it goes away; callers keep a wrapper
+// until the GPU work that uses it has finished.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device.hpp"
+
+namespace morvane::compositor::detail {
+
+using DevicePtr = std::shared_ptr<const Device>;
+
+enum class HostAccess { Write, Read };
+
+// A buffer in host-visible memory, mapped for its whole life.
+class Buffer {
+public:
+    Buffer() = default;
+    Buffer(DevicePtr device, VkDeviceSize size, VkBufferUsageFlags usage, HostAccess access, std::string_view label);
+    Buffer(Buffer&& other) noexcept;
+    Buffer& operator=(Buffer&& other) noexcept;
+    ~Buffer();
+
+    VkBuffer handle() const noexcept { return buffer_; }
+    VkDeviceSize size() const noexcept { return size_; }
+    std::byte* mapped() const noexcept { return mapped_; }
+    // Makes device writes visible to the host when the memory is not coherent.
+    void invalidate() const;
+
+private:
+    void release() noexcept;
+
+    DevicePtr device_;
+    VkBuffer buffer_ = VK_NULL_HANDLE;
+    VkDeviceMemory memory_ = VK_NULL_HANDLE;
+    std::byte* mapped_ = nullptr;
+    VkDeviceSize size_ = 0;
+    bool coherent_ = true;
+};
+
+// A 2-D device-local image with its default view and the layout it was last left in.
+class Texture {
+public:
+    Texture() = default;
+    Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage,
+            std::string_view label);
+    Texture(Texture&& other) noexcept;
+    Texture& operator=(Texture&& other) noexcept;
+    ~Texture();
+
+    VkImage image() const noexcept { return image_; }
+    VkImageView view() const noexcept { return view_; }
+    std::uint32_t width() const noexcept { return width_; }
+    std::uint32_t height() const noexcept { return height_; }
+    bool valid() const noexcept { return image_ != VK_NULL_HANDLE; }
+
+    // Records a barrier that moves the image into `layout` after all earlier use of it; with
+    // `discard` its contents are not kept.
+    void transition(VkCommandBuffer cmd, VkImageLayout layout, bool discard = false);
+
+private:
+    void release() noexcept;
+
+    DevicePtr device_;
+    VkImage image_ = VK_NULL_HANDLE;
+    VkDeviceMemory memory_ = VK_NULL_HANDLE;
+    VkImageView view_ = VK_NULL_HANDLE;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    VkImageLayout layout_ = VK_IMAGE_LAYOUT_UNDEFINED;
+};
+
+// Host-visible scratch memory handed out in slices during a frame and reused once the frame's
+// fence has signalled. Grows by whole chunks; a slice never straddles two chunks.
+class HostRing {
+public:
+    struct Slice {
+        VkBuffer buffer = VK_NULL_HANDLE;
+        VkDeviceSize offset = 0;
+        VkDeviceSize size = 0;
+        std::byte* data = nullptr;
+    };
+
+    HostRing(DevicePtr device, VkBufferUsageFlags usage, VkDeviceSize alignment, VkDeviceSize chunk_size,
+             std::string_view label);
+
+    Slice allocate(VkDeviceSize size);
+    // Only after the GPU has finished every frame that used the slices.
+    void reset();
+
+private:
+    struct Chunk {
+        Buffer buffer;
+        VkDeviceSize used = 0;
+    };
+
+    DevicePtr device_;
+    VkBufferUsageFlags usage_;
+    VkDeviceSize alignment_;
+    VkDeviceSize chunk_size_;
+    std::string label_;
+    std::vector<Chunk> chunks_;
+    std::size_t current_ = 0;
+};
+
+// Descriptor sets for one frame, from pools that are reset once the frame's fence has signalled.
+class DescriptorArena {
+public:
+    explicit DescriptorArena(DevicePtr device);
+    ~DescriptorArena();
+    DescriptorArena(const DescriptorArena&) = delete;
+    DescriptorArena& operator=(const DescriptorArena&) = delete;
+
+    VkDescriptorSet allocate(VkDescriptorSetLayout layout);
+    void reset();
+
+private:
+    VkDescriptorPool make_pool() const;
+
+    DevicePtr device_;
+    std::vector<VkDescriptorPool> pools_;
+    std::size_t current_ = 0;
+};
+
+// Writes of one descriptor set: images and samplers at the fragment stage, uniform slices.
+class DescriptorWriter {
+public:
+    explicit DescriptorWriter(VkDescriptorSet set) : set_(set) {}
+    DescriptorWriter& image(std::uint32_t binding, VkImageView view);
+    DescriptorWriter& sampler(std::uint32_t binding, VkSampler sampler);
+    DescriptorWriter& uniform(std::uint32_t binding, const HostRing::Slice& slice);
+    void commit(const Device& device);
+
+private:
+    DescriptorWriter& add(std::uint32_t binding, VkDescriptorType type, const VkDescriptorImageInfo* image,
+                          const VkDescriptorBufferInfo* buffer);
+
+    VkDescriptorSet set_;
+    // Reserved up front so the pointers the writes keep stay valid.
+    std::vector<VkDescriptorImageInfo> images_ = std::vector<VkDescriptorImageInfo>(8);
+    std::vector<VkDescriptorBufferInfo> buffers_ = std::vector<VkDescriptorBufferInfo>(8);
+    std::vector<VkWriteDescriptorSet> writes_;
+    std::size_t image_count_ = 0;
+    std::size_t buffer_count_ = 0;
+};
+
+}  // namespace morvane::compositor::detail
