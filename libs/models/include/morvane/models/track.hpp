@@ -1,0 +1,79 @@
+// One timeline lane: its kind and flags, its clips by id and the transitions between abutting
+// clips, with the queries the edits use to place clips (overlap, clip at a time, abutment).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "morvane/models/clip.hpp"
+#include "morvane/models/error.hpp"
+#include "morvane/models/ids.hpp"
+#include "morvane/models/track_kind.hpp"
+
+namespace morvane::models {
+
+// Whether a track of this kind may hold a clip with this content.
+bool accepts_generator(TrackKind kind, const ClipSource& content) noexcept;
+
+// A blend between two abutting clips of one track, addressed by its left clip.
+struct Transition {
+    ClipId left;
+    ClipId right;
+    std::string transition_id;
+    std::int64_t duration = 1;  // ticks, at least 1
+
+    // The duration is raised to 1 when below it.
+    static Transition make(ClipId left, ClipId right, std::string transition_id, std::int64_t duration);
+
+    bool operator==(const Transition&) const = default;
+};
+
+struct Track {
+    TrackId id;
+    TrackKind kind = TrackKind::Video;
+    std::string name;
+    bool enabled = true;
+    bool muted = false;
+    bool locked = false;
+    bool pinned = false;
+    bool main = false;
+    bool duck_source = false;
+    std::map<ClipId, Clip> clips;
+    std::vector<Transition> transitions;
+
+    // A new enabled, unmuted, unlocked lane without clips.
+    static Track make(TrackId id, TrackKind kind, std::string name);
+
+    const Clip* clip(ClipId id) const;
+    Clip* clip(ClipId id);
+
+    // All clips by start tick, ties by ascending id.
+    std::vector<const Clip*> clips_sorted() const;
+
+    // The largest end tick over the clips, 0 without clips (exact even near the 64-bit limits).
+    Int128 end_tick() const noexcept;
+
+    bool clips_abut(ClipId left, ClipId right) const;
+
+    // Whether the span overlaps a clip of the track other than `ignore`. A clip at another start
+    // rate is a rate mismatch (expected: the span's rate). Half-open spans; empty spans never
+    // overlap.
+    std::expected<bool, ModelError> check_overlap(const TimeRange& span, std::optional<ClipId> ignore = {}) const;
+
+    // The first clip whose span holds t, or none.
+    std::expected<const Clip*, ModelError> clip_at(RationalTime t) const;
+
+    const Transition* transition_from(ClipId left) const;
+    // Replaces the transition with the same left clip in place, or appends.
+    void upsert_transition(Transition transition);
+    // Drops every transition whose clips no longer abut; true when one was dropped.
+    bool prune_transitions();
+
+    bool operator==(const Track&) const = default;
+};
+
+}  // namespace morvane::models

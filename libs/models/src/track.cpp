@@ -1,0 +1,149 @@
+#include "morvane/models/track.hpp"
+
+#include <algorithm>
+
+namespace morvane::models {
+namespace {
+
+std::unexpected<ModelError> mismatch(Rational expected, Rational received) {
+    return std::unexpected(ModelError(ModelError::RateMismatch{expected, received}));
+}
+
+}  // namespace
+
+bool accepts_generator(TrackKind kind, const ClipSource& content) noexcept {
+    const Generator* generated = content.generated();
+    if (generated == nullptr) {
+        return kind == TrackKind::Video || kind == TrackKind::Audio;
+    }
+    const auto& value = generated->value;
+    switch (kind) {
+        case TrackKind::Video:
+        case TrackKind::Audio: return false;
+        case TrackKind::Text: return std::holds_alternative<Generator::Text>(value);
+        case TrackKind::Sticker:
+            return std::holds_alternative<Generator::SolidColor>(value) ||
+                   std::holds_alternative<Generator::Shape>(value) ||
+                   std::holds_alternative<Generator::Sticker>(value) || std::holds_alternative<Generator::Lottie>(value);
+        case TrackKind::Effect: return std::holds_alternative<Generator::Effect>(value);
+        case TrackKind::Filter: return std::holds_alternative<Generator::Filter>(value);
+        case TrackKind::Adjustment: return std::holds_alternative<Generator::Adjustment>(value);
+    }
+    return false;
+}
+
+Transition Transition::make(ClipId left, ClipId right, std::string transition_id, std::int64_t duration) {
+    return Transition{left, right, std::move(transition_id), std::max<std::int64_t>(duration, 1)};
+}
+
+Track Track::make(TrackId id, TrackKind kind, std::string name) {
+    Track track;
+    track.id = id;
+    track.kind = kind;
+    track.name = std::move(name);
+    return track;
+}
+
+const Clip* Track::clip(ClipId id) const {
+    const auto it = clips.find(id);
+    return it == clips.end() ? nullptr : &it->second;
+}
+
+Clip* Track::clip(ClipId id) {
+    const auto it = clips.find(id);
+    return it == clips.end() ? nullptr : &it->second;
+}
+
+std::vector<const Clip*> Track::clips_sorted() const {
+    std::vector<const Clip*> sorted;
+    sorted.reserve(clips.size());
+    for (const auto& [id, clip] : clips) {
+        sorted.push_back(&clip);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Clip* a, const Clip* b) {
+        if (a->timeline.start.value != b->timeline.start.value) {
+            return a->timeline.start.value < b->timeline.start.value;
+        }
+        return a->id < b->id;
+    });
+    return sorted;
+}
+
+Int128 Track::end_tick() const noexcept {
+    Int128 end = 0;
+    bool any = false;
+    for (const auto& [id, clip] : clips) {
+        const Int128 clip_end = clip.timeline.end_tick();
+        end = any ? std::max(end, clip_end) : clip_end;
+        any = true;
+    }
+    return end;
+}
+
+bool Track::clips_abut(ClipId left, ClipId right) const {
+    const Clip* a = clip(left);
+    const Clip* b = clip(right);
+    return a != nullptr && b != nullptr && a->timeline.end_tick() == b->timeline.start.value;
+}
+
+std::expected<bool, ModelError> Track::check_overlap(const TimeRange& span, std::optional<ClipId> ignore) const {
+    for (const auto& [id, clip] : clips) {
+        if (ignore && clip.id == *ignore) {
+            continue;
+        }
+        if (clip.timeline.start.rate != span.start.rate) {
+            return mismatch(span.start.rate, clip.timeline.start.rate);
+        }
+        if (!span.is_empty() && clip.timeline.overlaps(span)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::expected<const Clip*, ModelError> Track::clip_at(RationalTime t) const {
+    for (const auto& [id, clip] : clips) {
+        if (clip.timeline.start.rate != t.rate) {
+            return mismatch(t.rate, clip.timeline.start.rate);
+        }
+        if (clip.timeline.contains(t.value)) {
+            return &clip;
+        }
+    }
+    return nullptr;
+}
+
+const Transition* Track::transition_from(ClipId left) const {
+    for (const Transition& transition : transitions) {
+        if (transition.left == left) {
+            return &transition;
+        }
+    }
+    return nullptr;
+}
+
+void Track::upsert_transition(Transition transition) {
+    for (Transition& existing : transitions) {
+        if (existing.left == transition.left) {
+            existing = std::move(transition);
+            return;
+        }
+    }
+    transitions.push_back(std::move(transition));
+}
+
+bool Track::prune_transitions() {
+    std::vector<Transition> kept;
+    for (const Transition& transition : transitions) {
+        if (clips_abut(transition.left, transition.right)) {
+            kept.push_back(transition);
+        }
+    }
+    if (kept.size() == transitions.size()) {
+        return false;
+    }
+    transitions = std::move(kept);
+    return true;
+}
+
+}  // namespace morvane::models
