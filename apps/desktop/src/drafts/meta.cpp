@@ -40,13 +40,14 @@ public:
         return value();
     }
     bool start_object(std::size_t) override {
-        if (depth_ == 0 && started_) {
+        if (depth_ == 0) {
+            if (started_) {
+                return false;
+            }
+            started_ = true;
+        } else if (!value()) {
             return false;
         }
-        if (!value()) {
-            return false;
-        }
-        started_ = true;
         ++depth_;
         return true;
     }
