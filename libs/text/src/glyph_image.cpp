@@ -7,15 +7,19 @@ namespace morvane::text {
 namespace {
 
 std::uint8_t to_byte(float unit) {
-    const float scaled = std::round(unit * 255.0f);  // halves away from zero
-    if (!(scaled == scaled)) return 0;               // both alphas 0
-    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
+    const float scaled = unit * 255.0f;
+    if (!(scaled >= 0.0f)) return 0;  // not a number when both alphas are 0
+    if (scaled >= 255.0f) return 255;
+    // Halves away from zero; exact, and without a library call in the innermost loop.
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    return static_cast<std::uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 }  // namespace
 
 void blend_over(std::uint8_t* pixel, Rgba colour) noexcept {
-    if (colour[3] == 255) {
+    // An opaque colour, or a visible one over a transparent pixel, is the result itself.
+    if (colour[3] == 255 || (pixel[3] == 0 && colour[3] != 0)) {
         std::copy(colour.begin(), colour.end(), pixel);
         return;
     }

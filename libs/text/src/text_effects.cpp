@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace morvane::text {
@@ -165,56 +164,95 @@ void paint_mask(core::RgbaImage& canvas, const Mask& mask, std::int32_t dx, std:
 
 void box_blur_pass(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst, std::uint32_t width,
                    std::uint32_t height, std::uint32_t radius, BlurDirection direction) {
-    const bool horizontal = direction == BlurDirection::Horizontal;
-    const std::int64_t n = horizontal ? width : height;       // samples per line
-    const std::uint32_t lines = horizontal ? height : width;
-    const std::size_t step = horizontal ? 1 : width;
+    if (width == 0 || height == 0) return;
+    const std::uint32_t taps = 2 * radius + 1;
     const std::int64_t e = radius;
-    const std::uint64_t taps = 2 * std::uint64_t{radius} + 1;
-    for (std::uint32_t line = 0; line < lines; ++line) {
-        const std::size_t base = horizontal ? std::size_t{line} * width : line;
-        const auto sample = [&](std::int64_t j) -> std::uint64_t {
-            return src[base + static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, n - 1)) * step];
-        };
-        std::uint64_t sum = 0;
-        for (std::int64_t j = -e; j <= e; ++j) sum += sample(j);
-        for (std::int64_t i = 0; i < n; ++i) {
-            dst[base + static_cast<std::size_t>(i) * step] = static_cast<std::uint8_t>((sum + radius) / taps);
-            sum += sample(i + e + 1);
-            sum -= sample(i - e);
+    if (direction == BlurDirection::Horizontal) {
+        const std::int64_t n = width;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* in = src.data() + std::size_t{y} * width;
+            std::uint8_t* out = dst.data() + std::size_t{y} * width;
+            const auto sample = [&](std::int64_t j) -> std::uint32_t { return in[std::clamp<std::int64_t>(j, 0, n - 1)]; };
+            std::uint32_t sum = 0;
+            for (std::int64_t j = -e; j <= e; ++j) sum += sample(j);
+            for (std::int64_t i = 0; i < n; ++i) {
+                out[i] = static_cast<std::uint8_t>((sum + radius) / taps);
+                sum += sample(i + e + 1);
+                sum -= sample(i - e);
+            }
+        }
+        return;
+    }
+    // Columns walk row by row, one running sum per column, so every read follows memory order.
+    const std::int64_t n = height;
+    const auto row = [&](std::int64_t j) { return src.data() + std::size_t(std::clamp<std::int64_t>(j, 0, n - 1)) * width; };
+    std::vector<std::uint32_t> sums(width, 0);
+    for (std::int64_t j = -e; j <= e; ++j) {
+        const std::uint8_t* in = row(j);
+        for (std::uint32_t x = 0; x < width; ++x) sums[x] += in[x];
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+        std::uint8_t* out = dst.data() + static_cast<std::size_t>(i) * width;
+        const std::uint8_t* entering = row(i + e + 1);
+        const std::uint8_t* leaving = row(i - e);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            out[x] = static_cast<std::uint8_t>((sums[x] + radius) / taps);
+            sums[x] += entering[x];
+            sums[x] -= leaving[x];
         }
     }
 }
+
+namespace {
+
+// Sliding-window maximum over columns x - half .. x + half of one row, clipped to the row, with
+// a queue of column indices whose values decrease from front to back.
+void row_window_max(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width, std::int64_t half,
+                    std::vector<std::uint32_t>& queue) {
+    std::size_t head = 0, tail = 0;  // queue[head, tail)
+    std::int64_t next = 0;           // next column to enter the window
+    for (std::int64_t x = 0; x < width; ++x) {
+        for (; next < width && next <= x + half; ++next) {
+            while (tail > head && in[queue[tail - 1]] <= in[next]) --tail;
+            queue[tail++] = static_cast<std::uint32_t>(next);
+        }
+        while (queue[head] < x - half) ++head;
+        out[x] = in[queue[head]];
+    }
+}
+
+}  // namespace
 
 Mask dilate_mask(const Mask& coverage, float s) {
     Mask stroke = Mask::make(coverage.width, coverage.height);
     const std::uint32_t w = coverage.width, h = coverage.height;
     if (w == 0 || h == 0 || !(s > 0.0f)) return stroke;
+    // Rows without any coverage stay empty whatever the window: most of the border is such.
+    std::vector<bool> inked(h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const std::uint8_t* in = coverage.data.data() + std::size_t{y} * w;
+        inked[y] = std::any_of(in, in + w, [](std::uint8_t v) { return v != 0; });
+    }
     const auto reach = static_cast<std::uint32_t>(std::ceil(s));
     std::vector<std::uint8_t> row_max(coverage.data.size());
-    std::deque<std::uint32_t> window;  // column indices whose values decrease front to back
+    std::vector<std::uint32_t> queue(w);
+    std::int64_t computed_half = -1;
     for (std::uint32_t dy = 0; dy <= reach; ++dy) {
         const float dy2 = static_cast<float>(dy) * static_cast<float>(dy);
         if (!(dy2 <= s * s)) break;
         const auto half = static_cast<std::int64_t>(std::floor(std::sqrt(s * s - dy2)));
-        // Sliding-window maximum over columns x - half .. x + half of each row.
-        for (std::uint32_t y = 0; y < h; ++y) {
-            const std::uint8_t* in = coverage.data.data() + std::size_t{y} * w;
-            std::uint8_t* out = row_max.data() + std::size_t{y} * w;
-            window.clear();
-            std::int64_t next = 0;  // next column to enter the window
-            for (std::int64_t x = 0; x < w; ++x) {
-                for (; next < w && next <= x + half; ++next) {
-                    while (!window.empty() && in[window.back()] <= in[next]) window.pop_back();
-                    window.push_back(static_cast<std::uint32_t>(next));
-                }
-                while (window.front() < x - half) window.pop_front();
-                out[x] = in[window.front()];
+        if (half != computed_half) {  // successive offsets often share a half width
+            for (std::uint32_t y = 0; y < h; ++y) {
+                if (!inked[y]) continue;
+                row_window_max(coverage.data.data() + std::size_t{y} * w, row_max.data() + std::size_t{y} * w, w, half,
+                               queue);
             }
+            computed_half = half;
         }
         for (std::uint32_t y = 0; y < h; ++y) {
             std::uint8_t* out = stroke.data.data() + std::size_t{y} * w;
             const auto merge = [&](std::uint32_t from) {
+                if (!inked[from]) return;
                 const std::uint8_t* in = row_max.data() + std::size_t{from} * w;
                 for (std::uint32_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
             };
