@@ -89,6 +89,12 @@ ReadError ReadError::untagged(std::string_view type_name) {
     return ReadError(Kind::UntaggedMismatch, joined("data did not match any variant of untagged enum ", type_name, ""));
 }
 
+ReadError ReadError::float_out_of_range(std::string_view found) {
+    return ReadError(Kind::FloatOutOfRange, joined("invalid value: ", found, ", expected a finite f32"));
+}
+
+ReadError ReadError::invalid_data(std::string text) { return ReadError(Kind::InvalidData, std::move(text)); }
+
 std::string found_text(const Value& value) {
     switch (value.type()) {
         case Value::value_t::null: return "null";
@@ -133,7 +139,7 @@ Read<std::filesystem::path> read_path(const Value& value) {
 Read<float> read_f32(const Value& value) {
     if (!value.is_number()) return std::unexpected(invalid_type(value, "f32"));
     const auto narrowed = static_cast<float>(value.get<double>());
-    if (std::isinf(narrowed)) return std::unexpected(invalid_value(value, "a finite f32"));
+    if (std::isinf(narrowed)) return std::unexpected(ReadError::float_out_of_range(found_text(value)));
     return narrowed;
 }
 

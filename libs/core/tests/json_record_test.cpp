@@ -27,6 +27,10 @@ const json::Field<Ratio> kRatioFields[] = {
 };
 const json::Record<Ratio> kRatio{"Ratio", kRatioFields};
 
+// Found by Codec<Ratio> through argument-dependent lookup.
+json::Read<Ratio> read_stored(const json::Value& value, json::Tag<Ratio>) { return json::read_record(value, kRatio); }
+void write_stored(json::Writer& w, const Ratio& ratio) { json::write_record(w, ratio, kRatio); }
+
 enum class Shade { Teal, Blue, Purple };
 constexpr json::Variant kShades[] = {{"teal"}, {"blue"}, {"purple"}};
 using ShadeCodec = json::UnitEnumCodec<Shade, kShades>;
@@ -48,7 +52,7 @@ const json::Field<Look> kLookFields[] = {
                                           json::omit_when_equal<&Look::shade, Shade::Teal>),
     json::field<&Look::label>("label", Presence::Defaulted, json::omit_when_absent<&Look::label>),
     json::field<&Look::beats>("beats", Presence::Defaulted, json::omit_when_empty<&Look::beats>),
-    json::field<&Look::rate, json::Codec<std::optional<Ratio>>>("rate", Presence::Defaulted),
+    json::field<&Look::rate>("rate", Presence::Defaulted),
 };
 const json::Record<Look> kLook{"Look", kLookFields};
 
@@ -72,13 +76,6 @@ struct One {
 };
 const json::Field<One> kOneFields[] = {json::field<&One::id>("id")};
 const json::Record<One> kOne{"One", kOneFields};
-
-}  // namespace
-
-template <>
-struct morvane::core::json::Codec<Ratio> : json::RecordCodec<Ratio, kRatio> {};
-
-namespace {
 
 json::Value doc(std::string_view text) {
     auto parsed = json::parse(text);

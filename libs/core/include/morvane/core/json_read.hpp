@@ -36,6 +36,8 @@ public:
         InvalidLength,
         UnknownVariant,
         UntaggedMismatch,
+        FloatOutOfRange,  // a number beyond the 32-bit float range
+        InvalidData,      // a well-formed value that no record can hold (an empty keyframe list)
     };
 
     static ReadError missing_field(std::string_view key);
@@ -47,6 +49,8 @@ public:
     // `variants`: every alternative in declaration order.
     static ReadError unknown_variant(std::string_view name, std::span<const Variant> variants);
     static ReadError untagged(std::string_view type_name);
+    static ReadError float_out_of_range(std::string_view found);
+    static ReadError invalid_data(std::string text);
 
     Kind kind() const noexcept { return kind_; }
     const std::string& message() const noexcept { return message_; }

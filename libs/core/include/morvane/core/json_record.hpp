@@ -19,10 +19,18 @@
 
 namespace morvane::core::json {
 
-// How a value type is read and written. Plain types, optionals and lists have one here; a
-// library gives its own types one by specialising it, or hands a codec to field() directly.
+template <class T>
+struct Tag {};
+
+// How a value type is read and written. Plain types, optionals and lists have one here. A
+// library's own type gets one by declaring, in the type's namespace,
+//   Read<T> read_stored(const Value&, Tag<T>);  and  void write_stored(Writer&, const T&);
+// or by specialising Codec, or by handing a codec to field() directly.
 template <class T, class = void>
-struct Codec;
+struct Codec {
+    static Read<T> read(const Value& value) { return read_stored(value, Tag<T>{}); }
+    static void write(Writer& w, const T& value) { write_stored(w, value); }
+};
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
