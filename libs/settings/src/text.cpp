@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include "morvane/core/json_utf8.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,41 +86,7 @@ std::expected<std::optional<std::string>, std::string> read_text_file(const std:
     return text;
 }
 
-bool is_valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        char32_t min;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            n = 2, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 3, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 4, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + n > s.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        char32_t cp;
-        decode(s, i, cp);
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += n;
-    }
-    return true;
-}
+bool is_valid_utf8(std::string_view text) { return core::json::is_valid_utf8(text); }
 
 std::string_view trim(std::string_view text) {
     // Only called on valid UTF-8 (TOML text or checked input).

@@ -1,5 +1,7 @@
 #include "toml_document.hpp"
 
+#include "morvane/core/json_utf8.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -36,24 +38,6 @@ constexpr std::size_t kRoot = static_cast<std::size_t>(-1);
 
 bool is_bare_key_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-void append_utf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Walks a text that has already parsed, so it trusts the syntax and only tracks layout.
@@ -179,7 +163,7 @@ private:
             case 'u':
             case 'U': {
                 std::size_t digits = e == 'u' ? 4 : 8;
-                append_utf8(out, std::stoul(std::string(t_.substr(p_, digits)), nullptr, 16));
+                core::json::append_utf8(out, std::stoul(std::string(t_.substr(p_, digits)), nullptr, 16));
                 p_ += digits;
                 return;
             }
