@@ -129,8 +129,8 @@ Rotation stream_rotation(const AVStream* stream) noexcept {
     if (matrix == nullptr || size < 9 * sizeof(std::int32_t)) {
         return Rotation::Deg0;
     }
-    // The matrix rotates counter-clockwise; display wants the clockwise turn that undoes it.
-    const double degrees = -av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+    // Counter-clockwise degrees, the turn that shows the picture upright.
+    const double degrees = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
     if (!std::isfinite(degrees)) {
         return Rotation::Deg0;
     }

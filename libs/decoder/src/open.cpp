@@ -4,6 +4,7 @@
 #include "morvane/decoder/mp4_duration.hpp"
 #include "morvane/decoder/platform_error.hpp"
 #include "safe_fd.hpp"
+#include "utf8.hpp"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -22,43 +23,6 @@ namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
 constexpr std::string_view kUnknownContainer = "Media Foundation does not recognize this container format";
-
-bool valid_utf8(std::string_view text) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra) return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
 
 int read_packet(void* opaque, std::uint8_t* buffer, int size) {
     const int fd = *static_cast<int*>(opaque);
@@ -189,7 +153,7 @@ std::optional<int> MediaFile::first_audio_stream() const noexcept {
 }
 
 std::expected<MediaFile, DecodeError> MediaFile::open(std::string_view path) {
-    if (!valid_utf8(path)) {
+    if (!is_valid_utf8(path)) {
         return std::unexpected(DecodeError::open("path is not valid UTF-8"));
     }
     ensure_media_framework();

@@ -33,7 +33,7 @@ struct ColorInfo {
     bool operator==(const ColorInfo&) const = default;
 };
 
-// Clockwise quarter turns that make the picture upright for display.
+// The counter-clockwise quarter turn to apply for display (the container's display matrix).
 enum class Rotation : std::uint8_t { Deg0 = 0, Deg90 = 1, Deg180 = 2, Deg270 = 3 };
 
 // Degrees taken modulo 360; anything but an exact quarter turn is no rotation.
