@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <thread>
 
@@ -16,6 +18,8 @@ using Kind = DraftIoError::Kind;
 struct IdCase {
     std::string text;
     bool canonical;
+
+    friend void PrintTo(const IdCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
 };
 
 class CanonicalDraftId : public ::testing::TestWithParam<IdCase> {};
@@ -60,6 +64,8 @@ TEST(DraftId, MadeIdsAreCanonicalAndDistinctAcrossThreads) {
 struct ProjectPathCase {
     std::string project;
     std::string reason;  // empty: accepted
+
+    friend void PrintTo(const ProjectPathCase& c, std::ostream* os) { *os << c.project; }
 };
 
 class ParseProjectPath : public ::testing::TestWithParam<ProjectPathCase> {};
@@ -115,6 +121,8 @@ TEST(MessagePathText, CutsAfter240CharactersAndReplacesInvalidBytes) {
 struct Utf8Case {
     std::string bytes;
     std::string expected;
+
+    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.expected; }
 };
 
 class LossyUtf8 : public ::testing::TestWithParam<Utf8Case> {};
@@ -200,6 +208,8 @@ struct FileRefusalCase {
     bool make_link;  // else a directory
     Kind kind;
     const char* text;
+
+    friend void PrintTo(const FileRefusalCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class DraftFileInspection : public DraftInspection, public ::testing::WithParamInterface<FileRefusalCase> {};

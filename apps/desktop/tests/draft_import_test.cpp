@@ -5,6 +5,8 @@
 #include "draft_test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -64,6 +66,8 @@ TEST_F(ImportTest, AnEmptyFileImportsAsAnEmptyProject) {
 struct StemCase {
     const char* file_name;
     const char* name;
+
+    friend void PrintTo(const StemCase& c, std::ostream* os) { *os << c.file_name; }
 };
 
 class ImportName : public ImportTest, public ::testing::WithParamInterface<StemCase> {};
@@ -85,6 +89,8 @@ struct BadSource {
     fs::path (*make)(const fs::path& temp);
     Kind kind;
     const char* message_start;
+
+    friend void PrintTo(const BadSource& c, std::ostream* os) { *os << c.label; }
 };
 
 fs::path make_directory(const fs::path& temp) {
@@ -140,6 +146,8 @@ struct ImportFault {
     int errnum;
     Kind kind;
     const char* action;
+
+    friend void PrintTo(const ImportFault& c, std::ostream* os) { *os << c.call; }
 };
 
 class ImportDiskFault : public ImportTest, public ::testing::WithParamInterface<ImportFault> {};

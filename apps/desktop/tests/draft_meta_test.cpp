@@ -4,6 +4,8 @@
 #include "draft_test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -22,6 +24,8 @@ struct NameCase {
     const char* label;
     std::string content;
     std::string expected;
+
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ReadDraftName : public DraftStoreTest, public ::testing::WithParamInterface<NameCase> {};
@@ -70,6 +74,8 @@ TEST_F(DraftStoreTest, ReadingRefusesLinksDirectoriesAndFifosWithoutBlocking) {
 struct BoundCase {
     std::string text;
     std::string expected;
+
+    friend void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.text.size() << " bytes"; }
 };
 
 class BoundName : public ::testing::TestWithParam<BoundCase> {};
@@ -164,6 +170,8 @@ struct DiskFault {
     int errnum;
     Kind kind;
     const char* action;
+
+    friend void PrintTo(const DiskFault& c, std::ostream* os) { *os << c.call; }
 };
 
 class MetaDiskFault : public MetaWriteTest, public ::testing::WithParamInterface<DiskFault> {};

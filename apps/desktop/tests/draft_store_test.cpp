@@ -5,6 +5,8 @@
 #include "draft_test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -68,6 +70,8 @@ TEST_F(DraftStoreTest, ListingAMissingRootIsEmptyAndCreatesNothing) {
 struct NotADraft {
     const char* label;
     void (*make)(const fs::path& root, const fs::path& outside);
+
+    friend void PrintTo(const NotADraft& c, std::ostream* os) { *os << c.label; }
 };
 
 void make_dir_without_project(const fs::path& root, const fs::path&) { fs::create_directory(root / "1-1"); }
@@ -170,6 +174,8 @@ TEST_F(DraftStoreTest, ListingAFileRootFailsAndTheHomeListIsEmpty) {
 struct AgeCase {
     long long seconds;  // negative: in the future
     const char* label;
+
+    friend void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.seconds << " s"; }
 };
 
 class AgeLabel : public ::testing::TestWithParam<AgeCase> {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using morvane::desktop::drafts::testing::ScopedEnv;
@@ -12,6 +14,8 @@ struct DataHomeCase {
     const char* home;
     const char* data_home;
     const char* expected;
+
+    friend void PrintTo(const DataHomeCase& c, std::ostream* os) { *os << (c.data_home ? c.data_home : "(unset)"); }
 };
 
 class AppDataDir : public ::testing::TestWithParam<DataHomeCase> {};
