@@ -1,0 +1,154 @@
+// Whole frames on the device the compositor finds (lavapipe on machines without a GPU): a
+// 1920 x 1080 canvas with 1, 4 or 16 full-canvas layers of one kind, read back into a sink.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "morvane/compositor/compositor.hpp"
+
+namespace {
+
+using namespace morvane::compositor;
+using morvane::core::RgbaImage;
+
+constexpr std::uint32_t W = 1920;
+constexpr std::uint32_t H = 1080;
+
+struct Bench {
+    GpuContext context;
+    Compositor compositor;
+    ImageSink sink;
+    double empty_frame_ms = 0;
+};
+
+Bench& bench() {
+    static Bench instance = [] {
+        auto context = GpuContext::create();
+        if (!context) {
+            std::abort();
+        }
+        Compositor compositor(*context);
+        return Bench{std::move(*context), std::move(compositor), {}, 0};
+    }();
+    return instance;
+}
+
+enum Kind { Solid, Shape, Bitmap, BitmapMasked, VideoI420, VideoNv12, VideoKeyed };
+
+struct Sources {
+    RgbaImage bitmap;
+    std::vector<std::uint8_t> luma, chroma_u, chroma_v, chroma_uv;
+    std::vector<PlaneView> i420, nv12;
+
+    Sources()
+        : luma(std::size_t{W} * H, 120),
+          chroma_u(std::size_t{W / 2} * (H / 2), 100),
+          chroma_v(std::size_t{W / 2} * (H / 2), 160),
+          chroma_uv(std::size_t{W} * (H / 2), 128) {
+        bitmap = RgbaImage::make(W, H);
+        for (std::size_t i = 0; i < bitmap.data.size(); ++i) {
+            bitmap.data[i] = static_cast<std::uint8_t>(i * 7);
+        }
+        i420 = {{luma, W}, {chroma_u, W / 2}, {chroma_v, W / 2}};
+        nv12 = {{luma, W}, {chroma_uv, W}};
+    }
+};
+
+const Sources& sources() {
+    static const Sources s;
+    return s;
+}
+
+VideoFrameView video(const std::vector<PlaneView>& planes, PixelFormat format) {
+    VideoFrameView view;
+    view.pixels = std::span<const PlaneView>(planes);
+    view.format = format;
+    view.coded_width = W;
+    view.coded_height = H;
+    view.visible = {0, 0, W, H};
+    view.matrix = YuvMatrix::Bt709;
+    return view;
+}
+
+Layer layer_of(Kind kind) {
+    const Sources& s = sources();
+    LayerContent content = SolidContent{{200, 30, 30, 160}};
+    switch (kind) {
+        case Solid: break;
+        case Shape: content = ShapeContent{ShapeStroke{{255, 255, 255, 255}, 6}, Star{5, 0.5f, 4}, W / 2.0f, H / 2.0f,
+                                           {30, 200, 30, 200}};
+            break;
+        case Bitmap:
+        case BitmapMasked: content = BitmapContent{s.bitmap}; break;
+        case VideoI420: content = VideoContent{video(s.i420, PixelFormat::Yuv420p)}; break;
+        case VideoNv12:
+        case VideoKeyed: content = VideoContent{video(s.nv12, PixelFormat::Nv12)}; break;
+    }
+    Layer layer{.content = content};
+    layer.x = W / 2.0f;
+    layer.y = H / 2.0f;
+    layer.width = W;
+    layer.height = H;
+    layer.opacity = 0.9f;
+    if (kind == BitmapMasked) {
+        layer.mask = LayerMask{MASK_CIRCLE, 0.1f, 0};
+    }
+    if (kind == VideoKeyed) {
+        layer.chroma_key = LayerChromaKey{0, 1, 0, 0.3f, 0.1f};
+        layer.grade = ColorGrade{.contrast = 0.2f};
+    }
+    return layer;
+}
+
+double frame_ms(const std::vector<FrameItem>& items) {
+    Bench& b = bench();
+    const auto start = std::chrono::steady_clock::now();
+    if (!b.compositor.render({W, H, {0, 0, 0, 255}}, items, b.sink)) {
+        std::abort();
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The empty frame is the clear, the copy into the readback buffer and the copy into the sink.
+void BM_EmptyFrame(benchmark::State& state) {
+    const std::vector<FrameItem> none;
+    double total = 0;
+    for (auto _ : state) {
+        total += frame_ms(none);
+    }
+    bench().empty_frame_ms = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = bench().empty_frame_ms;
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Layers(benchmark::State& state) {
+    const auto kind = static_cast<Kind>(state.range(0));
+    const auto count = static_cast<std::size_t>(state.range(1));
+    std::vector<FrameItem> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        items.emplace_back(layer_of(kind));
+    }
+    if (bench().empty_frame_ms == 0) {
+        frame_ms({});
+        bench().empty_frame_ms = frame_ms({});
+    }
+    double total = 0;
+    for (auto _ : state) {
+        total += frame_ms(items);
+    }
+    const double per_frame = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = per_frame;
+    state.counters["readback_share"] = bench().empty_frame_ms / per_frame;
+    static const char* const names[] = {"solid", "shape", "bitmap", "bitmap_masked", "video_i420", "video_nv12",
+                                        "video_keyed"};
+    state.SetLabel(names[kind]);
+}
+BENCHMARK(BM_Layers)
+    ->ArgsProduct({{Solid, Shape, Bitmap, BitmapMasked, VideoI420, VideoNv12, VideoKeyed}, {1, 4, 16}})
+    ->ArgNames({"kind", "layers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
