@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -111,7 +112,37 @@ TEST_F(TextRendererTest, FamilyWeightAndStyleChangeTheGlyphs) {
 }
 
 TEST_F(TextRendererTest, InvalidUtf8IsDrawnWithReplacementCharacters) {
-    EXPECT_FALSE(renderer.rasterize_cached(std::string("ab\xff\xfe" "cd"), base_style()).empty());
+    const RgbaImage plain = renderer.rasterize_cached("abcd", base_style());
+    for (const std::string& text : {std::string("ab\xff\xfe" "cd"), std::string("ab\0cd", 5), std::string("ab\xe2\x82")}) {
+        const RgbaImage image = renderer.rasterize_cached(text, base_style());
+        EXPECT_FALSE(image.empty());
+        EXPECT_NE(image, plain);
+    }
+}
+
+TEST(TextRenderers, EachThreadsOwnRendererDrawsAlone) {
+    const std::vector<std::string> texts = {"First title", "Second\nline", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "a\xc3\xa9"};
+    const TextLayerStyle style = styled([](auto& s) { s.stroke = TextStroke{{0, 0, 0, 255}, 2}; });
+    std::vector<RgbaImage> expected;
+    {
+        TextRenderer alone;
+        for (const std::string& text : texts) expected.push_back(alone.rasterize_cached(text, style));
+    }
+    std::vector<std::vector<RgbaImage>> results(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < results.size(); ++t) {
+            threads.emplace_back([&, t] {
+                TextRenderer own;
+                for (int round = 0; round < 3; ++round) {
+                    results[t].clear();
+                    for (const std::string& text : texts) results[t].push_back(own.rasterize_cached(text, style));
+                }
+                list_font_families();
+            });
+        }
+    }
+    for (const auto& result : results) EXPECT_EQ(result, expected);
 }
 
 // ---- clusters and lines

@@ -22,7 +22,7 @@ struct TextRendererOptions {
     // taller gives the empty image. The scene renderer passes the device's 2D texture limit,
     // since a larger bitmap could not be uploaded anyway. This bounds what a layer may take
     // (at most the square of this side) whatever its font size, spacing or effects. Fonts
-    // larger than this side draw nothing.
+    // larger than this side draw nothing. Taken as at most 65536.
     std::uint32_t max_bitmap_side = kDefaultMaxBitmapSide;
 };
 
