@@ -99,7 +99,7 @@ GlyphImage colour_image(const FT_Bitmap& bitmap, double scale) {
 
 }  // namespace
 
-GlyphCache::GlyphCache() : library_(std::make_unique<Library>()) {}
+GlyphCache::GlyphCache(std::size_t byte_limit) : library_(std::make_unique<Library>()), byte_limit_(byte_limit) {}
 GlyphCache::~GlyphCache() = default;
 
 std::size_t GlyphCache::KeyHash::operator()(const GlyphKey& key) const noexcept {
@@ -184,7 +184,7 @@ const GlyphImage* GlyphCache::image(const GlyphKey& key) {
 }
 
 void GlyphCache::trim() {
-    if (bytes_ <= kByteLimit) return;
+    if (bytes_ <= byte_limit_) return;
     images_.clear();
     bytes_ = 0;
 }

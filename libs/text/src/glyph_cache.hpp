@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
     // next layout, so that text animated through many sizes does not grow it without end.
     static constexpr std::size_t kByteLimit = std::size_t{64} << 20;
 
-    GlyphCache();
+    explicit GlyphCache(std::size_t byte_limit = kByteLimit);
     ~GlyphCache();
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
@@ -55,8 +56,10 @@ public:
     // the next trim().
     const GlyphImage* image(const GlyphKey& key);
 
+    // Empties the cache when it holds more than its byte limit; call between layouts only.
     void trim();
     std::size_t bytes() const noexcept { return bytes_; }
+    std::size_t size() const noexcept { return images_.size(); }
 
 private:
     struct KeyHash {
@@ -72,6 +75,7 @@ private:
     std::vector<FaceSource> sources_;
     std::vector<std::unique_ptr<Face>> faces_;  // by slot; null until opened
     std::unordered_map<GlyphKey, std::unique_ptr<GlyphImage>, KeyHash> images_;  // null: no image
+    std::size_t byte_limit_;
     std::size_t bytes_ = 0;
 };
 
