@@ -13,11 +13,6 @@ using json::Writer;
 
 namespace {
 
-template <class T>
-Read<T> fail(ReadError error) {
-    return std::unexpected(std::move(error));
-}
-
 struct PositiveRateCodec {
     static Read<Rational> read(const Value& value) { return persist::read_positive_rational(value, "a positive rate"); }
     static void write(Writer& w, const Rational& rate) { write_stored(w, rate); }
@@ -69,11 +64,11 @@ constexpr json::Variant kEasings[] = {
 struct EasingCodec {
     static Read<Easing> read(const Value& value) {
         const auto choice = json::read_variant(value, kEasings);
-        if (!choice) return fail<Easing>(choice.error());
+        if (!choice) return std::unexpected(choice.error());
         const auto kind = static_cast<Easing::Kind>(choice->index);
         if (kind != Easing::Kind::Bezier) return Easing{kind, {}};
         auto bezier = json::read_record(*choice->data, kBezier);
-        if (!bezier) return fail<Easing>(bezier.error());
+        if (!bezier) return std::unexpected(bezier.error());
         return Easing{kind, bezier->points};
     }
     static void write(Writer& w, const Easing& easing) {
@@ -106,10 +101,10 @@ const json::Record<Keyframe<V>> kKeyframe{"Keyframe", kKeyframeFields<V>};
 // stored list that breaks this is refused here rather than misbehaving at playback.
 template <class V>
 Read<Param<V>> keyframed(std::vector<Keyframe<V>> keyframes) {
-    if (keyframes.empty()) return fail<Param<V>>(ReadError::invalid_data("keyframed param with no keyframes"));
+    if (keyframes.empty()) return std::unexpected(ReadError::invalid_data("keyframed param with no keyframes"));
     for (std::size_t i = 1; i < keyframes.size(); ++i) {
         if (keyframes[i].tick <= keyframes[i - 1].tick) {
-            return fail<Param<V>>(ReadError::invalid_data("keyframes must be strictly sorted by tick"));
+            return std::unexpected(ReadError::invalid_data("keyframes must be strictly sorted by tick"));
         }
     }
     return Param<V>::keyframed(std::move(keyframes));
@@ -144,7 +139,7 @@ void write_stored(Writer& w, const TimeRange& range) { json::write_record(w, ran
 
 Read<Vec2> read_stored(const Value& value, json::Tag<Vec2>) {
     const auto xy = json::read_fixed_array<float, 2>(value, json::read_f32);
-    if (!xy) return fail<Vec2>(xy.error());
+    if (!xy) return std::unexpected(xy.error());
     return Vec2{(*xy)[0], (*xy)[1]};
 }
 
@@ -157,7 +152,7 @@ void write_stored(Writer& w, const Vec2& point) {
 
 Read<Rgba> read_stored(const Value& value, json::Tag<Rgba>) {
     const auto channels = json::read_fixed_array<std::uint8_t, 4>(value, json::read_integer<std::uint8_t>);
-    if (!channels) return fail<Rgba>(channels.error());
+    if (!channels) return std::unexpected(channels.error());
     return Rgba{(*channels)[0], (*channels)[1], (*channels)[2], (*channels)[3]};
 }
 
@@ -179,13 +174,13 @@ Read<Param<V>> read_stored(const Value& value, json::Tag<Param<V>>) {
             auto keyframes = json::read_list<Keyframe<V>>(
                 *kf, [](const Value& element) { return json::read_record(element, kKeyframe<V>); });
             if (keyframes) return keyframed(std::move(*keyframes));
-            if (out_of_range(keyframes.error())) return fail<Param<V>>(keyframes.error());
+            if (out_of_range(keyframes.error())) return std::unexpected(keyframes.error());
         }
     }
     auto constant = json::Codec<V>::read(value);
     if (constant) return Param<V>::constant(*constant);
-    if (out_of_range(constant.error())) return fail<Param<V>>(constant.error());
-    return fail<Param<V>>(ReadError::untagged("Param"));
+    if (out_of_range(constant.error())) return std::unexpected(constant.error());
+    return std::unexpected(ReadError::untagged("Param"));
 }
 
 template <class V>
@@ -218,7 +213,7 @@ namespace persist {
 
 Read<Rational> read_positive_rational(const Value& value, std::string_view what) {
     auto rate = json::read_record(value, kRational);
-    if (rate && !rate->is_valid()) return fail<Rational>(ReadError::invalid_value(to_string(*rate), what));
+    if (rate && !rate->is_valid()) return std::unexpected(ReadError::invalid_value(to_string(*rate), what));
     return rate;
 }
 
