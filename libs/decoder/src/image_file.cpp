@@ -3,54 +3,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace morvane::decoder::detail {
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = other.fd_;
-        other.fd_ = -1;
+std::expected<UniqueFd, std::string> open_for_reading(const std::string& path) {
+    auto fd = open_regular_file(path);
+    if (!fd) {
+        return std::unexpected(std::string(fd.error() == kNotRegularFile ? "not a regular file" : std::strerror(fd.error())));
     }
-    return *this;
+    return std::move(*fd);
 }
 
-FileHandle::~FileHandle() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-std::expected<FileHandle, std::string> open_regular_file(const std::string& path) {
-    // Non-blocking so that a FIFO cannot hold the thread at open; the descriptor is put back in
-    // blocking mode once it is known to be a regular file.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.fd() < 0) {
-        return std::unexpected(std::string(std::strerror(errno)));
-    }
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0) {
-        return std::unexpected(std::string(std::strerror(errno)));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return std::unexpected(std::string(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file"));
-    }
-    const int flags = ::fcntl(file.fd(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK);
-    }
-    return file;
-}
-
-std::expected<std::size_t, std::string> read_up_to(const FileHandle& file, std::span<std::uint8_t> out) {
+std::expected<std::size_t, std::string> read_up_to(const UniqueFd& file, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::read(file.fd(), out.data() + done, out.size() - done);
+        const ssize_t n = ::read(file.get(), out.data() + done, out.size() - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -66,7 +34,7 @@ std::expected<std::size_t, std::string> read_up_to(const FileHandle& file, std::
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path) {
-    auto file = open_regular_file(path);
+    auto file = open_for_reading(path);
     if (!file) {
         return std::unexpected(file.error());
     }

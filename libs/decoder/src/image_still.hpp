@@ -30,7 +30,7 @@ std::expected<T, DecodeError> with_still_file(const std::string& path, PngStep&&
         return std::unexpected(DecodeError::open(path + ": not a recognized still image"));
     }
     if (*container == ImageContainer::Png) {
-        auto file = open_regular_file(path);
+        auto file = open_for_reading(path);
         if (!file) {
             return std::unexpected(DecodeError::io(path + ": " + file.error()));
         }

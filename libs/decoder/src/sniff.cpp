@@ -62,7 +62,7 @@ std::optional<ImageContainer> sniff_container(std::span<const std::uint8_t> byte
 }
 
 std::optional<ImageContainer> sniff_file(const std::string& path) {
-    auto file = detail::open_regular_file(path);
+    auto file = detail::open_for_reading(path);
     if (!file) {
         return std::nullopt;
     }
