@@ -1,0 +1,111 @@
+#include "morvane/models/project.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "fixtures.hpp"
+#include "morvane/models/id_counters.hpp"
+
+namespace morvane::models {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Project, NewAndDefaultProjects) {
+    const Project project = Project::make("Trip", 30000, 1001).value();
+    EXPECT_EQ(project.schema, ProjectSchema::current());
+    EXPECT_EQ(project.name, "Trip");
+    EXPECT_EQ(project.timeline.frame_rate, (Rational{30000, 1001}));
+    EXPECT_TRUE(project.timeline.tracks.empty());
+    EXPECT_EQ(project.metadata, ProjectMetadata{});
+    EXPECT_NE(Project::make("x", 24, 1).value().id, project.id);
+
+    const Project fresh = Project::make_default().value();
+    EXPECT_EQ(fresh.name, "untitled");
+    EXPECT_EQ(fresh.timeline.frame_rate, (Rational{24, 1}));
+    ASSERT_EQ(fresh.timeline.order.size(), 1u);
+    const Track& main = *fresh.timeline.track(fresh.timeline.order[0]);
+    EXPECT_EQ(main.name, "Main");
+    EXPECT_EQ(main.kind, TrackKind::Video);
+    EXPECT_TRUE(main.main && main.enabled && !main.muted && !main.locked && !main.pinned && !main.duck_source);
+
+    const std::uint64_t saved = id_counter(IdCounterKind::Project).peek();
+    id_counter(IdCounterKind::Project).reset_for_tests(core::IdCounter::kMax);
+    EXPECT_EQ(Project::make_default().error().message(),
+              "invalid parameter: no new project id can be issued: the id counter is exhausted");
+    id_counter(IdCounterKind::Project).reset_for_tests(saved);
+}
+
+struct MediaPoolTest : ::testing::Test {
+    fs::path folder = fs::temp_directory_path() / ("morvane-models-pool-" + std::to_string(::getpid()));
+    Project project = Project::make_default().value();
+
+    void SetUp() override {
+        fs::create_directories(folder / "sub");
+        std::ofstream(folder / "clip.mp4") << "x";
+        fs::create_symlink(folder / "clip.mp4", folder / "link.mp4");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    MediaSource source(std::uint64_t id, std::string path) {
+        MediaSource m;
+        m.id = MediaId{id};
+        m.path = std::move(path);
+        m.duration = RationalTime{100, {24, 1}};
+        return m;
+    }
+};
+
+TEST_F(MediaPoolTest, FindsOneFileUnderAnySpelling) {
+    project.add_media(source(7, (folder / "clip.mp4").string()));
+    project.add_media(source(8, (folder / "gone.mp4").string()));
+    const struct {
+        fs::path path;
+        std::optional<std::uint64_t> found;
+    } cases[] = {
+        {folder / "clip.mp4", 7},
+        {folder / "link.mp4", 7},
+        {folder / "sub" / ".." / "clip.mp4", 7},
+        {fs::path(folder.string() + "//gone.mp4"), 8},
+        {folder / "." / "gone.mp4", 8},
+        {folder / "other.mp4", std::nullopt},
+        {folder / "sub" / ".." / "gone.mp4", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto found = project.media_by_path(c.path);
+        EXPECT_EQ(found ? std::optional(found->value) : std::nullopt, c.found) << c.path;
+    }
+    const fs::path before = fs::current_path();
+    fs::current_path(folder / "sub");
+    EXPECT_EQ(project.media_by_path("../clip.mp4"), MediaId{7});
+    fs::current_path(before);
+}
+
+TEST_F(MediaPoolTest, AddReplacesAndRemoveChecksEveryTrack) {
+    project.add_media(source(7, "a.mp4"));
+    project.add_media(source(7, "b.mp4"));
+    EXPECT_EQ(project.media_pool.size(), 1u);
+    EXPECT_EQ(project.media(MediaId{7})->path, "b.mp4");
+
+    // A clip on a track that the lane order does not list still holds the media.
+    Track hidden = Track::make(TrackId{900}, TrackKind::Video, "hidden");
+    Clip clip = testing::media_clip(50, 0, 10);
+    std::get<ClipSource::Media>(clip.content.value).media = MediaId{7};
+    hidden.clips.emplace(clip.id, clip);
+    project.timeline.tracks.emplace(hidden.id, hidden);
+    project.timeline.clip_index.emplace(clip.id, hidden.id);
+
+    const Project before = project;
+    EXPECT_EQ(project.remove_media(MediaId{7}).error().message(),
+              "media MediaId#7 is still referenced by one or more clips");
+    EXPECT_EQ(project, before);
+    project.timeline.tracks.erase(TrackId{900});
+    EXPECT_EQ(project.remove_media(MediaId{7}).value().path, "b.mp4");
+    EXPECT_EQ(project.remove_media(MediaId{7}).error().message(), "unknown media: MediaId#7");
+    EXPECT_EQ(project.clip(ClipId{12345}), nullptr);
+}
+
+}  // namespace
+}  // namespace morvane::models
