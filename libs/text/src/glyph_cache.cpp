@@ -164,20 +164,21 @@ const GlyphImage* GlyphCache::image(const GlyphKey& key) {
     if (FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
 
     const FT_Bitmap& bitmap = glyph->bitmap;
-    GlyphImage image;
+    GlyphImage image;  // stays without ink when the glyph draws nothing (a space)
     double scale = 1.0;
-    switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_GRAY:
-    case FT_PIXEL_MODE_MONO: image = coverage_image(bitmap); break;
-    case FT_PIXEL_MODE_BGRA:
-        if (ft->size->metrics.y_ppem > 0) scale = static_cast<double>(key.size_26_6) / 64.0 / ft->size->metrics.y_ppem;
-        image = colour_image(bitmap, scale);
-        break;
-    default: return nullptr;
+    if (bitmap.width != 0 && bitmap.rows != 0) {
+        switch (bitmap.pixel_mode) {
+        case FT_PIXEL_MODE_GRAY:
+        case FT_PIXEL_MODE_MONO: image = coverage_image(bitmap); break;
+        case FT_PIXEL_MODE_BGRA:
+            if (ft->size->metrics.y_ppem > 0) scale = static_cast<double>(key.size_26_6) / 64.0 / ft->size->metrics.y_ppem;
+            image = colour_image(bitmap, scale);
+            break;
+        default: return nullptr;
+        }
     }
     image.left = static_cast<std::int32_t>(std::lround(glyph->bitmap_left * scale));
     image.top = static_cast<std::int32_t>(std::lround(glyph->bitmap_top * scale));
-    if (bitmap.width == 0 || bitmap.rows == 0) image.width = image.height = 0, image.data.clear();
     bytes_ += image.data.size() + sizeof(GlyphImage);
     slot = std::make_unique<GlyphImage>(std::move(image));
     return slot.get();

@@ -45,8 +45,12 @@ std::uint32_t saturating_side(std::uint32_t inner, std::uint32_t pad) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(side, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Offsets far outside any canvas (or not numbers at all, from a raster made by hand) only need
+// to stay outside it.
 std::int64_t sprite_origin(float offset, std::uint32_t pad) {
-    return static_cast<std::int64_t>(std::round(offset)) + pad;
+    constexpr float kFar = 1e12f;
+    const float bounded = offset == offset ? std::clamp(offset, -kFar, kFar) : -kFar;
+    return static_cast<std::int64_t>(std::round(bounded)) + pad;
 }
 
 // Calls visit(x, y, pixel) for every pixel of every inked sprite that lands on the canvas.
@@ -290,7 +294,7 @@ std::vector<PixelRect> underline_spans(std::span<const GlyphSprite> sprites, flo
         std::isfinite(thickness_product) ? std::max(1.0f, std::round(std::clamp(thickness_product, 0.0f, kLimit))) : 1.0f;
     const float p = static_cast<float>(pad);
     const auto to_pixel = [](float value, std::uint32_t limit) {
-        return static_cast<std::uint32_t>(std::clamp<double>(value, 0.0, limit));
+        return value > 0.0f ? static_cast<std::uint32_t>(std::min<double>(value, limit)) : 0u;
     };
     std::vector<PixelRect> rects;
     for (const Span& span : spans) {

@@ -407,6 +407,19 @@ TEST(ApplyTextEffects, TransparentFillStillOutlinesTheUnderlineBars) {
     EXPECT_EQ(image.pixel(10, 10)[3], 0);  // no glyph, no outline around it
 }
 
+TEST(ApplyTextEffects, SpritesOffTheCanvasAreLeftOut) {
+    TextRaster raster = square_raster(4);
+    raster.sprites.push_back(raster.sprites[0]);
+    raster.sprites.push_back(raster.sprites[0]);
+    raster.sprites[1].offset = {kNaN, 0};
+    raster.sprites[2].offset = {-1e30f, kInf};
+    const auto style = with(sized(20), [](auto& s) { s.underline = true; });
+    const RgbaImage image = apply_text_effects(raster, style);
+    // The square, and its bar stretched by the far sprite to the canvas's left edge: 8 pixels.
+    EXPECT_EQ(image.width, 4u + 2 * effect_pad(style));
+    EXPECT_EQ(count_alpha(image, 255), 16u + 8u);
+}
+
 TEST(ApplyTextEffects, CanvasPastTheSideLimitIsEmpty) {
     const auto style = with(sized(20), [](auto& s) { s.margin = 100; });
     EXPECT_TRUE(apply_text_effects(square_raster(10), style, 209).empty());
