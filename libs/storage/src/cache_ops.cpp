@@ -11,17 +11,11 @@
 
 namespace morvane::storage {
 namespace fs = std::filesystem;
+using detail::check_cancel;
 using detail::Status;
 using detail::Type;
 
 namespace {
-
-std::expected<void, StorageError> check_cancel(const CancelFlag& cancel) {
-    if (cancel.load(std::memory_order_relaxed)) {
-        return std::unexpected(StorageError(StorageError::Kind::Cancelled));
-    }
-    return {};
-}
 
 // A cache operation's root: absent, or a real directory.
 std::expected<bool, StorageError> inspect_root(const fs::path& root, const char* step) {

@@ -13,6 +13,13 @@ namespace morvane::storage::detail {
 
 std::error_code errno_code() { return {errno, std::generic_category()}; }
 
+std::expected<void, StorageError> check_cancel(const std::atomic<bool>& cancel) {
+    if (cancel.load(std::memory_order_relaxed)) {
+        return std::unexpected(StorageError(StorageError::Kind::Cancelled));
+    }
+    return {};
+}
+
 std::expected<std::optional<Status>, std::error_code> lstat_path(const std::filesystem::path& path) {
     return core::FileSystem::real().inspect(path);
 }

@@ -1,6 +1,7 @@
 // Link-aware file-system probes shared by the layout checks, cache operations and relocation.
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,9 @@ using Status = core::FileStatus;
 using Type = core::FileStatus::Type;
 
 std::error_code errno_code();
+
+// `Cancelled` once another thread has set the flag.
+std::expected<void, StorageError> check_cancel(const std::atomic<bool>& cancel);
 
 // The path's own status (links not followed); nothing when absent.
 std::expected<std::optional<Status>, std::error_code> lstat_path(const std::filesystem::path& path);

@@ -12,18 +12,12 @@
 
 namespace morvane::storage {
 namespace fs = std::filesystem;
+using detail::check_cancel;
 using detail::Type;
 
 namespace {
 
 std::atomic<std::uint64_t> g_temp_counter{1};
-
-std::expected<void, StorageError> check_cancel(const CancelFlag& cancel) {
-    if (cancel.load(std::memory_order_relaxed)) {
-        return std::unexpected(StorageError(StorageError::Kind::Cancelled));
-    }
-    return {};
-}
 
 std::unexpected<StorageError> fail(StorageError::Kind kind) { return std::unexpected(StorageError(kind)); }
 
