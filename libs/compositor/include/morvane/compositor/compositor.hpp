@@ -36,7 +36,7 @@ public:
     std::expected<void, CompositorError> render(const FrameSize& size, std::span<const FrameItem> items,
                                                 FrameSink& sink);
 
-    // The canvas target and offscreen pool of the last frame, when one exists.
+    // The canvas target and offscreen pool of the last frame, when one exists. Renderer thread.
     std::optional<CanvasInfo> canvas_info() const;
 
 private:
