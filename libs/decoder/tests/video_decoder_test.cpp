@@ -258,6 +258,20 @@ TEST_F(VideoDecoding, FilesWithoutPicturesAreRefused) {
     }
 }
 
+TEST_F(VideoDecoding, TheContainersStartTimeIsTimeZero) {
+    // A transport stream starts its clock well after zero.
+    const std::string ts = folder_->ffmpeg(picture("160x120", "30", 1) + "-c:v libx264 -preset ultrafast -g 15 -f mpegts",
+                                           "clip.ts");
+    auto decoder = open(ts);
+    const auto frames = decode_all(decoder);
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_NEAR(double(frames.front().timestamp.value), 0.0, 1.0);
+    EXPECT_NEAR(double(frames.back().timestamp.value), 29 * 1e7 / 30.0, 2.0);
+    auto near_half = decoder.frame_at(RationalTime{15, {30, 1}});
+    ASSERT_TRUE(near_half && *near_half) << (near_half ? "none" : near_half.error().message());
+    EXPECT_NEAR(double((*near_half)->timestamp.value), 5'000'000.0, 2.0);
+}
+
 TEST_F(VideoDecoding, ATruncatedFileDecodesUpToTheCut) {
     const std::string whole = folder_->ffmpeg(picture("160x120", "30", 2) + "-c:v libx264 -movflags +faststart", "fast.mp4");
     const std::string cut = folder_->truncated_copy(whole, "fast-cut.mp4", MediaFolder::read(whole).size() * 2 / 3);

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 using morvane::decoder::PixelFormat;
@@ -160,6 +161,7 @@ TEST(Encoder, TwoSecondsOfFullHdWithStereoSoundDecodeBack) {
     const Rational rate{30, 1};
     // A staged file has no extension; it is MP4 all the same.
     const std::string path = folder.path("staged");
+    std::ofstream(path) << "an older file that the new one replaces";
     auto encoder = open_encoder(path, {.audio = AudioConfig{48000, 2}, .width = 1920, .height = 1080, .frame_rate = rate});
     ASSERT_TRUE(encoder) << encoder.error().message();
     for (std::int64_t i = 0; i < 60; ++i) {
