@@ -89,6 +89,20 @@ MediaId Project::add_media(MediaSource source) {
     return id;
 }
 
+ClipCapabilities Project::clip_capabilities(const Clip& clip, TrackKind kind) const {
+    const bool visual = kind != TrackKind::Audio;
+    const bool frozen = clip.freeze_frame;
+    const bool live_media = clip.is_media() && !frozen;
+    const Generator* generator = clip.content.generated();
+    const bool text = generator != nullptr && generator->get_if<Generator::Text>() != nullptr;
+    const bool shape = generator != nullptr && generator->get_if<Generator::Shape>() != nullptr;
+    const MediaSource* entry = clip.is_media() ? media(clip.content.media()->media) : nullptr;
+    const bool extractable = entry != nullptr && !entry->is_image && entry->width != 0 && entry->has_audio &&
+                             kind == TrackKind::Video && !frozen && !timeline.has_extracted_audio(clip.id);
+    return ClipCapabilities{visual,     visual, !visual && !frozen, live_media, text, shape, visual, visual,
+                            true,       live_media, true,           extractable};
+}
+
 std::expected<MediaSource, ModelError> Project::remove_media(MediaId id) {
     // Every track, not only those in the lane order: a clip left on a track missing from the
     // order would otherwise keep pointing at a removed entry.

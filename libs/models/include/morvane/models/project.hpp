@@ -1,22 +1,36 @@
 // The project document: one timeline, the media pool its media clips draw from, a name, free
-// metadata and the schema record of its file. A project is owned and changed by one thread at
-// a time; every operation either succeeds or leaves the project == to what it was.
+// metadata and the schema record of its file, with every validated edit of the timeline.
+//
+// The edit contract: an edit checks everything first, in its fixed order, and returns the first
+// failure as one ModelError; a failed edit leaves the project == to what it was (only the clip id
+// counter may have moved on). Every time passed in carries the timeline's frame rate, else
+// "rate mismatch: expected <timeline rate>, got <rate>". A project is owned and changed by one
+// thread at a time (the engine's); other threads work on copies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "morvane/models/error.hpp"
 #include "morvane/models/ids.hpp"
 #include "morvane/models/project_schema.hpp"
 #include "morvane/models/time.hpp"
 #include "morvane/models/timeline.hpp"
+#include "morvane/models/transform.hpp"
 
 namespace morvane::models {
+
+// Every track's transition list in lane order, taken before a structural edit so that undoing
+// the edit can put back the transitions the edit made invalid.
+using TransitionSnapshot = std::vector<std::pair<TrackId, std::vector<Transition>>>;
 
 struct ProjectMetadata {
     std::string description;
@@ -55,6 +69,8 @@ struct Project {
 
     const Clip* clip(ClipId id) const { return timeline.clip(id); }
     const MediaSource* media(MediaId id) const;
+    // Every pool entry once, as (MediaId, MediaSource) pairs.
+    const std::map<MediaId, MediaSource>& media_iter() const noexcept { return media_pool; }
 
     // The entry whose path names the same file: equal as paths, or equal canonical forms when
     // both exist. Never fails.
@@ -66,6 +82,113 @@ struct Project {
     // Refused while any clip of any track still names the media (MediaInUse), or when the pool
     // has no such entry (UnknownMedia).
     std::expected<MediaSource, ModelError> remove_media(MediaId id);
+
+    // The twelve capability flags of a clip on a track of `kind`, as the timeline projection
+    // shows them.
+    ClipCapabilities clip_capabilities(const Clip& clip, TrackKind kind) const;
+
+    // --- Placement (the clip id counter issues every new clip's id) ---
+
+    // A new clip showing the media range at `start`; its length is the range's, at the timeline
+    // rate and at least one tick. The start may be negative.
+    std::expected<ClipId, ModelError> add_clip(TrackId track, MediaId media, TimeRange source, RationalTime start);
+    // A new generated clip over `range`, after its text effect preset is applied and validated.
+    std::expected<ClipId, ModelError> add_generated_clip(TrackId track, Generator content, TimeRange range);
+    // To `start` (not negative) on the same or another track, keeping id, link and settings.
+    std::expected<void, ModelError> move_clip(ClipId clip, TrackId track, RationalTime start);
+    // A new placement; the media range follows the moved edges through speed and direction.
+    std::expected<void, ModelError> trim_clip(ClipId clip, TimeRange range);
+    // A full copy at `start` with a new id and no link group.
+    std::expected<ClipId, ModelError> duplicate_clip(ClipId clip, TrackId track, RationalTime start);
+    // Takes a clip off the timeline; none when no clip has that id. Never fails.
+    std::optional<Clip> remove_clip(ClipId clip);
+    // Moves every clip of the track starting at or after `from` by `delta`; the new start of the
+    // earliest moved clip, or none when nothing moved. Every moving clip is checked before any
+    // moves.
+    std::expected<std::optional<RationalTime>, ModelError> shift_clips(TrackId track, RationalTime from,
+                                                                       RationalTime delta);
+    // Removes a clip and pulls the later clips of its track left by its duration; the removed
+    // clip. Every moving clip is checked before anything changes.
+    std::expected<Clip, ModelError> ripple_delete(ClipId clip);
+
+    // --- Splitting ---
+
+    // Cuts the clip at `time` (strictly inside it): the clip keeps its id as the left part; the
+    // id of the new right part.
+    std::expected<ClipId, ModelError> split_clip(ClipId clip, RationalTime time);
+
+    // --- Transitions (addressed by their left clip) ---
+
+    // Adds or replaces the transition at the clip's right junction, 24 ticks long.
+    std::expected<void, ModelError> add_transition(ClipId left, std::string_view transition_id);
+    std::expected<void, ModelError> remove_transition(ClipId left);
+    // Durations below 1 are stored as 1.
+    std::expected<void, ModelError> set_transition(ClipId left, std::int64_t duration);
+    bool any_transitions() const;
+    TransitionSnapshot snapshot_transitions() const;
+    // Tracks that no longer exist are skipped; tracks not in the snapshot keep their lists.
+    void restore_transitions(TransitionSnapshot snapshot);
+    // Drops every transition whose clips no longer abut; true when one was dropped.
+    bool prune_transitions();
+
+    // --- Audio and speed ---
+
+    // A given volume (0..=10) replaces the whole volume parameter; both fades are always written.
+    std::expected<void, ModelError> set_clip_audio(ClipId clip, std::optional<float> volume, RationalTime fade_in,
+                                                   RationalTime fade_out);
+    // Keeps the beats inside the source range, sorted and unique; the previous beat list.
+    std::expected<std::vector<std::int64_t>, ModelError> set_clip_beats(ClipId clip, std::vector<std::int64_t> beats);
+    std::expected<void, ModelError> set_clip_pitch(ClipId clip, bool preserve);
+    // The previous flag.
+    std::expected<bool, ModelError> set_denoise(ClipId clip, bool denoise);
+    std::expected<void, ModelError> set_audio_role(ClipId clip, std::optional<AudioRole> role);
+    // A new constant speed and direction; the clip's length follows.
+    std::expected<void, ModelError> set_clip_speed(ClipId clip, Rational speed, bool reversed);
+    // A new speed curve (none removes the ramp); the clip's length follows.
+    std::expected<void, ModelError> set_speed_curve(ClipId clip, std::optional<ScalarParam> curve);
+    // The length in timeline ticks a media clip takes at `speed` with `curve`.
+    std::expected<std::int64_t, ModelError> retimed_duration(const Clip& clip, Rational speed,
+                                                             const ScalarParam& curve) const;
+
+    // --- Looks (refused on Audio tracks), content and template slots ---
+
+    // The shared test of the mask, chroma key and stabilisation edits; changes nothing.
+    std::expected<void, ModelError> check_visual_media_clip(ClipId clip, std::string_view feature) const;
+    std::expected<void, ModelError> set_clip_crop(ClipId clip, CropRect crop, bool flip_h, bool flip_v);
+    std::expected<void, ModelError> set_clip_mask(ClipId clip, std::optional<Mask> mask);
+    std::expected<void, ModelError> set_clip_chroma(ClipId clip, std::optional<ChromaKey> chroma);
+    std::expected<void, ModelError> set_clip_stabilize(ClipId clip, std::optional<StabilizeLevel> level);
+    std::expected<void, ModelError> set_clip_filter(ClipId clip, std::optional<Filter> filter);
+    std::expected<void, ModelError> set_clip_lut(ClipId clip, std::optional<Lut> lut);
+    std::expected<void, ModelError> set_clip_adjustments(ClipId clip, ColorAdjustments adjust);
+    // A combo animation excludes the entrance and exit ones, and the other way round.
+    std::expected<void, ModelError> set_clip_animation(ClipId clip, AnimationSlot slot,
+                                                       std::optional<AnimationRef> animation);
+    std::expected<void, ModelError> set_generator(ClipId clip, Generator generator);
+    // New media content; placement, speed and every other setting stay.
+    std::expected<void, ModelError> replace_clip_media(ClipId clip, MediaId media, TimeRange source);
+    std::expected<void, ModelError> set_clip_replaceable(ClipId clip, std::optional<Replaceable> slot);
+    std::expected<void, ModelError> set_clip_text_editable(ClipId clip, bool editable);
+
+    // --- Effects and animatable parameters ---
+
+    // The index of the new effect at the end of the chain.
+    std::expected<std::size_t, ModelError> add_effect(ClipId clip, std::string_view effect_id);
+    std::expected<void, ModelError> move_effect(ClipId clip, std::size_t from, std::size_t to);
+    std::expected<void, ModelError> remove_effect(ClipId clip, std::size_t index);
+    std::expected<void, ModelError> set_effect_param(ClipId clip, std::uint32_t effect, std::uint32_t param,
+                                                     float value);
+    // Without a time every member becomes constant; with one, keyframed members get a keyframe
+    // at that time clamped into the clip.
+    std::expected<void, ModelError> set_clip_transform(ClipId clip, const TransformSample& sample,
+                                                       std::optional<RationalTime> time);
+    std::expected<void, ModelError> set_param_constant(ClipId clip, const ParamTarget& target,
+                                                       const ParamValue& value);
+    std::expected<void, ModelError> set_param_keyframe(ClipId clip, const ParamTarget& target, RationalTime time,
+                                                       const ParamValue& value, Easing easing);
+    std::expected<void, ModelError> remove_param_keyframe(ClipId clip, const ParamTarget& target, RationalTime time);
+    // The clip-local tick of a timeline time inside the clip.
+    std::expected<std::int64_t, ModelError> keyframe_tick(ClipId clip, RationalTime time) const;
 
     bool operator==(const Project&) const = default;
 };
