@@ -9,6 +9,10 @@
 #include "frame_resources.hpp"
 #include "layer_pipelines.hpp"
 #include "layers.hpp"
+#include "lut_cache.hpp"
+#include "pass_pipelines.hpp"
+#include "pass_plan.hpp"
+#include "passes.hpp"
 #include "targets.hpp"
 
 namespace morvane::compositor {
@@ -17,17 +21,25 @@ using namespace detail;
 
 struct Compositor::Impl {
     explicit Impl(const GpuContext& context)
-        : device(context.device()), pipelines(device), frame(device), owner(std::this_thread::get_id()) {}
+        : device(context.device()),
+          pipelines(device),
+          passes(device),
+          frame(device),
+          owner(std::this_thread::get_id()) {}
 
     std::expected<void, CompositorError> render(const FrameSize& size, std::span<const FrameItem> items,
                                                 FrameSink& sink);
     std::expected<void, CompositorError> draw_items(std::span<const FrameItem> items);
+    std::expected<void, CompositorError> draw_item(const FrameItem& item);
+    Texture& target(Target which);
     void record_readback();
     bool read_back(FrameSink& sink);
 
     DevicePtr device;
     LayerPipelines pipelines;
+    PassPipelines passes;
     FrameResources frame;
+    LutTextureCache luts;
     std::optional<CanvasTarget> canvas;
     std::optional<OffscreenPool> pool;
     std::uint64_t canvas_generation = 0;
@@ -44,6 +56,8 @@ std::expected<void, CompositorError> Compositor::render(const FrameSize& size, s
                                                         FrameSink& sink) {
     return impl_->render(size, items, sink);
 }
+
+std::size_t Compositor::lut_cache_size() const { return impl_->luts.size(); }
 
 std::optional<CanvasInfo> Compositor::canvas_info() const {
     if (!impl_->canvas) {
@@ -75,6 +89,8 @@ std::expected<void, CompositorError> Compositor::Impl::render(const FrameSize& s
     }
 
     frame.begin();
+    // Uploads of new LUTs go ahead of every pass of the frame.
+    luts.update(frame, items);
     frame.begin_label("morvane.clear");
     const VkClearColorValue clear{{size.clear[0] / 255.0f, size.clear[1] / 255.0f, size.clear[2] / 255.0f,
                                    size.clear[3] / 255.0f}};
@@ -84,10 +100,18 @@ std::expected<void, CompositorError> Compositor::Impl::render(const FrameSize& s
 
     if (auto drawn = draw_items(items); !drawn) {
         frame.abandon();
+        luts.abandon_frame();
         return drawn;
     }
     record_readback();
-    if (!frame.submit() || !frame.wait() || !read_back(sink)) {
+    if (!frame.submit()) {
+        frame.abandon();
+        luts.abandon_frame();
+        canvas.reset();
+        return std::unexpected(CompositorError::buffer_map());
+    }
+    luts.commit_frame();
+    if (!frame.wait() || !read_back(sink)) {
         // The next frame starts from a fresh canvas and readback buffer.
         canvas.reset();
         return std::unexpected(CompositorError::buffer_map());
@@ -97,15 +121,87 @@ std::expected<void, CompositorError> Compositor::Impl::render(const FrameSize& s
 
 std::expected<void, CompositorError> Compositor::Impl::draw_items(std::span<const FrameItem> items) {
     for (const FrameItem& item : items) {
-        const Layer& layer = std::get<Layer>(item);
-        auto prepared = prepare_layer(frame, pipelines, canvas->width, canvas->height, layer);
+        if (auto drawn = draw_item(item); !drawn) {
+            return drawn;
+        }
+    }
+    return {};
+}
+
+Texture& Compositor::Impl::target(Target which) {
+    switch (which) {
+        case Target::A: return pool->a;
+        case Target::B: return pool->b;
+        case Target::C: return pool->c;
+        case Target::Canvas:
+        case Target::None: break;
+    }
+    assert(which == Target::Canvas);
+    return canvas->texture;
+}
+
+std::expected<void, CompositorError> Compositor::Impl::draw_item(const FrameItem& item) {
+    const std::vector<PassStep> steps = plan_item(item);
+    // Every layer of the item is prepared (its uploads recorded) before the item's first pass.
+    const auto prepare = [&](const Layer& layer) {
+        return prepare_layer(frame, pipelines, canvas->width, canvas->height, layer);
+    };
+    std::optional<PreparedLayer> main;
+    std::optional<PreparedLayer> outgoing;
+    std::optional<PreparedLayer> incoming;
+    const LayerLut* lut = nullptr;
+    const ColorGrade* grade = nullptr;
+    if (const auto* layer = std::get_if<Layer>(&item)) {
+        auto prepared = prepare(*layer);
         if (!prepared) {
             return std::unexpected(prepared.error());
         }
-        // Each layer has a pass of its own that keeps what is already on the canvas.
-        begin_pass(frame, canvas->texture, std::nullopt, "morvane.pass");
-        draw_layer(frame, pipelines, *prepared);
-        end_pass(frame);
+        main = *prepared;
+        lut = layer->lut ? &*layer->lut : nullptr;
+    } else if (const auto* transition = std::get_if<Transition>(&item)) {
+        auto out = prepare(transition->outgoing);
+        if (!out) {
+            return std::unexpected(out.error());
+        }
+        auto in = prepare(transition->incoming);
+        if (!in) {
+            return std::unexpected(in.error());
+        }
+        outgoing = *out;
+        incoming = *in;
+    } else {
+        const auto& adjustment = std::get<Adjustment>(item);
+        lut = adjustment.lut ? &*adjustment.lut : nullptr;
+        grade = adjustment.grade ? &*adjustment.grade : nullptr;
+    }
+
+    for (const PassStep& step : steps) {
+        const PreparedLayer* layer = nullptr;
+        switch (step.kind) {
+            case StepKind::DrawBase:
+            case StepKind::DrawDirect: layer = &*main; break;
+            case StepKind::DrawOutgoing: layer = &*outgoing; break;
+            case StepKind::DrawIncoming: layer = &*incoming; break;
+            case StepKind::Pass: break;
+        }
+        if (layer != nullptr) {
+            // A direct draw keeps what the canvas holds; every other draw starts from clear.
+            const std::optional<VkClearColorValue> clear =
+                step.kind == StepKind::DrawDirect ? std::nullopt
+                                                  : std::optional<VkClearColorValue>(VkClearColorValue{});
+            begin_pass(frame, target(step.output), clear, step_pass_label(step));
+            draw_layer(frame, pipelines, *layer);
+            end_pass(frame);
+            continue;
+        }
+        PassData data;
+        data.grade = grade;
+        if (step.program == PassProgram::Lut) {
+            data.lut = luts.find(lut->key);
+            assert(data.lut != nullptr);
+        }
+        record_pass(frame, passes, step, target(step.input),
+                    step.second == Target::None ? nullptr : &target(step.second), target(step.output), data);
     }
     return {};
 }

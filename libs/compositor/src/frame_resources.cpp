@@ -156,16 +156,21 @@ Texture upload_texture(FrameResources& frame, std::string_view label, VkFormat f
     }
     Texture texture(frame.device_ptr(), width, rows, format,
                     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
+    record_upload(frame, texture, slice);
+    return texture;
+}
+
+void record_upload(FrameResources& frame, Texture& texture, const HostRing::Slice& slice) {
     const VkCommandBuffer cmd = frame.cmd();
     texture.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true);
     VkBufferImageCopy region{};
     region.bufferOffset = slice.offset;
-    region.bufferRowLength = 0;  // tightly packed
+    region.bufferRowLength = 0;  // tightly packed rows and images
+    region.bufferImageHeight = 0;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {width, rows, 1};
+    region.imageExtent = {texture.width(), texture.height(), texture.depth()};
     vkCmdCopyBufferToImage(cmd, slice.buffer, texture.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     texture.transition(cmd, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    return texture;
 }
 
 }  // namespace morvane::compositor::detail

@@ -75,4 +75,8 @@ void end_pass(FrameResources& frame);
 Texture upload_texture(FrameResources& frame, std::string_view label, VkFormat format, std::uint32_t width,
                        std::uint32_t rows, std::size_t row_bytes, const std::uint8_t* src, std::size_t stride);
 
+// Copies tightly packed texels from a staging slice into the whole of `texture` and leaves it
+// ready for sampling.
+void record_upload(FrameResources& frame, Texture& texture, const HostRing::Slice& slice);
+
 }  // namespace morvane::compositor::detail

@@ -43,13 +43,6 @@ constexpr std::uint32_t shape_frag[] = {
 #include "shape_frag.spv.inc"
 };
 
-template <std::size_t N>
-constexpr ShaderCode code(const std::uint32_t (&words)[N]) {
-    return {words, sizeof(words)};
-}
-
-enum class Binding : std::uint8_t { Texture, Sampler, Uniform };
-
 struct ProgramTable {
     const char* pipeline_label;
     const char* layout_label;
@@ -63,49 +56,17 @@ using enum Binding;
 // In the order of LayerProgram. Videos, solids and shapes produce straight alpha; bitmaps are
 // premultiplied end to end.
 const ProgramTable PROGRAMS[LAYER_PROGRAM_COUNT] = {
-    {"morvane.yuv", "morvane.yuv.bgl", {Texture, Texture, Texture, Sampler, Uniform}, code(yuv_vert),
-     code(yuv_frag), Blend::StraightAlpha},
+    {"morvane.yuv", "morvane.yuv.bgl", {Texture, Texture, Texture, Sampler, Uniform}, shader_code(yuv_vert),
+     shader_code(yuv_frag), Blend::StraightAlpha},
     {"morvane.yuv_fx", "morvane.yuv_fx.bgl", {Texture, Texture, Texture, Sampler, Uniform, Uniform},
-     code(yuv_fx_vert), code(yuv_fx_frag), Blend::StraightAlpha},
-    {"morvane.rgba", "morvane.rgba.bgl", {Texture, Sampler, Uniform}, code(rgba_vert), code(rgba_frag),
+     shader_code(yuv_fx_vert), shader_code(yuv_fx_frag), Blend::StraightAlpha},
+    {"morvane.rgba", "morvane.rgba.bgl", {Texture, Sampler, Uniform}, shader_code(rgba_vert), shader_code(rgba_frag),
      Blend::Premultiplied},
-    {"morvane.rgba_fx", "morvane.rgba_fx.bgl", {Texture, Sampler, Uniform, Uniform}, code(rgba_fx_vert),
-     code(rgba_fx_frag), Blend::Premultiplied},
-    {"morvane.solid", "morvane.solid.bgl", {Uniform}, code(solid_vert), code(solid_frag), Blend::StraightAlpha},
-    {"morvane.sdf", "morvane.sdf.bgl", {Uniform}, code(shape_vert), code(shape_frag), Blend::StraightAlpha},
+    {"morvane.rgba_fx", "morvane.rgba_fx.bgl", {Texture, Sampler, Uniform, Uniform}, shader_code(rgba_fx_vert),
+     shader_code(rgba_fx_frag), Blend::Premultiplied},
+    {"morvane.solid", "morvane.solid.bgl", {Uniform}, shader_code(solid_vert), shader_code(solid_frag), Blend::StraightAlpha},
+    {"morvane.sdf", "morvane.sdf.bgl", {Uniform}, shader_code(shape_vert), shader_code(shape_frag), Blend::StraightAlpha},
 };
-
-VkDescriptorSetLayout create_set_layout(const Device& device, const ProgramTable& program) {
-    std::vector<VkDescriptorSetLayoutBinding> bindings;
-    std::uint32_t index = 0;
-    for (Binding kind : program.bindings) {
-        VkDescriptorSetLayoutBinding binding{};
-        binding.binding = index++;
-        binding.descriptorCount = 1;
-        switch (kind) {
-            case Texture:
-                binding.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
-                binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
-                break;
-            case Sampler:
-                binding.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
-                binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
-                break;
-            case Uniform:
-                binding.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-                binding.stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
-                break;
-        }
-        bindings.push_back(binding);
-    }
-    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
-    info.bindingCount = static_cast<std::uint32_t>(bindings.size());
-    info.pBindings = bindings.data();
-    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    check(vkCreateDescriptorSetLayout(device.device, &info, nullptr, &layout), "vkCreateDescriptorSetLayout");
-    device.name(layout, VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, program.layout_label);
-    return layout;
-}
 
 VkShaderModule create_module(const Device& device, ShaderCode code, const char* label) {
     VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
@@ -118,6 +79,34 @@ VkShaderModule create_module(const Device& device, ShaderCode code, const char* 
 }
 
 }  // namespace
+
+VkDescriptorSetLayout create_set_layout(const Device& device, const char* label, std::span<const Binding> kinds,
+                                        VkShaderStageFlags uniform_stages) {
+    std::vector<VkDescriptorSetLayoutBinding> bindings;
+    std::uint32_t index = 0;
+    for (Binding kind : kinds) {
+        VkDescriptorSetLayoutBinding binding{};
+        binding.binding = index++;
+        binding.descriptorCount = 1;
+        binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+        switch (kind) {
+            case Binding::Texture: binding.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE; break;
+            case Binding::Sampler: binding.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER; break;
+            case Binding::Uniform:
+                binding.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+                binding.stageFlags = uniform_stages;
+                break;
+        }
+        bindings.push_back(binding);
+    }
+    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    info.bindingCount = static_cast<std::uint32_t>(bindings.size());
+    info.pBindings = bindings.data();
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    check(vkCreateDescriptorSetLayout(device.device, &info, nullptr, &layout), "vkCreateDescriptorSetLayout");
+    device.name(layout, VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, label);
+    return layout;
+}
 
 VkPipelineColorBlendAttachmentState blend_state(Blend blend) {
     VkPipelineColorBlendAttachmentState state{};
@@ -215,7 +204,8 @@ VkSampler create_linear_sampler(const Device& device, const char* label) {
 
 LayerPipelines::LayerPipelines(DevicePtr device) : device_(std::move(device)) {
     for (std::size_t i = 0; i < LAYER_PROGRAM_COUNT; ++i) {
-        set_layouts_[i] = create_set_layout(*device_, PROGRAMS[i]);
+        set_layouts_[i] = create_set_layout(*device_, PROGRAMS[i].layout_label, PROGRAMS[i].bindings,
+                                            VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT);
     }
     for (std::size_t i = 0; i < LAYER_PROGRAM_COUNT; ++i) {
         const ProgramTable& program = PROGRAMS[i];

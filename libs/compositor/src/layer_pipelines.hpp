@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "resources.hpp"
 
@@ -21,6 +22,13 @@ enum class Blend : std::uint8_t { StraightAlpha, Premultiplied, Replace };
 inline constexpr VkFormat TARGET_FORMAT = VK_FORMAT_R8G8B8A8_UNORM;
 
 VkPipelineColorBlendAttachmentState blend_state(Blend blend);
+
+// One descriptor of a set layout; binding i is the i-th entry of a list.
+enum class Binding : std::uint8_t { Texture, Sampler, Uniform };
+
+// Images and samplers are read by the fragment stage; uniforms by `uniform_stages`.
+VkDescriptorSetLayout create_set_layout(const Device& device, const char* label, std::span<const Binding> bindings,
+                                        VkShaderStageFlags uniform_stages);
 
 struct ShaderCode {
     const std::uint32_t* words;
@@ -63,5 +71,10 @@ private:
 
 // Clamp to edge, linear filtering, one level: the sampler of layers and passes alike.
 VkSampler create_linear_sampler(const Device& device, const char* label);
+
+template <std::size_t N>
+constexpr ShaderCode shader_code(const std::uint32_t (&words)[N]) {
+    return {words, sizeof(words)};
+}
 
 }  // namespace morvane::compositor::detail

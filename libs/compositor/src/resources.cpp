@@ -90,11 +90,20 @@ void Buffer::invalidate() const {
 
 Texture::Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format,
                  VkImageUsageFlags usage, std::string_view label)
-    : device_(std::move(device)), width_(width), height_(height) {
+    : Texture(std::move(device), VK_IMAGE_TYPE_2D, {width, height, 1}, format, usage, label) {}
+
+Texture Texture::volume(DevicePtr device, std::uint32_t edge, VkFormat format, VkImageUsageFlags usage,
+                        std::string_view label) {
+    return Texture(std::move(device), VK_IMAGE_TYPE_3D, {edge, edge, edge}, format, usage, label);
+}
+
+Texture::Texture(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat format, VkImageUsageFlags usage,
+                 std::string_view label)
+    : device_(std::move(device)), width_(extent.width), height_(extent.height), depth_(extent.depth) {
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    info.imageType = VK_IMAGE_TYPE_2D;
+    info.imageType = type;
     info.format = format;
-    info.extent = {width, height, 1};
+    info.extent = extent;
     info.mipLevels = 1;
     info.arrayLayers = 1;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -115,7 +124,7 @@ Texture::Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, Vk
 
     VkImageViewCreateInfo view_info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     view_info.image = image_;
-    view_info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view_info.viewType = type == VK_IMAGE_TYPE_3D ? VK_IMAGE_VIEW_TYPE_3D : VK_IMAGE_VIEW_TYPE_2D;
     view_info.format = format;
     view_info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     check(vkCreateImageView(device_->device, &view_info, nullptr, &view_), "vkCreateImageView");
@@ -129,6 +138,7 @@ Texture::Texture(Texture&& other) noexcept
       view_(std::exchange(other.view_, VK_NULL_HANDLE)),
       width_(other.width_),
       height_(other.height_),
+      depth_(other.depth_),
       layout_(other.layout_) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
@@ -140,6 +150,7 @@ Texture& Texture::operator=(Texture&& other) noexcept {
         view_ = std::exchange(other.view_, VK_NULL_HANDLE);
         width_ = other.width_;
         height_ = other.height_;
+        depth_ = other.depth_;
         layout_ = other.layout_;
     }
     return *this;
@@ -193,7 +204,12 @@ const LayoutUse& use_of(VkImageLayout layout) {
 }  // namespace
 
 void Texture::transition(VkCommandBuffer cmd, VkImageLayout layout, bool discard) {
-    const LayoutUse& from = use_of(discard ? VK_IMAGE_LAYOUT_UNDEFINED : layout_);
+    if (!discard && layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL && layout_ == layout) {
+        return;
+    }
+    // Even when the contents are discarded, the new use must wait for the old one (a pass that
+    // renders into a target sampled by an earlier pass of the same frame).
+    const LayoutUse& from = use_of(layout_);
     const LayoutUse& to = use_of(layout);
     VkImageMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
     barrier.srcStageMask = from.stage;

@@ -46,12 +46,16 @@ private:
     bool coherent_ = true;
 };
 
-// A 2-D device-local image with its default view and the layout it was last left in.
+// A device-local image (2-D, or a cube of texels for a 3-D LUT) with its default view and the
+// layout it was last left in.
 class Texture {
 public:
     Texture() = default;
     Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage,
             std::string_view label);
+    // An edge x edge x edge 3-D image.
+    static Texture volume(DevicePtr device, std::uint32_t edge, VkFormat format, VkImageUsageFlags usage,
+                          std::string_view label);
     Texture(Texture&& other) noexcept;
     Texture& operator=(Texture&& other) noexcept;
     ~Texture();
@@ -60,13 +64,16 @@ public:
     VkImageView view() const noexcept { return view_; }
     std::uint32_t width() const noexcept { return width_; }
     std::uint32_t height() const noexcept { return height_; }
+    std::uint32_t depth() const noexcept { return depth_; }
     bool valid() const noexcept { return image_ != VK_NULL_HANDLE; }
 
     // Records a barrier that moves the image into `layout` after all earlier use of it; with
-    // `discard` its contents are not kept.
+    // `discard` its contents are not kept. Sampling after sampling needs no barrier.
     void transition(VkCommandBuffer cmd, VkImageLayout layout, bool discard = false);
 
 private:
+    Texture(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat format, VkImageUsageFlags usage,
+            std::string_view label);
     void release() noexcept;
 
     DevicePtr device_;
@@ -75,6 +82,7 @@ private:
     VkImageView view_ = VK_NULL_HANDLE;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
+    std::uint32_t depth_ = 1;
     VkImageLayout layout_ = VK_IMAGE_LAYOUT_UNDEFINED;
 };
 

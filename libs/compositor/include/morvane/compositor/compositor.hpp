@@ -2,6 +2,7 @@
 // to one renderer and is used only on that renderer's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -35,6 +36,10 @@ public:
     // sink. On error the sink is not touched. Renderer thread.
     std::expected<void, CompositorError> render(const FrameSize& size, std::span<const FrameItem> items,
                                                 FrameSink& sink);
+
+    // How many LUT textures are cached (at most 32 after a frame that needed a new one, unless
+    // that frame alone needed more). Renderer thread.
+    std::size_t lut_cache_size() const;
 
     // The canvas target and offscreen pool of the last frame, when one exists. Renderer thread.
     std::optional<CanvasInfo> canvas_info() const;

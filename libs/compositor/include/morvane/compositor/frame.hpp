@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "morvane/compositor/layer.hpp"
 #include "morvane/core/image.hpp"
@@ -17,8 +20,24 @@ struct FrameSize {
     Rgba8 clear{};  // straight alpha
 };
 
+// Processes everything composited so far: its effects, then its grade, then its LUT.
+struct Adjustment {
+    std::optional<ColorGrade> grade;
+    std::optional<LayerLut> lut;
+    std::vector<LayerEffect> effects;
+};
+
+// Two abutting clips mixed by a transition program. The layers are drawn with their own
+// programs only: their effects and LUTs are not applied.
+struct Transition {
+    float progress = 0;  // 0 shows the outgoing layer, 1 the incoming one; clamped when drawn
+    Layer outgoing;
+    Layer incoming;
+    std::string id;  // "wipe_left" wipes; every other id cross-fades
+};
+
 // One step of the draw list.
-using FrameItem = std::variant<Layer>;
+using FrameItem = std::variant<Layer, Adjustment, Transition>;
 
 // Receives a finished frame.
 class FrameSink {

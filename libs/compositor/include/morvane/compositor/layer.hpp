@@ -1,5 +1,6 @@
 // One drawn layer as the scene renderer hands it to the compositor: what to draw (video, bitmap,
-// solid colour or parametric shape) and where, with its optional mask, chroma key and grade.
+// solid colour or parametric shape) and where, with its optional mask, chroma key, grade, effects
+// and 3-D LUT.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "morvane/compositor/cube_lut.hpp"
 #include "morvane/compositor/video_frame_view.hpp"
 #include "morvane/core/image.hpp"
 
@@ -54,6 +56,14 @@ struct LayerChromaKey {
 struct LayerEffect {
     std::string id;
     std::vector<float> values;
+};
+
+// A 3-D LUT as a layer or adjustment carries it: the file it came from (the compositor's cache
+// key) and the parsed table, borrowed for the render call.
+struct LayerLut {
+    LutKey key;
+    std::reference_wrapper<const CubeLut> cube;
+    float intensity = 0.8f;  // 0..1; outside values act as the nearer end, NaN as 0
 };
 
 struct RoundedRect {
@@ -121,6 +131,7 @@ struct Layer {
     float opacity = 1;
     UvRect uv_rect;  // part of the source across the quad; swapped ends mirror
     std::optional<ColorGrade> grade;
+    std::optional<LayerLut> lut;
 };
 
 }  // namespace morvane::compositor
