@@ -59,7 +59,7 @@ std::vector<PassStep> plan_item(const FrameItem& item);
 // 0..1, with NaN as 0: a LUT intensity as the pass applies it.
 float clamp_intensity(float intensity) noexcept;
 
-// "morvane.blur_h a -> b", "morvane.transition a b -> c": one line per step, for diagnostics.
+// "morvane.blur_h a -> b", "morvane.wipe a b -> c": one line per step, for diagnostics.
 std::vector<std::string> describe(std::span<const PassStep> steps);
 
 }  // namespace morvane::compositor::detail

@@ -46,6 +46,19 @@ inline core::RgbaImage render(std::uint32_t width, std::uint32_t height, Rgba8 c
     return sink.image();
 }
 
+// Renders any items; fails the test on an error.
+inline core::RgbaImage render_items(Compositor& compositor, std::uint32_t width, std::uint32_t height, Rgba8 clear,
+                                    const std::vector<FrameItem>& items) {
+    ImageSink sink;
+    const auto result = compositor.render({width, height, clear}, items, sink);
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message());
+    return sink.image();
+}
+inline core::RgbaImage render_items(std::uint32_t width, std::uint32_t height, Rgba8 clear,
+                                    const std::vector<FrameItem>& items) {
+    return render_items(gpu().compositor, width, height, clear, items);
+}
+
 inline core::RgbaImage filled(std::uint32_t width, std::uint32_t height, Rgba8 color) {
     core::RgbaImage image = core::RgbaImage::make(width, height);
     for (std::size_t i = 0; i < image.data.size(); i += 4) {
