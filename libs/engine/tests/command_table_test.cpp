@@ -1,6 +1,5 @@
 // Every edit command applied, undone and redone on a small studio project: the change it
 // reports, the undo record it leaves and the revision counters.
-#include <cctype>
 #include <functional>
 #include <set>
 
@@ -211,15 +210,7 @@ TEST_P(CommandTable, AppliesUndoesAndRedoesBetweenExactlyTwoStates) {
     EXPECT_EQ(engine.revision(), 5u);
 }
 
-std::string case_name(const ::testing::TestParamInfo<CommandCase>& info) {
-    std::string name;
-    for (const char ch : info.param.label) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EditCommands, CommandTable, ::testing::ValuesIn(edit_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(EditCommands, CommandTable, ::testing::ValuesIn(edit_cases()), label_name<CommandCase>);
 
 TEST(CommandTableCoverage, EveryEditCommandHasARowOrARefusal) {
     std::set<std::string> covered;

@@ -1,0 +1,259 @@
+// Undo and redo stacks, their depth, history groups, group rollback and the failures that clear
+// the history.
+#include "engine_support.hpp"
+
+namespace morvane::engine {
+namespace {
+
+using namespace testing;
+
+EditCommand rename(std::string name) { return cmd::SetProjectName{std::move(name)}; }
+
+struct HistoryTest : ::testing::Test {
+    Studio studio;
+    Rig rig;
+    Engine engine = rig.engine(studio.project);
+
+    void apply(EditCommand command) {
+        auto outcome = engine.apply(std::move(command));
+        ASSERT_TRUE(outcome) << outcome.error().message();
+    }
+    const std::string& name() const { return engine.project().name; }
+    TrackId lane_named(std::string_view wanted) const {
+        for (const auto& [id, track] : engine.project().timeline.tracks) {
+            if (track.name == wanted) {
+                return id;
+            }
+        }
+        return TrackId{};
+    }
+};
+
+TEST_F(HistoryTest, DepthZeroKeepsOneStep) {
+    Engine shallow = rig.engine(studio.project, 0);
+    EXPECT_EQ(shallow.history().depth(), 1u);
+    ASSERT_TRUE(shallow.apply(rename("one")));
+    ASSERT_TRUE(shallow.apply(rename("two")));
+    ASSERT_TRUE(shallow.undo());
+    EXPECT_EQ(shallow.project().name, "one");
+    EXPECT_FALSE(shallow.undo());
+    ASSERT_TRUE(shallow.redo());
+    EXPECT_EQ(shallow.project().name, "two");
+    EXPECT_FALSE(shallow.redo());
+}
+
+TEST_F(HistoryTest, EachStackHoldsAtMostDepthSteps) {
+    Engine bounded = rig.engine(studio.project, 3);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(bounded.apply(rename("n" + std::to_string(i))));
+    }
+    EXPECT_EQ(bounded.history().undo_steps().size(), 3u);
+    while (bounded.undo()) {
+    }
+    EXPECT_EQ(bounded.project().name, "n1");
+    EXPECT_EQ(bounded.history().redo_steps().size(), 3u);
+}
+
+TEST_F(HistoryTest, UndoOnAnEmptyStackChangesNothing) {
+    EXPECT_FALSE(engine.undo());
+    EXPECT_FALSE(engine.redo());
+    EXPECT_EQ(engine.revision(), 0u);
+    EXPECT_TRUE(engine.is_saved());
+}
+
+TEST_F(HistoryTest, ANewEditEmptiesTheRedoStackButAnEditIntoAGroupWaitsForItsEnd) {
+    apply(rename("one"));
+    apply(rename("two"));
+    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.history().redo_steps().size(), 1u);
+
+    engine.begin_history_group();
+    apply(rename("grouped"));
+    EXPECT_EQ(engine.history().redo_steps().size(), 1u);
+    engine.end_history_group();
+    EXPECT_TRUE(engine.history().redo_steps().empty());
+    EXPECT_EQ(undo_names(engine), (std::vector<std::string>{"ProjectNameRecord", "ProjectNameRecord"}));
+}
+
+TEST_F(HistoryTest, EndingAnEmptyGroupKeepsTheRedoStackAndAGroupOfOneIsThatEntry) {
+    apply(rename("one"));
+    ASSERT_TRUE(engine.undo());
+    engine.begin_history_group();
+    engine.end_history_group();
+    EXPECT_EQ(engine.history().redo_steps().size(), 1u);
+    EXPECT_FALSE(engine.history().group_open());
+
+    engine.begin_history_group();
+    apply(cmd::SetTrackName{studio.video, "Renamed"});
+    engine.end_history_group();
+    EXPECT_EQ(undo_names(engine), std::vector<std::string>{"TrackNameRecord"});
+}
+
+TEST_F(HistoryTest, AGroupIsOneStepUndoneNewestFirstAndRedoneOldestFirst) {
+    const Project before = engine.project();
+    engine.begin_history_group();
+    apply(cmd::SplitClip{studio.c, at(224)});
+    const ClipId right = engine.project().timeline.track(studio.video)->clips.rbegin()->first;
+    apply(cmd::MoveClip{right, studio.overlay, at(300)});  // needs the split before it
+    apply(cmd::SetTrackName{studio.overlay, "Cut"});
+    engine.end_history_group();
+    const Project after = engine.project();
+    EXPECT_EQ(undo_names(engine),
+              std::vector<std::string>{"CompoundEntry[SplitUndo, MoveClipRecord, TrackNameRecord]"});
+    EXPECT_EQ(engine.revision(), 3u);
+
+    ASSERT_TRUE(engine.undo());
+    EXPECT_TRUE(engine.project() == before);
+    EXPECT_EQ(redo_names(engine), std::vector<std::string>{"CompoundEntry[TrackNameRecord, MoveClipRecord, SplitRedo]"});
+    ASSERT_TRUE(engine.redo());
+    EXPECT_TRUE(engine.project() == after);
+    ASSERT_TRUE(engine.undo());
+    EXPECT_TRUE(engine.project() == before);
+    EXPECT_EQ(engine.revision(), 6u);
+}
+
+TEST_F(HistoryTest, AGroupCountsAsOneStepAgainstTheDepth) {
+    Engine shallow = rig.engine(studio.project, 1);
+    shallow.begin_history_group();
+    ASSERT_TRUE(shallow.apply(rename("one")));
+    ASSERT_TRUE(shallow.apply(rename("two")));
+    shallow.end_history_group();
+    ASSERT_TRUE(shallow.undo());
+    EXPECT_EQ(shallow.project().name, "studio");
+}
+
+TEST_F(HistoryTest, NestedBeginsJoinTheOpenGroupAndTheFirstEndClosesIt) {
+    engine.begin_history_group();
+    engine.begin_history_group();
+    apply(rename("inner"));
+    engine.end_history_group();
+    EXPECT_FALSE(engine.history().group_open());
+    apply(rename("outer"));
+    engine.end_history_group();
+    EXPECT_EQ(undo_names(engine), (std::vector<std::string>{"ProjectNameRecord", "ProjectNameRecord"}));
+    ASSERT_TRUE(engine.undo());
+    EXPECT_EQ(name(), "inner");
+}
+
+TEST_F(HistoryTest, RollbackRestoresTheProjectOnceAndLeavesTheStacksAlone) {
+    apply(rename("kept"));
+    apply(rename("undone"));
+    ASSERT_TRUE(engine.undo());
+    const Project before = engine.project();
+    const Observed stacks(engine);
+
+    engine.begin_history_group();
+    apply(cmd::RemoveClip{studio.c});
+    apply(cmd::AddMarker{at(50), "Gone", std::nullopt});
+    engine.rollback_history_group();
+
+    EXPECT_TRUE(engine.project() == before);
+    EXPECT_FALSE(engine.history().group_open());
+    EXPECT_EQ(undo_names(engine), stacks.undo);
+    EXPECT_EQ(redo_names(engine), stacks.redo);
+    EXPECT_EQ(engine.revision(), stacks.revision + 3);  // two edits, one rollback
+}
+
+TEST_F(HistoryTest, RollbackWithoutAGroupOrOfAnEmptyGroupChangesNothing) {
+    engine.rollback_history_group();
+    engine.begin_history_group();
+    engine.rollback_history_group();
+    EXPECT_EQ(engine.revision(), 0u);
+    EXPECT_FALSE(engine.history().group_open());
+}
+
+TEST_F(HistoryTest, UndoWhileAGroupIsOpenTakesTheLastRecordedStepAndKeepsTheGroup) {
+    apply(rename("recorded"));
+    engine.begin_history_group();
+    apply(cmd::SetTrackName{studio.video, "Grouped"});
+    ASSERT_TRUE(engine.undo());
+    EXPECT_EQ(name(), "studio");
+    ASSERT_TRUE(engine.history().group_open());
+    EXPECT_EQ(engine.history().group()->size(), 1u);
+    EXPECT_EQ(engine.project().timeline.track(studio.video)->name, "Grouped");
+}
+
+TEST_F(HistoryTest, AFailedUndoClearsTheWholeHistoryAndSaysSo) {
+    LogCapture log("morvane_engine::engine");
+    auto added = engine.apply(cmd::AddClip{studio.overlay, studio.film, span(0, 24), at(300)});
+    ASSERT_TRUE(added);
+    const ClipId clip = std::get<ClipId>(added->change()->target);
+    apply(rename("on the redo stack"));
+    ASSERT_TRUE(engine.undo());
+    // Removed inside a group: the recorded step that removes the clip no longer matches.
+    engine.begin_history_group();
+    apply(cmd::RemoveClip{clip});
+    const std::uint64_t revision = engine.revision();
+
+    EXPECT_FALSE(engine.undo());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"error undo failed (unknown clip: " + to_string(clip) +
+                                                    "); clearing history to avoid corruption"});
+    EXPECT_TRUE(engine.history().undo_steps().empty());
+    EXPECT_TRUE(engine.history().redo_steps().empty());
+    EXPECT_FALSE(engine.history().group_open());
+    EXPECT_EQ(engine.revision(), revision + 1);
+    EXPECT_FALSE(engine.is_saved());
+}
+
+TEST_F(HistoryTest, AFailedRedoClearsTheHistoryToo) {
+    LogCapture log("morvane_engine::engine");
+    apply(cmd::SetTrackName{studio.overlay, "Renamed"});
+    ASSERT_TRUE(engine.undo());
+    engine.begin_history_group();
+    apply(cmd::RemoveTrack{studio.overlay});  // into the group: the redo stack survives
+
+    EXPECT_FALSE(engine.redo());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"error redo failed (unknown track: " + to_string(studio.overlay) +
+                                                    "); clearing history to avoid corruption"});
+    EXPECT_TRUE(engine.history().redo_steps().empty());
+    EXPECT_FALSE(engine.history().group_open());
+}
+
+TEST_F(HistoryTest, AFailedRollbackStopsAtTheFailingEntryAndKeepsTheStacks) {
+    LogCapture log("morvane_engine::engine");
+    apply(cmd::AddTrack{TrackKind::Video, "Temporary", false, {}});
+    const TrackId temporary = lane_named("Temporary");
+    engine.begin_history_group();
+    apply(rename("grouped"));
+    apply(cmd::AddClip{temporary, studio.film, span(0, 24), at(0)});
+    ASSERT_TRUE(engine.undo());  // takes the track and its new clip away
+    const std::uint64_t revision = engine.revision();
+
+    engine.rollback_history_group();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"error history group rollback failed; state may be partial"});
+    EXPECT_EQ(name(), "grouped");  // the entry before the failing one was never applied
+    EXPECT_EQ(redo_names(engine), std::vector<std::string>{"RestoreTrackRecord"});
+    EXPECT_EQ(engine.revision(), revision + 1);
+}
+
+TEST_F(HistoryTest, ACompoundThatFailsHalfWayPutsBackWhatItApplied) {
+    LogCapture log("morvane_engine::engine");
+    engine.begin_history_group();
+    apply(cmd::AddTrack{TrackKind::Video, "Temporary", false, {}});
+    const TrackId temporary = lane_named("Temporary");
+    apply(rename("grouped"));
+    engine.end_history_group();
+    // Removed inside an open group, so the recorded compound can no longer remove the track.
+    engine.begin_history_group();
+    apply(cmd::RemoveTrack{temporary});
+
+    EXPECT_FALSE(engine.undo());
+    EXPECT_EQ(name(), "grouped");  // the rename was undone, then redone when the track step failed
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].starts_with("error undo failed (unknown track: "));
+}
+
+TEST_F(HistoryTest, SettingTheRulesIsNotUndoable) {
+    apply(rename("edited"));
+    engine.set_project_rules(engine.project().metadata.agent_rules);
+    EXPECT_EQ(engine.revision(), 1u);
+    engine.set_project_rules("Keep cuts short");
+    EXPECT_EQ(engine.revision(), 2u);
+    EXPECT_EQ(engine.history().undo_steps().size(), 1u);
+    ASSERT_TRUE(engine.undo());
+    EXPECT_EQ(name(), "studio");
+    EXPECT_EQ(engine.project().metadata.agent_rules, "Keep cuts short");
+}
+
+}  // namespace
+}  // namespace morvane::engine
