@@ -65,6 +65,17 @@ TEST(BoxBlur, FortyBlursExactlyLikeSixteenInBothDirections) {
     EXPECT_GT(forty.pixel(32, 20)[0], 0);
 }
 
+TEST(BoxBlur, ANewCanvasSizeGetsNewTargetsBeforeItsFirstPass) {
+    render(96, 8, BLACK, {with_effects(white_column(), {fx("gaussian_blur", {2})})});
+    const std::uint64_t pools = gpu().compositor.canvas_info()->pool_generation;
+    const core::RgbaImage image =
+        render(40, 20, BLACK, {with_effects(layer_at(SolidContent{WHITE}, 20.5f, 10, 1, 20), {fx("gaussian_blur", {2})})});
+    EXPECT_EQ(gpu().compositor.canvas_info()->pool_generation, pools + 1);
+    EXPECT_TRUE(pixel_near(image, 18, 19, {51, 51, 51, 255}));
+    EXPECT_TRUE(pixel_near(image, 22, 0, {51, 51, 51, 255}));
+    EXPECT_TRUE(pixel_near(image, 23, 10, BLACK, 0));
+}
+
 TEST(BoxBlur, EdgesRepeatInsteadOfDarkening) {
     const core::RgbaImage image = render(16, 16, BLACK, {with_effects(layer_at(SolidContent{RED}, 8, 8, 16, 16),
                                                                        {fx("gaussian_blur", {5})})});
