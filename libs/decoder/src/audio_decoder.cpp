@@ -1,6 +1,7 @@
 // The audio logic over any feed: libswresample converts, remixes and resamples; output frames are
 // counted from the first time stamp after an open or a seek, so positions stay exact however long
 // the resampler holds samples back; stamps that jump ahead become silence.
+#include "morvane/core/int128.hpp"
 #include "morvane/decoder/audio.hpp"
 
 extern "C" {
@@ -19,7 +20,7 @@ namespace {
 constexpr int kReadBudget = 1024;
 constexpr std::int64_t kHundredNanosPerSecond = 10'000'000;
 
-using i128 = __int128;
+using i128 = core::Int128;
 
 // time x rate / 10^7 to the nearest frame.
 std::int64_t frames_at(std::int64_t time_100ns, std::uint32_t rate) {

@@ -1,3 +1,4 @@
+#include "morvane/core/int128.hpp"
 #include "morvane/decoder/peaks.hpp"
 
 #include <algorithm>
@@ -64,8 +65,8 @@ std::vector<float> fold_peaks(std::span<const float> peaks, std::size_t buckets)
         return out;
     }
     for (std::size_t i = 0; i < buckets; ++i) {
-        const auto start = std::size_t((unsigned __int128)i * n / buckets);
-        const auto num = (unsigned __int128)(i + 1) * n;
+        const auto start = std::size_t((core::UInt128)i * n / buckets);
+        const auto num = (core::UInt128)(i + 1) * n;
         auto end = std::size_t((num + buckets - 1) / buckets);
         end = std::min(std::max(end, start + 1), n);
         float m = 0.0f;

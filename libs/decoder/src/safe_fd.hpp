@@ -1,45 +1,13 @@
-// Descriptors for files read from outside: opened non-blocking so a FIFO or device never stalls
-// the caller, and kept only when they name a regular file.
+// The decoders open every file they read through the core's regular-file opener.
 #pragma once
 
-#include <expected>
-#include <string_view>
-#include <utility>
+#include "morvane/core/unique_fd.hpp"
 
 namespace morvane::decoder {
 
-class UniqueFd {
-public:
-    UniqueFd() noexcept = default;
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-
-    int get() const noexcept { return fd_; }
-    int release() noexcept { return std::exchange(fd_, -1); }
-    void reset() noexcept;
-
-private:
-    int fd_ = -1;
-};
-
-// The failure of open_regular_file: an errno value, or this when the path names something
-// other than a regular file (FIFO, device, folder, socket).
-inline constexpr int kNotRegularFile = -1;
-
-// Opens `path` for reading (following links). Never blocks; the descriptor it returns is in
-// blocking mode again. A path holding a NUL byte fails with EINVAL.
-std::expected<UniqueFd, int> open_regular_file(std::string_view path);
-
-// Whether `path` currently names a regular file (following links); else the errno value or
-// kNotRegularFile.
-std::expected<void, int> check_regular_file(std::string_view path);
+using core::check_regular_file;
+using core::kNotRegularFile;
+using core::open_regular_file;
+using core::UniqueFd;
 
 }  // namespace morvane::decoder

@@ -1,4 +1,4 @@
-#include "safe_fd.hpp"
+#include "morvane/core/unique_fd.hpp"
 
 #include <cerrno>
 #include <string>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace morvane::decoder {
+namespace morvane::core {
 
 void UniqueFd::reset() noexcept {
     if (fd_ >= 0) {
@@ -54,4 +54,4 @@ std::expected<void, int> check_regular_file(std::string_view path) {
     return {};
 }
 
-}  // namespace morvane::decoder
+}  // namespace morvane::core
