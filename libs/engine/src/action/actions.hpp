@@ -47,6 +47,8 @@ ActionResult snapshot_edit(models::Project& project, models::ClipId id, Op&& op)
 
 // The undo entry of a created clip: removes it, and its inverse puts the very same clip back.
 UndoEntryPtr remove_clip_record(models::ClipId id);
+// The undo entry of a removed clip: puts it back on the track, and its inverse removes it.
+UndoEntryPtr restore_clip_record(models::Clip clip, models::TrackId track);
 ActionResult remove_clip(models::Project& project, models::ClipId id);
 ActionResult move_clip(models::Project& project, models::ClipId id, models::TrackId track, models::RationalTime start);
 ActionResult ripple_delete(models::Project& project, models::ClipId id);
@@ -72,6 +74,10 @@ ActionResult set_track_name(models::Project& project, models::TrackId id, std::s
 ActionResult set_track_flags(models::Project& project, models::TrackId id, TrackFlags flags);
 ActionResult shift_clips(models::Project& project, models::TrackId track, models::RationalTime from,
                          models::RationalTime delta);
+// Puts a whole track back at a lane index; its inverse removes it.
+UndoEntryPtr restore_track_record(models::Track track, std::size_t index);
+// Writes each clip's link value in list order; its inverse writes back the values it replaced.
+UndoEntryPtr link_record(std::vector<std::pair<models::ClipId, std::optional<std::uint64_t>>> links);
 
 // Transitions.
 
@@ -100,5 +106,7 @@ ActionResult set_marker(models::Project& project, cmd::SetMarker command);
 UndoEntryPtr set_project_name(models::Project& project, std::string name);
 UndoEntryPtr set_canvas(models::Project& project, models::CanvasSettings canvas);
 ActionResult remove_media(models::Project& project, models::MediaId id);
+// The undo entry of an added pool entry: removes it, and its inverse puts the same entry back.
+UndoEntryPtr remove_media_record(models::MediaId id);
 
 }  // namespace morvane::engine::action

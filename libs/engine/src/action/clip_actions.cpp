@@ -190,6 +190,8 @@ UndoEntryPtr clip_snapshot(Clip clip) { return entry(ClipSnapshot{std::move(clip
 
 UndoEntryPtr remove_clip_record(ClipId id) { return entry(RemoveClipRecord{id}); }
 
+UndoEntryPtr restore_clip_record(Clip clip, TrackId track) { return entry(RestoreClipRecord{std::move(clip), track}); }
+
 ActionResult remove_clip(Project& project, ClipId id) {
     const auto track = project.timeline.track_of_clip(id);
     if (!track) {

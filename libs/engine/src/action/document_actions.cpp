@@ -145,6 +145,8 @@ UndoEntryPtr set_canvas(Project& project, models::CanvasSettings canvas) {
     return entry(CanvasRecord{canvas});
 }
 
+UndoEntryPtr remove_media_record(models::MediaId id) { return entry(RemoveMediaRecord{id}); }
+
 ActionResult remove_media(Project& project, models::MediaId id) {
     auto removed = project.remove_media(id);
     if (!removed) {

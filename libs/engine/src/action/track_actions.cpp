@@ -120,6 +120,14 @@ std::unexpected<EngineError> no_clips() { return fail(ModelError::InvalidTimeRan
 
 }  // namespace
 
+UndoEntryPtr restore_track_record(Track track, std::size_t index) {
+    return entry(RestoreTrackRecord{std::move(track), index});
+}
+
+UndoEntryPtr link_record(std::vector<std::pair<ClipId, std::optional<std::uint64_t>>> links) {
+    return entry(LinkRecord{std::move(links)});
+}
+
 std::expected<Created<TrackId>, EngineError> add_track(Project& project, cmd::AddTrack command) {
     auto id = models::next_id<TrackId>();
     if (!id) {
