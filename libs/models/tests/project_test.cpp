@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -105,6 +106,51 @@ TEST_F(MediaPoolTest, AddReplacesAndRemoveChecksEveryTrack) {
     EXPECT_EQ(project.remove_media(MediaId{7}).value().path, "b.mp4");
     EXPECT_EQ(project.remove_media(MediaId{7}).error().message(), "unknown media: MediaId#7");
     EXPECT_EQ(project.clip(ClipId{12345}), nullptr);
+}
+
+TEST(ProjectQueries, ClipCapabilities) {
+    using namespace testing;
+    Project project = edit_project();
+    Clip& linked = place_media(project, kVideo, 1, 0, 10);
+    linked.link = 4;
+    place_media(project, kAudio, 2, 0, 10).link = 4;  // its sound, extracted
+    const auto film = [](bool frozen, MediaId media = kFilm) {
+        Clip clip = media_clip(50, 0, 10);
+        clip.content.media()->media = media;
+        clip.freeze_frame = frozen;
+        return clip;
+    };
+    const struct {
+        const char* name;
+        Clip clip;
+        TrackKind kind;
+        ClipCapabilities flags;
+    } cases[] = {
+        {"film", film(false), TrackKind::Video, {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1}},
+        {"frozen film", film(true), TrackKind::Video, {1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 1, 0}},
+        {"film on an audio lane", film(false), TrackKind::Audio, {0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0}},
+        {"frozen on an audio lane", film(true), TrackKind::Audio, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}},
+        {"still", film(false, kStill), TrackKind::Video, {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0}},
+        {"sound without a picture", film(false, kSong), TrackKind::Video, {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0}},
+        {"missing media", film(false, MediaId{77}), TrackKind::Video, {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0}},
+        {"audio already extracted", *project.clip(ClipId{1}), TrackKind::Video, {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0}},
+        {"text", generated_clip(51, text(), 0, 5), TrackKind::Text, {1, 1, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0}},
+        {"shape", generated_clip(52, shape(), 0, 5), TrackKind::Sticker, {1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(project.clip_capabilities(c.clip, c.kind), c.flags) << c.name;
+    }
+}
+
+TEST(ProjectQueries, MediaIterYieldsEveryEntryOnce) {
+    const Project project = testing::edit_project();
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, source] : project.media_iter()) {
+        EXPECT_EQ(source.id, id);
+        ids.push_back(id.value);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2, 3}));
 }
 
 }  // namespace
