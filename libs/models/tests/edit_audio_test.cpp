@@ -14,10 +14,6 @@ using namespace testing;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::string mismatch(Rational expected, Rational got) {
-    return ModelError(ModelError::RateMismatch{expected, got}).message();
-}
-
 // Video lane: 1 [0, 48), 2 [60, 80), freeze frame 5 [100, 110). Text 3 on the text lane, song 4
 // on the audio lane.
 struct AudioTest : ::testing::Test {

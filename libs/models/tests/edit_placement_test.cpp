@@ -16,10 +16,6 @@ constexpr const char* kOverlapVideo = "clip overlaps an existing clip on TrackId
 constexpr std::int64_t kMaxTick = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMinTick = std::numeric_limits<std::int64_t>::min();
 
-std::string mismatch(Rational expected, Rational got) {
-    return ModelError(ModelError::RateMismatch{expected, got}).message();
-}
-
 // Video lane: clip 1 at [0, 48) showing film [100, 148), clip 2 at [48, 72).
 struct PlacementTest : ::testing::Test {
     Project project = edit_project();

@@ -91,6 +91,11 @@ inline void place_raw(Project& project, TrackId lane, Clip clip) {
     project.timeline.clip_index.emplace(id, lane);
 }
 
+// The text of a rate mismatch.
+inline std::string mismatch(Rational expected, Rational got) {
+    return ModelError(ModelError::RateMismatch{expected, got}).message();
+}
+
 using EditResult = std::expected<void, ModelError>;
 using Edit = std::function<EditResult(Project&)>;
 
