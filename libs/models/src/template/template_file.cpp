@@ -1,0 +1,93 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "morvane/core/atomic_file.hpp"
+#include "morvane/core/json_parse.hpp"
+#include "morvane/core/json_utf8.hpp"
+#include "morvane/models/persist/project_file.hpp"
+#include "morvane/models/persist/template_records.hpp"
+#include "morvane/models/template.hpp"
+
+namespace morvane::models {
+namespace {
+
+std::unexpected<ModelError> invalid_file(std::string text) {
+    return std::unexpected(ModelError(ModelError::InvalidProjectFile{std::move(text)}));
+}
+
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// The whole file, which must be a regular file: a FIFO or a device is refused before a read
+// could block.
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::unexpected(errno_text(errno));
+    std::expected<std::string, std::string> text{std::in_place};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        text = std::unexpected(errno_text(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        text = std::unexpected(S_ISDIR(st.st_mode) ? errno_text(EISDIR)
+                                                   : make_error_code(core::FileErrc::not_regular_file).message());
+    }
+    char buffer[1 << 16];
+    while (text) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) text = std::unexpected(errno_text(errno));
+        if (got <= 0) break;
+        text->append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::atomic<std::uint64_t> g_sibling_counter{0};
+
+}  // namespace
+
+std::expected<void, TemplateSaveError> Template::save(const std::filesystem::path& path) const {
+    core::json::Writer writer;
+    persist::write_template_with_schema(writer, *this, current_schema());
+    auto text = std::move(writer).finish();
+    if (!text) return std::unexpected(TemplateSaveError(TemplateSaveError::Kind::Encode, text.error().message()));
+    text->push_back('\n');
+    const core::ReplaceOptions options{.naming = {".morvane-template-", &g_sibling_counter}};
+    if (auto replaced = core::replace_file(path, *text, options); !replaced) {
+        return std::unexpected(TemplateSaveError(TemplateSaveError::Kind::Write, replaced.error().message()));
+    }
+    return {};
+}
+
+std::expected<Template, ModelError> Template::load(const std::filesystem::path& path) {
+    auto text = read_regular_file(path);
+    if (!text) return invalid_file(std::move(text.error()));
+    if (!core::json::is_valid_utf8(*text)) return invalid_file("stream did not contain valid UTF-8");
+    auto document = core::json::parse(*text);
+    if (!document) return invalid_file(document.error().message());
+
+    auto schema = persist::read_schema(*document);
+    if (!schema) return std::unexpected(std::move(schema.error()));
+    const ProjectSchema expected = current_schema();
+    if (schema->kind != expected.kind || (schema->version != 1 && schema->version != 2)) {
+        return std::unexpected(ModelError(ModelError::UnsupportedSchema{std::move(*schema), expected}));
+    }
+
+    auto loaded = read_stored(*document, core::json::Tag<Template>{});
+    if (!loaded) return invalid_file(loaded.error().message());
+    loaded->schema = std::move(*schema);
+    // A template file is as open to hand edits as a project file, and instantiation relies on
+    // the same cross-references.
+    if (auto references = persist::check_references(loaded->project); !references) {
+        return std::unexpected(references.error());
+    }
+    loaded->project.timeline.normalize_main_track();
+    loaded->project.timeline.sort_lanes();
+    return std::move(*loaded);
+}
+
+}  // namespace morvane::models
