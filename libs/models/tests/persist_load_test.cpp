@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -390,7 +389,21 @@ TEST(PersistLoad, BadInputGivesItsExactText) {
         {R"({"schema": 2, "id": -5, "name": "n", "metadata": {}, "media": [], "timeline": []})",
          "invalid project file: invalid value: integer `-5`, expected u64"},
     };
-    for (const auto& c : cases) EXPECT_EQ(load_outcome(c.text), c.outcome) << c.text;
+    // The same texts as files: the same outcome, and the file is left exactly as it was.
+    const fs::path dir = fs::temp_directory_path() / ("morvane-load-bad-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "project.morvane";
+    for (const auto& c : cases) {
+        EXPECT_EQ(load_outcome(c.text), c.outcome) << c.text;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        const auto loaded = persist::load_project(file);
+        ASSERT_FALSE(loaded.has_value()) << c.text;
+        EXPECT_EQ(loaded.error().message(), c.outcome);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(PersistLoad, FilesThatCannotBeReadAreRefusedWithoutBlocking) {
