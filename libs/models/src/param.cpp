@@ -55,7 +55,8 @@ V Param<V>::value_at(double t) const noexcept {
     if (list.empty()) {
         return V{};  // only a stored file can hold this; evaluation must not read past it
     }
-    if (t <= static_cast<double>(list.front().tick)) {
+    // A NaN time fails every comparison below, which would send the segment search past the end.
+    if (std::isnan(t) || t <= static_cast<double>(list.front().tick)) {
         return list.front().value;
     }
     if (t >= static_cast<double>(list.back().tick)) {

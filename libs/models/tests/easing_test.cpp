@@ -69,5 +69,32 @@ TEST(Easing, Subsegment) {
     }
 }
 
+// Pieces that a bezier cannot describe: no width in time, or a rise that returns to its start
+// level; a piece whose ends and middle sit on one level is a straight line.
+TEST(Easing, SubsegmentDegeneratePieces) {
+    const Easing cubic = Easing::bezier(1.0f / 3, 0.0f, 2.0f / 3, 0.0f);      // y = s^3
+    const Easing dip_and_back = Easing::bezier(1.0f / 3, 0.0f, 2.0f / 3, -1.0f);  // y = 4s^3 - 3s^2, 0 at 0.75
+    const struct {
+        Easing easing;
+        float from;
+        float to;
+        const char* failure;  // null: the piece is Linear
+    } cases[] = {
+        {Easing::ease_in(), 0.5f, std::nextafter(0.5f, 1.0f), "invalid parameter: easing subsegment has no time span"},
+        {dip_and_back, 0.0f, 0.75f, "invalid parameter: easing subsegment with equal endpoints is not representable"},
+        {cubic, 0.0f, 0.004f, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto result = c.easing.subsegment(c.from, c.to);
+        if (c.failure == nullptr) {
+            ASSERT_TRUE(result) << result.error().message();
+            EXPECT_EQ(*result, Easing::linear());
+        } else {
+            ASSERT_FALSE(result) << c.failure;
+            EXPECT_EQ(result.error().message(), c.failure);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace morvane::models

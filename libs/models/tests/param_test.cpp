@@ -50,6 +50,9 @@ TEST(Param, SingleOrNoKeyframes) {
     const ScalarParam unsorted = ScalarParam::keyframed({{0, 1.0f}, {20, 2.0f}, {10, 3.0f}, {30, 4.0f}});
     const float v = unsorted.value_at_f32(15);
     EXPECT_TRUE(std::isfinite(v));
+    // A NaN time (a caller's fault) gives the first keyframe's value instead of a read past the end.
+    EXPECT_FLOAT_EQ(ramp().value_at_f32(std::nan("")), 0.0f);
+    EXPECT_EQ(ColorParam::keyframed({{0, {1, 2, 3, 4}}, {9, {9, 9, 9, 9}}}).value_at_color(std::nan("")), (Rgba{1, 2, 3, 4}));
 }
 
 TEST(Param, SetKeyframeInsertsSortedOrReplaces) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace morvane::models {
 namespace {
@@ -41,6 +45,89 @@ std::uint32_t frame_count(std::span<const std::uint8_t> image) {
         }
     }
     return frames;
+}
+
+std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// The offset of the data of the first PNG chunk of that type, or 0 when there is none.
+std::size_t png_chunk(std::span<const std::uint8_t> image, const char* type) {
+    for (std::size_t at = 8; at + 8 <= image.size(); at += 12 + be32(image, at)) {
+        if (std::string(image.begin() + at + 4, image.begin() + at + 8) == type) {
+            return at + 8;
+        }
+    }
+    return 0;
+}
+
+// What the real decoder reads from the picture: "width,height,pixel format,frames".
+std::string probe(const StickerAsset& asset) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("sticker-" + std::to_string(::getpid()) + "-" + std::string(asset.id) +
+                       (asset.image[0] == 'G' ? ".gif" : ".png"));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(asset.image.data()), static_cast<std::streamsize>(asset.image.size()));
+    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=width,height,pix_fmt,nb_read_frames -of csv=p=0 '" + path.string() + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    std::filesystem::remove(path);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+TEST(Stickers, PicturesDecodeWithTheirSizesAndFrames) {
+    const struct {
+        const char* id;
+        const char* probed;
+    } rows[] = {
+        {"heart", "256,256,rgba,1"},          {"star", "256,256,rgba,1"},   {"smiley", "256,256,rgba,1"},
+        {"bolt", "256,256,rgba,1"},           {"bubble", "256,256,rgba,1"}, {"flower", "256,256,rgba,1"},
+        {"star_spin", "128,128,bgra,12"},     {"heart_beat", "128,128,rgba,12"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(probe(*stickers::builtin(row.id)), row.probed) << row.id;
+    }
+}
+
+// 8-bit RGBA PNGs without interlacing; the animations run 12 frames of 80 ms and loop forever,
+// the GIF over a 256-colour table with a transparent index.
+TEST(Stickers, PictureFormats) {
+    for (const StickerAsset& asset : stickers::all()) {
+        const auto image = asset.image;
+        if (image[0] == 0x89) {
+            const std::size_t header = png_chunk(image, "IHDR");
+            ASSERT_NE(header, 0u) << asset.id;
+            EXPECT_EQ(image[header + 8], 8) << asset.id;   // bit depth
+            EXPECT_EQ(image[header + 9], 6) << asset.id;   // RGBA
+            EXPECT_EQ(image[header + 12], 0) << asset.id;  // not interlaced
+            const std::size_t control = png_chunk(image, "acTL");
+            EXPECT_EQ(control != 0, asset.animated) << asset.id;
+            if (control != 0) {
+                EXPECT_EQ(be32(image, control + 4), 0u) << "plays forever";
+                const std::size_t frame = png_chunk(image, "fcTL");
+                ASSERT_NE(frame, 0u);
+                EXPECT_EQ((image[frame + 20] << 8) | image[frame + 21], 80);
+                EXPECT_EQ((image[frame + 22] << 8) | image[frame + 23], 1000);
+            }
+            continue;
+        }
+        EXPECT_EQ(image[10] & 0x87, 0x87) << "a global table of 256 colours";
+        const std::size_t after_table = 13 + 256 * 3;
+        const std::string loop(image.begin() + after_table + 3, image.begin() + after_table + 14);
+        EXPECT_EQ(loop, "NETSCAPE2.0");
+        EXPECT_EQ(le16(image, after_table + 16), 0) << "loops forever";
+        const std::size_t control = after_table + 19;  // the first frame's graphic control block
+        ASSERT_EQ(image[control], 0x21);
+        ASSERT_EQ(image[control + 1], 0xF9);
+        EXPECT_EQ(image[control + 3] & 1, 1) << "transparent index";
+        EXPECT_EQ(le16(image, control + 4), 8) << "80 ms";
+    }
 }
 
 TEST(Stickers, BuiltinTable) {

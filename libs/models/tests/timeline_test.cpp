@@ -120,6 +120,55 @@ TEST_F(TimelineTest, RemoveAndRestoreTrack) {
     EXPECT_EQ(timeline, before);
 }
 
+TEST_F(TimelineTest, InsertAtIndexAndZoneComparison) {
+    EXPECT_FALSE(timeline.lane_zone_less(TrackId{1}, TrackId{2}));  // no tracks: never less
+    add(1, TrackKind::Video);
+    add(2, TrackKind::Sticker);
+    timeline.insert_track_at(Track::make(TrackId{3}, TrackKind::Effect, "e"), 1);
+    timeline.insert_track_at(Track::make(TrackId{4}, TrackKind::Audio, "a"), 99);
+    EXPECT_EQ(order(), (std::vector<std::uint64_t>{4, 1, 3, 2}));
+    const struct {
+        std::uint64_t a, b;
+        bool less;
+    } cases[] = {
+        {4, 1, true}, {1, 3, true}, {3, 2, false}, {2, 3, false}, {1, 77, true}, {77, 3, false}, {77, 4, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(timeline.lane_zone_less(TrackId{c.a}, TrackId{c.b}), c.less) << c.a << " < " << c.b;
+    }
+}
+
+TEST_F(TimelineTest, RemovingAnotherTrackKeepsTheFlagsAndRestoringTheMainTrackUndoesExactly) {
+    add(1, TrackKind::Audio);
+    add(2, TrackKind::Video);
+    add(3, TrackKind::Video);
+    const Timeline before = timeline;
+    ASSERT_TRUE(timeline.remove_track(TrackId{1}));
+    EXPECT_EQ(timeline.main_track(), TrackId{2});
+    EXPECT_FALSE(timeline.track(TrackId{3})->main);
+    ASSERT_TRUE(timeline.restore_track(before.tracks.at(TrackId{1}), 0));
+    EXPECT_EQ(timeline, before);
+
+    auto main = timeline.remove_track(TrackId{2});
+    ASSERT_TRUE(main);
+    EXPECT_EQ(timeline.main_track(), TrackId{3});
+    ASSERT_EQ(timeline.restore_track(*main, 1).value(), TrackId{2});
+    EXPECT_EQ(timeline, before);  // the restored track is first in lane order and is main again
+}
+
+TEST_F(TimelineTest, UnindexClipDropsAStaleIndexEntry) {
+    add(1, TrackKind::Video);
+    ASSERT_TRUE(timeline.insert_clip(TrackId{1}, media_clip(5, 0, 10)));
+    timeline.clip_index.emplace(ClipId{6}, TrackId{1});   // the track does not hold clip 6
+    timeline.clip_index.emplace(ClipId{7}, TrackId{42});  // no such track
+    for (const std::uint64_t stale : {6, 7}) {
+        EXPECT_FALSE(timeline.unindex_clip(ClipId{stale}));
+        EXPECT_FALSE(timeline.track_of_clip(ClipId{stale}));
+    }
+    EXPECT_EQ(timeline.clip_index.size(), 1u);
+    EXPECT_TRUE(timeline.clip(ClipId{5}));
+}
+
 TEST_F(TimelineTest, MarkersKeepTickThenIdOrder) {
     const auto marker = [](std::uint64_t id, std::int64_t tick, Rational rate = {24, 1}) {
         return Marker{MarkerId{id}, RationalTime{tick, rate}, "m", MarkerColor::Red};
@@ -131,7 +180,11 @@ TEST_F(TimelineTest, MarkersKeepTickThenIdOrder) {
     std::vector<std::pair<std::uint64_t, std::int64_t>> seen;
     for (const Marker& m : timeline.markers) seen.emplace_back(m.id.value, m.tick.value);
     EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::int64_t>>{{3, 1}, {2, 10}, {5, 10}, {9, 24}}));
-    EXPECT_EQ(timeline.marker(MarkerId{9})->tick.rate, (Rational{24, 1}));
+    EXPECT_EQ(*timeline.marker(MarkerId{9}), (Marker{MarkerId{9}, RationalTime{24, {24, 1}}, "m", MarkerColor::Red}));
+
+    Timeline unusable = Timeline::make({0, 1});
+    ASSERT_TRUE(unusable.add_marker(marker(1, 30)));
+    EXPECT_EQ(unusable.markers[0].tick, (RationalTime{0, {0, 1}}));
 
     const Timeline before = timeline;
     for (const Marker& refused : {marker(7, -1), marker(7, 3, {0, 1}), marker(5, 3)}) {

@@ -37,6 +37,33 @@ TEST(Track, OverlapIsHalfOpenAndChecksRatesFirst) {
     EXPECT_EQ(other_rate.error(), (ModelError(ModelError::RateMismatch{{25, 1}, {24, 1}})));
 }
 
+// Each clip's rate is checked before its overlap or containment, and the first clip that
+// decides ends the scan: the clip map is visited in ascending id order.
+TEST(Track, FirstDecidingClipWins) {
+    const struct {
+        Clip first;   // id 1
+        Clip second;  // id 2
+        bool mismatch;
+    } cases[] = {
+        {media_clip(1, 100, 10, {25, 1}), media_clip(2, 0, 10), true},
+        {media_clip(1, 0, 10), media_clip(2, 100, 10, {25, 1}), false},
+    };
+    for (const auto& c : cases) {
+        Track track = Track::make(TrackId{1}, TrackKind::Video, "V");
+        track.clips.emplace(c.first.id, c.first);
+        track.clips.emplace(c.second.id, c.second);
+        const auto overlap = track.check_overlap(span(5, 10));
+        const auto held = track.clip_at({5, {24, 1}});
+        if (c.mismatch) {
+            EXPECT_EQ(overlap.error(), (ModelError(ModelError::RateMismatch{{24, 1}, {25, 1}})));
+            EXPECT_EQ(held.error(), (ModelError(ModelError::RateMismatch{{24, 1}, {25, 1}})));
+        } else {
+            EXPECT_TRUE(overlap.value());
+            EXPECT_EQ(held.value()->id, ClipId{1});
+        }
+    }
+}
+
 TEST(Track, ClipAtEndAndAbutment) {
     const Track track = two_clip_track();
     EXPECT_EQ(track.clip_at({24, {24, 1}}).value()->id, ClipId{2});

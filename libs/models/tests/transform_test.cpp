@@ -129,6 +129,18 @@ TEST(ShapeSetters, RestrictionsKindsAndRanges) {
             EXPECT_EQ(g, *c.generator);
         }
     }
+    // The keyframe setter checks the easing before anything else; removal checks the shape first.
+    Generator solid_copy = solid;
+    EXPECT_EQ(params::set_shape_param_keyframe(solid_copy, ShapeParam::Fill, 2, 1.0f, Easing::bezier(0, std::nanf(""), 1, 1))
+                  .error()
+                  .message(),
+              "invalid parameter: bezier easing has non-finite control point");
+    EXPECT_EQ(params::remove_shape_param_keyframe(solid_copy, ShapeParam::Width, 3).error().message(),
+              "invalid parameter: shape parameters apply only to shape generator clips");
+    EXPECT_EQ(params::set_shape_param_constant(solid_copy, ShapeParam::Width, 1.0f).error().message(),
+              "invalid parameter: shape parameters apply only to shape generator clips");
+    EXPECT_EQ(solid_copy, solid);
+
     Generator g = rect;
     EXPECT_EQ(params::remove_shape_param_keyframe(g, ShapeParam::Width, 3).error().message(),
               "invalid parameter: no Width keyframe at tick 3");
