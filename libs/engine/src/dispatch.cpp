@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "action/actions.hpp"
+#include "action/composite.hpp"
 #include "morvane/models/persist/project_file.hpp"
 
 namespace morvane::engine {
@@ -78,13 +79,15 @@ public:
     Result operator()(cmd::AddClip&& c) {
         return created_clip(project_, [&](models::Project& p) { return p.add_clip(c.track, c.media, c.source, c.start); });
     }
-    Result operator()(cmd::ExtractAudio&&) { return not_built("extract_audio"); }
+    Result operator()(cmd::ExtractAudio&& c) { return created(Change::Created, act::extract_audio(ctx_, c)); }
     Result operator()(cmd::DuplicateClip&& c) {
         return guarded(project_, [&] {
             return created_clip(project_, [&](models::Project& p) { return p.duplicate_clip(c.clip, c.track, c.start); });
         });
     }
-    Result operator()(cmd::FreezeFrame&&) { return not_built("freeze_frame"); }
+    Result operator()(cmd::FreezeFrame&& c) {
+        return guarded(project_, [&] { return created(Change::Created, act::freeze_frame(ctx_, c)); });
+    }
     Result operator()(cmd::AddGenerated&& c) {
         return created_clip(project_, [&](models::Project& p) {
             return p.add_generated_clip(c.track, std::move(c.generator), c.range);
@@ -224,7 +227,9 @@ public:
             return edited(Change::ShiftedTrack, c.track, act::shift_clips(project_, c.track, c.from, c.delta));
         });
     }
-    Result operator()(cmd::RippleInsert&&) { return not_built("ripple_insert"); }
+    Result operator()(cmd::RippleInsert&& c) {
+        return guarded(project_, [&] { return created(Change::Created, act::ripple_insert(ctx_, c)); });
+    }
     Result operator()(cmd::LinkClips&& c) { return linked(c.clips, act::link_clips(project_, c.clips)); }
     Result operator()(cmd::UnlinkClips&& c) { return linked(c.clips, act::unlink_clips(project_, c.clips)); }
     Result operator()(cmd::DuckUnderVoice&&) {
@@ -253,7 +258,7 @@ public:
         return edited(Change::UpdatedCanvas, {}, act::set_canvas(project_, models::CanvasSettings{c.aspect, c.background}));
     }
 
-    Result operator()(cmd::ImportMedia&&) { return not_built("ImportMedia"); }
+    Result operator()(cmd::ImportMedia&& c) { return act::import_media(project_, c); }
     Result operator()(cmd::RemoveMedia&& c) {
         auto entry = act::remove_media(project_, c.media);
         if (!entry) {
@@ -264,7 +269,7 @@ public:
     Result operator()(cmd::SaveProject&& c);
     Result operator()(cmd::OpenProject&& c) { return read_project(c.path, /*check_media=*/true); }
     Result operator()(cmd::LoadProject&& c) { return read_project(c.path, /*check_media=*/false); }
-    Result operator()(cmd::Relink&&) { return not_built("Relink"); }
+    Result operator()(cmd::Relink&& c) { return act::relink(project_, c); }
     Result operator()(cmd::Export&&) {
         return std::unexpected(EngineError(EngineError::Export{"export is handled by Engine::apply, not dispatch"}));
     }
