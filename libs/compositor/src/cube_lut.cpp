@@ -70,10 +70,18 @@ std::optional<float> parse_float(std::optional<std::string_view> token) {
         return std::nullopt;
     }
     const std::string_view text = without_plus(*token);
+    const char* const last = text.data() + text.size();
     float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::general);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
+    auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range && end == last) {
+        // from_chars reports both overflow and underflow alike; a number too small for a float
+        // is still a number (it rounds to zero), only one too large is refused below.
+        long double wide = 0;
+        const auto widened = std::from_chars(text.data(), last, wide, std::chars_format::general);
+        error = widened.ec;
+        value = static_cast<float>(wide);
+    }
+    if (error != std::errc{} || end != last || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"infinity", "LUT_3D_SIZE 2\ninf 0 0\n", "line 2: expected three numbers", K::Line},
         ErrorCase{"not_a_number", "LUT_3D_SIZE 2\n0 nan 0\n", "line 2: expected three numbers", K::Line},
         ErrorCase{"beyond_float", "LUT_3D_SIZE 2\n0 0 1e40\n", "line 2: expected three numbers", K::Line},
+        ErrorCase{"beyond_float_negative", "LUT_3D_SIZE 2\n-1e39 0 0\n", "line 2: expected three numbers", K::Line},
+        ErrorCase{"domain_beyond_float", "DOMAIN_MAX 1 1 3e38000\n", "line 1: unreadable DOMAIN_MAX", K::Line},
         ErrorCase{"domain_two_values", "DOMAIN_MIN 0 0\n", "line 1: unreadable DOMAIN_MIN", K::Line},
         ErrorCase{"domain_text", "DOMAIN_MAX 1 one 1\n", "line 1: unreadable DOMAIN_MAX", K::Line},
         ErrorCase{"empty_domain", std::string("DOMAIN_MIN 1 0 0\nLUT_3D_SIZE 2\n") + EIGHT_ROWS,
@@ -99,6 +101,15 @@ TEST(CubeLut, AcceptsCrLfCommentsBlanksAndRowsBeforeTheSize) {
               (std::array<float, 3>{1, 1, 1}));
     EXPECT_EQ(lut->domain_min(), (std::array<float, 3>{0, 0, 0}));
     EXPECT_EQ(lut->domain_max(), (std::array<float, 3>{1, 1, 1}));
+}
+
+TEST(CubeLut, NumbersTooSmallForAFloatReadAsZero) {
+    const auto lut = CubeLut::parse(std::string("DOMAIN_MIN -1e-50 0 0\nLUT_3D_SIZE 2\n1e-50 -1e-60 2.5e-400\n") +
+                                    "1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+    ASSERT_TRUE(lut) << lut.error().message();
+    EXPECT_EQ(lut->domain_min(), (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ((std::array<float, 3>{lut->data()[0], lut->data()[1], lut->data()[2]}),
+              (std::array<float, 3>{0, 0, 0}));
 }
 
 TEST(CubeLut, CrLfLineNumbersCountEveryLine) {
