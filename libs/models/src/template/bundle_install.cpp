@@ -215,7 +215,8 @@ std::expected<void, ModelError> extract_into(const fs::path& bundle, int root) {
                                          const std::vector<std::string>& parts) -> std::expected<void, std::string> {
         if (!is_extracted(entry)) {
             // Links and devices could point the installed folder at files outside it.
-            log()->warn("bundle entry skipped: only regular files and folders are extracted path={}", path);
+            log()->warn("bundle entry skipped: only regular files and folders are extracted path={}",
+                      core::json::quote_for_message(path));
             return {};
         }
         return extract_entry(archive, entry, root, parts);
