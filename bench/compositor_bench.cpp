@@ -32,6 +32,15 @@ Bench& bench() {
         Compositor compositor(*context);
         return Bench{std::move(*context), std::move(compositor), {}, 0};
     }();
+    static const bool warm = [] {
+        // The first frame makes the canvas, the readback buffer and the offscreen targets; no
+        // measured frame (above all the empty one the readback share is taken from) pays for it.
+        const std::vector<FrameItem> none;
+        return instance.compositor.render({W, H, {0, 0, 0, 255}}, none, instance.sink).has_value();
+    }();
+    if (!warm) {
+        std::abort();
+    }
     return instance;
 }
 
@@ -114,6 +123,7 @@ double frame_ms(const std::vector<FrameItem>& items) {
 // The empty frame is the clear, the copy into the readback buffer and the copy into the sink.
 void BM_EmptyFrame(benchmark::State& state) {
     const std::vector<FrameItem> none;
+    bench();  // the device and the first frame are not part of the measurement
     double total = 0;
     for (auto _ : state) {
         total += frame_ms(none);
@@ -131,8 +141,13 @@ void BM_Layers(benchmark::State& state) {
         items.emplace_back(layer_of(kind));
     }
     if (bench().empty_frame_ms == 0) {
-        frame_ms({});
-        bench().empty_frame_ms = frame_ms({});
+        // Run alone, without BM_EmptyFrame: a few empty frames give the readback's baseline.
+        constexpr int samples = 8;
+        double empty = 0;
+        for (int i = 0; i < samples; ++i) {
+            empty += frame_ms({});
+        }
+        bench().empty_frame_ms = empty / samples;
     }
     double total = 0;
     for (auto _ : state) {
