@@ -39,17 +39,20 @@ bool is_array_of_objects(const core::json::Value& doc, const char* key) {
 
 // The document as the player gets it. An image asset that is not embedded would make the player
 // read a file the document names: a downloaded sticker must never reach into the local disk, so
-// such assets are marked embedded (without data they draw nothing). An out point before the in
-// point, which the player refuses, becomes an empty range: one frame at the in point. Keys keep
-// their order, which the player depends on.
+// such assets are marked embedded (without data they draw nothing). The player draws nothing at
+// all for a range shorter than one frame (an out point at or before the in point included), so
+// such a range becomes the one frame that starts at the earlier of the two points: the one frame
+// shown. Keys keep their order, which the player depends on.
 std::string prepared_for_player(std::string text, const Composition& c) {
     auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         return text;
     }
     bool changed = false;
-    if (c.out_point < c.in_point) {
-        doc["op"] = doc["ip"];
+    if (c.out_point - c.in_point < 1) {
+        const double start = std::min(c.in_point, c.out_point);
+        doc["ip"] = start;
+        doc["op"] = start + 1;
         changed = true;
     }
     if (doc.contains("assets") && doc["assets"].is_array()) {
@@ -196,8 +199,10 @@ double LottieAnimation::composition_time(std::uint64_t index) const noexcept {
 
 std::expected<core::RgbaImage, DecodeError> LottieAnimation::render_frame(std::uint64_t index) {
     State& s = *state_;
-    // The player renders whole frames counted from the in point.
-    const double from_start = std::round(composition_time(index) - s.composition.in_point);
+    // The player renders whole frames counted from the start of its range, which begins at the
+    // earlier of the in and out points.
+    const double start = std::min(s.composition.in_point, s.composition.out_point);
+    const double from_start = std::round(composition_time(index) - start);
     const auto frame = std::size_t(std::max(from_start, 0.0));
     if (!s.player) {
         s.player = load_player(s.document);

@@ -99,9 +99,21 @@ TEST(LottieAnimation, OutPointBeforeInPointIsOneFrame) {
     EXPECT_EQ(a.frame_count(), 1u);
     EXPECT_EQ(a.frame_at(5.0), 0u);
     EXPECT_EQ(a.composition_time(0), 10.0);
-    auto frame = a.render_frame(3);
-    ASSERT_TRUE(frame.has_value()) << frame.error().message();
-    EXPECT_EQ(frame->width, 100u);
+    // A range shorter than a frame still shows its one frame: composition frame 10, the earlier
+    // of the two points.
+    struct Case {
+        double ip, op, layer_ip, layer_op;
+        bool visible;
+    };
+    for (const Case c : {Case{20, 10, 5, 15, true}, Case{20, 10, 18, 25, false}, Case{10, 10, 5, 15, true},
+                         Case{10, 10.5, 5, 15, true}, Case{10, 10.5, 11, 15, false}}) {
+        auto shortest = loaded({.fr = 30, .ip = c.ip, .op = c.op, .layer_ip = c.layer_ip, .layer_op = c.layer_op});
+        EXPECT_EQ(shortest.frame_count(), 1u);
+        auto frame = shortest.render_frame(3);
+        ASSERT_TRUE(frame.has_value()) << frame.error().message();
+        EXPECT_EQ(frame->width, 100u);
+        EXPECT_EQ(frame->pixel(50, 25)[3] != 0, c.visible) << c.ip << " to " << c.op << ", layer from " << c.layer_ip;
+    }
 
     const auto empty = loaded({.fr = 30, .ip = 10, .op = 10});
     EXPECT_EQ(empty.frame_count(), 1u);
