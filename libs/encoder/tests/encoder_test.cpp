@@ -127,6 +127,29 @@ TEST(EncoderConfigChecks, RefusedBeforeAnythingIsCreated) {
     EXPECT_EQ(EncodeError::unsupported("zero output dimensions").message(), "unsupported: zero output dimensions");
 }
 
+TEST(EncoderPaths, APathIsOnlyEverALocalFileName) {
+    TempFolder folder;
+    const EncoderConfig config{.width = 64, .height = 48};
+    // Files named like a protocol are written under that very name, not to a pipe or a list.
+    for (const std::string name : {"concat:out.mp4", "pipe:1"}) {
+        const std::string path = folder.path(name);
+        auto encoder = open_encoder(path, config);
+        ASSERT_TRUE(encoder) << encoder.error().message();
+        ASSERT_TRUE((*encoder)->write_frame(rgba_frame(64, 48, 0, config.frame_rate)));
+        ASSERT_TRUE((*encoder)->finish());
+        EXPECT_GT(std::filesystem::file_size(path), 0u) << name;
+    }
+    // Through the library's protocols these would reach the network; as local names they lie in
+    // folders that do not exist.
+    for (const std::string path : {"http://127.0.0.1:9/out.mp4", "tcp://127.0.0.1:9/out.mp4"}) {
+        auto refused = open_encoder(path, config);
+        ASSERT_FALSE(refused) << path;
+        EXPECT_EQ(refused.error().kind(), EncodeError::Kind::Start) << path;
+        EXPECT_NE(refused.error().detail().find("No such file or directory"), std::string::npos)
+            << refused.error().message();
+    }
+}
+
 TEST(EncoderRules, BitRateFloorAndCap) {
     struct Case {
         std::uint32_t w, h;
