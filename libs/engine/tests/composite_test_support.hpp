@@ -65,4 +65,27 @@ struct Cut {
     }
 };
 
+// A command the engine must refuse on the cut, after `command` prepared the project, and the
+// beginning of the refusal's text.
+template <class Command>
+struct Refusal {
+    std::string label;
+    std::function<Command(Project&, Cut&)> command;
+    std::string message;
+};
+
+template <class Command>
+void expect_refused_without_trace(const Refusal<Command>& c) {
+    Cut cut;
+    Project project = cut.project;
+    const Command command = c.command(project, cut);
+    Rig rig;
+    Engine engine = rig.engine(project);
+    const Observed before(engine);
+    auto outcome = engine.apply(command);
+    ASSERT_FALSE(outcome) << to_string(*outcome);
+    EXPECT_TRUE(outcome.error().message().starts_with(c.message)) << outcome.error().message();
+    EXPECT_EQ(Observed(engine), before);
+}
+
 }  // namespace morvane::engine::testing

@@ -140,27 +140,11 @@ TEST_F(ExtractTest, ExtractingTwiceIsRefused) {
     EXPECT_EQ(again.error().message(), "invalid parameter: clip " + to_string(cut.x) + " already has extracted audio");
 }
 
-struct ExtractRefusal {
-    std::string label;
-    std::function<cmd::ExtractAudio(Project&, Cut&)> command;  // may prepare the project
-    std::string message;                                        // a prefix
-};
+using ExtractRefusal = Refusal<cmd::ExtractAudio>;
 
 class ExtractAudioRefusals : public ::testing::TestWithParam<ExtractRefusal> {};
 
-TEST_P(ExtractAudioRefusals, ChangeNothing) {
-    const ExtractRefusal& c = GetParam();
-    Cut cut;
-    Project project = cut.project;
-    const cmd::ExtractAudio command = c.command(project, cut);
-    Rig rig;
-    Engine engine = rig.engine(project);
-    const Observed before(engine);
-    auto outcome = engine.apply(command);
-    ASSERT_FALSE(outcome);
-    EXPECT_TRUE(outcome.error().message().starts_with(c.message)) << outcome.error().message();
-    EXPECT_EQ(Observed(engine), before);
-}
+TEST_P(ExtractAudioRefusals, ChangeNothing) { expect_refused_without_trace(GetParam()); }
 
 cmd::ExtractAudio of_x(const Cut& c) { return cmd::ExtractAudio{c.x, std::nullopt}; }
 

@@ -19,7 +19,7 @@ struct FreezeCase {
     std::string label;
     ClipId Cut::*clip;
     std::int64_t at;
-    std::function<void(Project&, const Cut&)> prepare;  // before the engine is built
+    std::function<void(Project&, Cut&)> prepare;  // before the engine is built
     Layout lane;                                        // V afterwards
     std::int64_t shown;                                 // the media tick the still holds
 };
@@ -72,16 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         FreezeCase{"at the end of the last clip", &Cut::z, 248, nullptr, {{0, 48}, {48, 48}, {200, 48}, {248, 12}},
                    347},
         FreezeCase{"reversed clip", &Cut::x, 10,
-                   [](Project& p, const Cut& c) { p.set_clip_speed(c.x, {1, 1}, true).value(); },
+                   [](Project& p, Cut& c) { p.set_clip_speed(c.x, {1, 1}, true).value(); },
                    {{0, 10}, {10, 12}, {22, 38}, {60, 48}, {212, 48}}, 37},
         FreezeCase{"double speed", &Cut::z, 210,
-                   [](Project& p, const Cut& c) { p.set_clip_speed(c.z, {2, 1}, false).value(); },
+                   [](Project& p, Cut& c) { p.set_clip_speed(c.z, {2, 1}, false).value(); },
                    {{0, 48}, {48, 48}, {200, 10}, {210, 12}, {222, 14}}, 320},
         FreezeCase{"entrance animation inside the clip", &Cut::x, 24,
-                   [](Project& p, const Cut& c) { p.timeline.clip(c.x)->animation_in = AnimationRef{"fade_in"}; },
+                   [](Project& p, Cut& c) { p.timeline.clip(c.x)->animation_in = AnimationRef{"fade_in"}; },
                    {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}}, 24},
         FreezeCase{"a clip alone in its link group", &Cut::x, 24,
-                   [](Project& p, const Cut& c) { p.timeline.clip(c.x)->link = next_link_group().value(); },
+                   [](Project& p, Cut& c) { p.timeline.clip(c.x)->link = next_link_group().value(); },
                    {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}}, 24}),
     label_name<FreezeCase>);
 
@@ -122,112 +122,96 @@ TEST(FreezeFrame, RecordsItsStepsAsOneEntryAndGivesTheLinkBackOnUndo) {
     EXPECT_EQ(engine.project().clip(cut.x)->link, group);
 }
 
-struct FreezeRefusal {
-    std::string label;
-    std::function<cmd::FreezeFrame(Project&, const Cut&)> command;  // may prepare the project
-    std::string message;                                             // a prefix
-};
+using FreezeRefusal = Refusal<cmd::FreezeFrame>;
 
 class FreezeFrameRefusals : public ::testing::TestWithParam<FreezeRefusal> {};
 
-TEST_P(FreezeFrameRefusals, ChangeNothing) {
-    const FreezeRefusal& c = GetParam();
-    Cut cut;
-    Project project = cut.project;
-    const cmd::FreezeFrame command = c.command(project, cut);
-    Rig rig;
-    Engine engine = rig.engine(project);
-    const Observed before(engine);
-    auto outcome = engine.apply(command);
-    ASSERT_FALSE(outcome);
-    EXPECT_TRUE(outcome.error().message().starts_with(c.message)) << outcome.error().message();
-    EXPECT_EQ(Observed(engine), before);
-}
+TEST_P(FreezeFrameRefusals, ChangeNothing) { expect_refused_without_trace(GetParam()); }
 
 const std::string kInvalidRange = "invalid time range (negative or zero duration where positive required)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreezeFrameRefusals,
     ::testing::Values(
-        FreezeRefusal{"time at another rate", [](Project&, const Cut& c) { return cmd::FreezeFrame{c.z, at(210, {30, 1}), at(12)}; },
+        FreezeRefusal{"time at another rate", [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(210, {30, 1}), at(12)}; },
                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
         FreezeRefusal{"duration at another rate",
-                      [](Project&, const Cut& c) { return cmd::FreezeFrame{c.z, at(210), at(12, {25, 1})}; },
+                      [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(210), at(12, {25, 1})}; },
                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 25, den: 1 }"},
-        FreezeRefusal{"no duration", [](Project&, const Cut& c) { return cmd::FreezeFrame{c.z, at(210), at(0)}; },
+        FreezeRefusal{"no duration", [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(210), at(0)}; },
                       kInvalidRange},
-        FreezeRefusal{"unknown clip", [](Project&, const Cut&) { return cmd::FreezeFrame{ClipId{7}, at(0), at(12)}; },
+        FreezeRefusal{"unknown clip", [](Project&, Cut&) { return cmd::FreezeFrame{ClipId{7}, at(0), at(12)}; },
                       "unknown clip: ClipId#7"},
-        FreezeRefusal{"before the clip", [](Project&, const Cut& c) { return cmd::FreezeFrame{c.z, at(199), at(12)}; },
+        FreezeRefusal{"before the clip", [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(199), at(12)}; },
                       kInvalidRange},
-        FreezeRefusal{"one tick past the clip", [](Project&, const Cut& c) { return cmd::FreezeFrame{c.z, at(249), at(12)}; },
+        FreezeRefusal{"one tick past the clip", [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(249), at(12)}; },
                       kInvalidRange},
         FreezeRefusal{"audio lane",
-                      [](Project&, const Cut& c) { return cmd::FreezeFrame{c.w, at(60), at(12)}; },
+                      [](Project&, Cut& c) { return cmd::FreezeFrame{c.w, at(60), at(12)}; },
                       "invalid parameter: freeze frame requires a clip on a video track (clip ClipId#"},
         FreezeRefusal{"locked lane",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.track(c.video)->locked = true;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
                       "invalid parameter: source video track TrackId#"},
         // Video lanes refuse generated clips; only a damaged document holds one there.
         FreezeRefusal{"generated clip",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->content = ClipSource{Generator{Generator::SolidColor{}}};
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
                       "invalid parameter: freeze frame requires a media-backed clip"},
         FreezeRefusal{"a still segment",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->freeze_frame = true;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
                       "invalid parameter: clip ClipId#"},
         FreezeRefusal{"media missing from the pool",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.media_pool.erase(c.film);
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
                       "unknown media: MediaId#"},
         FreezeRefusal{"still image",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.media_pool.at(c.film).is_image = true;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
                       "invalid parameter: clip ClipId#"},
         FreezeRefusal{"sound only",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.media_pool.at(c.film).width = 0;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
                       "invalid parameter: clip ClipId#"},
         FreezeRefusal{"entrance animation at the start",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->animation_in = AnimationRef{"fade_in"};
                           return cmd::FreezeFrame{c.z, at(200), at(12)};
                       },
                       "invalid parameter: cannot freeze at a clip start with an active entrance/combo animation"},
         FreezeRefusal{"exit animation at the end",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->animation_out = AnimationRef{"fade_out"};
                           return cmd::FreezeFrame{c.z, at(248), at(12)};
                       },
                       "invalid parameter: cannot freeze at a clip end with an active exit/combo animation"},
         FreezeRefusal{"combo animation at the end",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->animation_combo = AnimationRef{"pulse"};
                           return cmd::FreezeFrame{c.z, at(248), at(12)};
                       },
                       "invalid parameter: cannot freeze at a clip end with an active exit/combo animation"},
         FreezeRefusal{"overlapping clips on the lane",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->timeline.start = at(90);
                           return cmd::FreezeFrame{c.x, at(24), at(12)};
                       },
                       "clip overlaps an existing clip on TrackId#"},
         FreezeRefusal{"the end would overflow",
-                      [](Project& p, const Cut& c) {
+                      [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->timeline.start = at(std::numeric_limits<std::int64_t>::max() - 60);
                           return cmd::FreezeFrame{c.z, at(std::numeric_limits<std::int64_t>::max() - 30),
                                                   at(24)};

@@ -74,47 +74,33 @@ TEST(RippleInsert, RecordsTheShiftAndThePlacementAndRestoresAPrunedTransition) {
     EXPECT_EQ(undo_names(bare), std::vector<std::string>{"CompoundEntry[ShiftRecord, RemoveClipRecord]"});
 }
 
-struct InsertRefusal {
-    std::string label;
-    std::function<cmd::RippleInsert(const Cut&)> command;
-    std::string message;  // a prefix
-};
+using InsertRefusal = Refusal<cmd::RippleInsert>;
 
 class RippleInsertRefusals : public ::testing::TestWithParam<InsertRefusal> {};
 
-TEST_P(RippleInsertRefusals, LeaveEverythingAsItWas) {
-    const InsertRefusal& c = GetParam();
-    Cut cut;
-    Rig rig;
-    Engine engine = rig.engine(cut.project);
-    const Observed before(engine);
-    auto outcome = engine.apply(c.command(cut));
-    ASSERT_FALSE(outcome);
-    EXPECT_TRUE(outcome.error().message().starts_with(c.message)) << outcome.error().message();
-    EXPECT_EQ(Observed(engine), before);
-}
+TEST_P(RippleInsertRefusals, LeaveEverythingAsItWas) { expect_refused_without_trace(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RippleInsertRefusals,
     ::testing::Values(
         // Refused by the shift: nothing moved.
-        InsertRefusal{"unknown track", [](const Cut& c) { return cmd::RippleInsert{TrackId{7}, c.film, span(0, 24), at(48)}; },
+        InsertRefusal{"unknown track", [](Project&, Cut& c) { return cmd::RippleInsert{TrackId{7}, c.film, span(0, 24), at(48)}; },
                       "unknown track: TrackId#7"},
         InsertRefusal{"start at another rate",
-                      [](const Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(48, {30, 1})}; },
+                      [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(48, {30, 1})}; },
                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
         // Refused by the placement after the shift: the later clips move back.
-        InsertRefusal{"inside a clip", [](const Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(10)}; },
+        InsertRefusal{"inside a clip", [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(10)}; },
                       "clip overlaps an existing clip on TrackId#"},
-        InsertRefusal{"unknown media", [](const Cut& c) { return cmd::RippleInsert{c.video, MediaId{7}, span(0, 24), at(48)}; },
+        InsertRefusal{"unknown media", [](Project&, Cut& c) { return cmd::RippleInsert{c.video, MediaId{7}, span(0, 24), at(48)}; },
                       "unknown media: MediaId#7"},
         InsertRefusal{"source past the media's end",
-                      [](const Cut& c) { return cmd::RippleInsert{c.video, c.film, span(2390, 24), at(48)}; },
+                      [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(2390, 24), at(48)}; },
                       "source range is outside the media bounds"},
         InsertRefusal{"source start at another rate",
-                      [](const Cut& c) { return cmd::RippleInsert{c.video, c.fast, span(0, 24), at(48)}; },
+                      [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.fast, span(0, 24), at(48)}; },
                       "rate mismatch: expected Rational { num: 30, den: 1 }"},
-        InsertRefusal{"empty source", [](const Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 0), at(48)}; },
+        InsertRefusal{"empty source", [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 0), at(48)}; },
                       "invalid time range (negative or zero duration where positive required)"}),
     label_name<InsertRefusal>);
 
