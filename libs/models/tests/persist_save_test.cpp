@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.hpp"
 #include "morvane/models/persist/project_file.hpp"
 
 namespace morvane::models {
@@ -211,6 +212,13 @@ TEST(PersistSave, TextThatCannotBeStoredTouchesNoFile) {
     write_file(destination, "old text");
     Project bad_path = *Project::make_default();
     bad_path.add_media(MediaSource{MediaId{4}, "/media/\xff\xfe.mp4", 1, 1, {24, 1}, {1, {24, 1}}, false, false});
+    Project bad_lut = testing::edit_project();
+    Clip graded = testing::media_clip(1, 0, 10);
+    graded.lut = Lut{"/luts/\xff.cube", 0.5f};
+    testing::place_raw(bad_lut, testing::kVideo, std::move(graded));
+    Project bad_lottie = testing::edit_project();
+    testing::place_raw(bad_lottie, testing::kSticker,
+                       testing::generated_clip(2, Generator{Generator::Lottie{"/anim/\xc3(.json", 64, 64}}, 0, 10));
     Project bad_name = *Project::make_default();
     bad_name.name = "caf\xe9";
     const struct {
@@ -218,6 +226,8 @@ TEST(PersistSave, TextThatCannotBeStoredTouchesNoFile) {
         std::string message;
     } cases[] = {
         {&bad_path, "path contains invalid UTF-8 characters"},
+        {&bad_lut, "path contains invalid UTF-8 characters"},
+        {&bad_lottie, "path contains invalid UTF-8 characters"},
         {&bad_name, "project contains text that is not valid UTF-8"},
     };
     for (const auto& c : cases) {

@@ -89,7 +89,7 @@ const json::Field<Generator::Sticker> kStickerFields[] = {
 const json::Record<Generator::Sticker> kSticker{"Sticker", kStickerFields};
 
 const json::Field<Generator::Lottie> kLottieFields[] = {
-    json::field<&Generator::Lottie::path>("path"),
+    json::field<&Generator::Lottie::path, json::PathTextCodec<json::PathText::ReadAsString>>("path"),
     json::field<&Generator::Lottie::width>("width"),
     json::field<&Generator::Lottie::height>("height"),
 };

@@ -46,7 +46,7 @@ const json::Field<Filter> kFilterFields[] = {
 const json::Record<Filter> kFilter{"Filter", kFilterFields};
 
 const json::Field<Lut> kLutFields[] = {
-    json::field<&Lut::path>("path"),
+    json::field<&Lut::path, json::PathTextCodec<json::PathText::ReadAsString>>("path"),
     json::field<&Lut::intensity>("intensity", kDefaulted, omit_when_equal<&Lut::intensity, 0.8f>),
 };
 const json::Record<Lut> kLut{"Lut", kLutFields};

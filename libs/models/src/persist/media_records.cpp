@@ -1,7 +1,5 @@
 #include "morvane/models/persist/media_records.hpp"
 
-#include <filesystem>
-
 namespace morvane::models {
 
 namespace json = core::json;
@@ -12,18 +10,9 @@ using json::Writer;
 
 namespace {
 
-// The pool keeps the path's bytes as a string; it is stored as a file path, so bytes that are
-// not UTF-8 fail the write instead of reaching the file.
-struct PathTextCodec {
-    static Read<std::string> read(const Value& value) {
-        return json::map_read(json::read_path(value), [](std::filesystem::path path) { return path.native(); });
-    }
-    static void write(Writer& w, const std::string& path) { w.path(std::filesystem::path(path)); }
-};
-
 const json::Field<MediaSource> kMediaFields[] = {
     json::field<&MediaSource::id>("id"),
-    json::field<&MediaSource::path, PathTextCodec>("path"),
+    json::field<&MediaSource::path, json::PathTextCodec<json::PathText::ReadAsPath>>("path"),
     json::field<&MediaSource::width>("width"),
     json::field<&MediaSource::height>("height"),
     json::field<&MediaSource::frame_rate>("frame_rate"),

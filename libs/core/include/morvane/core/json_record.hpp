@@ -58,6 +58,22 @@ struct Codec<std::filesystem::path> {
     static void write(Writer& w, const std::filesystem::path& value) { w.path(value); }
 };
 
+// A file path a record keeps as the bytes of a string. It is written by the path rule, so bytes
+// that are not UTF-8 fail the write with the path's text instead of reaching the file; it reads
+// either by the path rule (expectation "path string") or as any string ("a string").
+enum class PathText { ReadAsPath, ReadAsString };
+template <PathText Mode>
+struct PathTextCodec {
+    static Read<std::string> read(const Value& value) {
+        if constexpr (Mode == PathText::ReadAsPath) {
+            return map_read(read_path(value), [](std::filesystem::path path) { return path.native(); });
+        } else {
+            return read_string(value);
+        }
+    }
+    static void write(Writer& w, const std::string& path) { w.path(std::filesystem::path(path)); }
+};
+
 // null reads as absent; an absent value is written as null (fields that leave it out instead
 // say so with omit_when_absent).
 template <class T>
