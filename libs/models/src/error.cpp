@@ -1,35 +1,9 @@
 #include "morvane/models/error.hpp"
 
-#include <cstdio>
+#include "morvane/core/json_read.hpp"
 
 namespace morvane::models {
 namespace {
-
-// A text in double quotes with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    char buffer[16];
-                    std::snprintf(buffer, sizeof buffer, "\\u{%x}", byte);
-                    out += buffer;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
 
 template <class... Fs>
 struct Overloaded : Fs... {
@@ -74,12 +48,12 @@ ProjectSchema ProjectSchema::current() { return ProjectSchema{2, "morvane.projec
 
 std::string to_string(const ProjectSchema& schema) {
     std::string out = "ProjectSchema { version: " + std::to_string(schema.version) +
-                      ", kind: " + quoted(schema.kind) + ", extensions: [";
+                      ", kind: " + core::json::quote_for_message(schema.kind) + ", extensions: [";
     for (std::size_t i = 0; i < schema.extensions.size(); ++i) {
         if (i > 0) {
             out += ", ";
         }
-        out += quoted(schema.extensions[i]);
+        out += core::json::quote_for_message(schema.extensions[i]);
     }
     out += "] }";
     return out;
