@@ -5,19 +5,15 @@
 #include "drafts/fs_ops.hpp"
 #include "drafts/identity.hpp"
 #include "morvane/core/log.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,54 +21,10 @@ namespace morvane::desktop::drafts::testing {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the scope of a test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "morvane-drafts-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline void write_file(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using core::testing::read_file;
+using core::testing::ScopedEnv;
+using core::testing::TempDir;
+using core::testing::write_file;
 
 // The names inside a directory, sorted.
 inline std::vector<std::string> names_in(const fs::path& dir) {
@@ -113,7 +65,7 @@ private:
 // A test whose data home is a fresh temporary folder, so the store's default root lies in it.
 class DraftStoreTest : public ::testing::Test {
 protected:
-    TempDir temp_;
+    TempDir temp_{"morvane-drafts"};
     ScopedEnv data_home_{"XDG_DATA_HOME", (temp_.path() / "data").c_str()};
 
     fs::path root() const { return temp_.path() / "data" / "Morvane" / "projects"; }

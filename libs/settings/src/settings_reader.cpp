@@ -120,6 +120,12 @@ Settings from_document(const toml::table& root) {
     return s;
 }
 
+// A name holding '=' or NUL names no variable: the C library would read another one (the text
+// before the NUL, or a variable whose value begins with what follows the '=').
+bool names_a_variable(std::string_view name) {
+    return name.find_first_of(std::string_view("=\0", 2)) == std::string_view::npos;
+}
+
 void print_secret(std::ostream& out, const std::optional<std::string>& key) {
     out << (key ? "<redacted>" : "none");
 }
@@ -145,7 +151,7 @@ std::optional<std::string> ProviderSettings::resolved_api_key() const {
     if (api_key && !detail::is_blank(*api_key)) {
         return api_key;
     }
-    if (api_key_env && !detail::is_blank(*api_key_env)) {
+    if (api_key_env && !detail::is_blank(*api_key_env) && names_a_variable(*api_key_env)) {
         const char* value = std::getenv(api_key_env->c_str());
         if (value != nullptr && value[0] != '\0' && detail::is_valid_utf8(value)) {
             return std::string(value);

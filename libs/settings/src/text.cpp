@@ -1,9 +1,8 @@
 #include "text.hpp"
 
 #include "morvane/core/json_utf8.hpp"
+#include "morvane/core/unique_fd.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,41 +44,29 @@ bool is_space(char32_t cp) {
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> read_text_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) {
+    auto file = core::open_regular_file(path.native());
+    if (!file) {
+        if (file.error() == ENOENT) {
             return std::nullopt;
         }
-        return std::unexpected(os_error(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int code = errno;
-        ::close(fd);
-        return std::unexpected(os_error(code));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::unexpected(S_ISDIR(st.st_mode) ? os_error(EISDIR) : std::string("not a regular file"));
+        return std::unexpected(file.error() == core::kNotRegularFile ? std::string("not a regular file")
+                                                                     : os_error(file.error()));
     }
     std::string text;
     char buffer[16384];
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ssize_t got = ::read(file->get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            int code = errno;
-            ::close(fd);
-            return std::unexpected(os_error(code));
+            return std::unexpected(os_error(errno));
         }
         if (got == 0) {
             break;
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
     if (!is_valid_utf8(text)) {
         return std::unexpected(std::string("stream did not contain valid UTF-8"));
     }

@@ -118,6 +118,7 @@ TEST_F(SettingsRead, ProviderKeysResolveLiteralFirstThenTheNamedVariable) {
     ScopedEnv set("MORVANE_TEST_KEY", "from-env");
     ScopedEnv empty("MORVANE_TEST_EMPTY", "");
     ScopedEnv unset("MORVANE_TEST_UNSET", nullptr);
+    ScopedEnv nested("MORVANE_TEST_NESTED", "B=other-secret");
     struct Case {
         ProviderSettings provider;
         std::optional<std::string> key;
@@ -129,10 +130,13 @@ TEST_F(SettingsRead, ProviderKeysResolveLiteralFirstThenTheNamedVariable) {
         {{"", "MORVANE_TEST_UNSET"}, std::nullopt},
         {{std::nullopt, "MORVANE_TEST_EMPTY"}, std::nullopt},
         {{std::nullopt, " "}, std::nullopt},
+        // Names that are no variable's name never reach another variable.
+        {{std::nullopt, "MORVANE_TEST_NESTED=B"}, std::nullopt},
+        {{std::nullopt, std::string("MORVANE_TEST_KEY\0x", 18)}, std::nullopt},
         {{}, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.provider.resolved_api_key(), c.key);
+        EXPECT_EQ(c.provider.resolved_api_key(), c.key) << c.provider.api_key_env.value_or("");
     }
     Settings s = load_text("[providers.Fal]\napi_key = \"k\"\n");
     EXPECT_EQ(s.provider("fal"), ProviderSettings{});

@@ -261,8 +261,10 @@ TEST_F(SettingsWrite, AFailedRenameGoesThroughABackup) {
     const std::string busy = std::make_error_code(std::errc::device_or_resource_busy).message();
     struct Case {
         std::vector<int> failing;
-        const char* theme_after;
-        std::string message;  // empty: success
+        const char* theme_after;  // null: no settings file afterwards
+        std::string message;      // empty: success; else its start
+        std::size_t entries = 2;  // in the folder afterwards, the home folder included
+        const char* before = "[appearance]\ntheme = \"default\"\n";  // null: no file
     };
     const std::vector<Case> cases = {
         {{0}, "ember", ""},
@@ -273,14 +275,41 @@ TEST_F(SettingsWrite, AFailedRenameGoesThroughABackup) {
          "could not replace configuration at " + path().string() + ": atomic rename failed (" + busy +
              "); moving the existing configuration to a backup also failed: " + busy +
              "; the existing configuration was left in place"},
+        // The old file stays in the backup, whose name the text gives.
+        {{0, 2, 3}, nullptr,
+         "could not install the new configuration at " + path().string() + " after backing up the existing file: " +
+             busy + "; rollback failed: " + busy +
+             "; the destination may be missing, and the original configuration backup was retained at " +
+             (dir_ / ".config.toml.morvane-backup-").string(),
+         2},
+        {{0}, nullptr,
+         "could not install configuration at " + path().string() + " with an atomic rename: " + busy +
+             "; the destination was absent, so no existing configuration required recovery",
+         1, nullptr},
     };
     for (const Case& c : cases) {
-        write_file(path(), "[appearance]\ntheme = \"default\"\n");
+        fs::remove(path());
+        if (c.before != nullptr) {
+            write_file(path(), c.before);
+        }
         FailingRenames fs(c.failing);
         auto saved = detail::save_settings(path(), Settings{.theme = Theme::ember}, fs);
-        EXPECT_EQ(saved ? std::string() : saved.error().message(), c.message);
-        EXPECT_EQ(Settings::load(path())->theme, c.theme_after == std::string("ember") ? Theme::ember : Theme::default_);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+        const std::string message = saved ? std::string() : saved.error().message();
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(message.empty(), c.message.empty()) << message;
+        if (c.theme_after == nullptr) {
+            EXPECT_FALSE(fs::exists(path()));
+        } else {
+            EXPECT_EQ(Settings::load(path())->theme, c.theme_after == std::string("ember") ? Theme::ember : Theme::default_);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), c.entries) << message;
+        // A kept backup holds the previous file.
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().filename().string().starts_with(".config.toml.morvane-backup-")) {
+                EXPECT_EQ(read_file(entry.path()), c.before);
+                fs::remove(entry.path());
+            }
+        }
     }
 }
 

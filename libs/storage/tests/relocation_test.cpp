@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <functional>
 
 #include "storage_test_support.hpp"
@@ -11,12 +10,8 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace morvane::storage;
+using morvane::storage::test::read_file;
 using morvane::storage::test::write_file;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The real file system with hooks: the first rename of a folder can fail as if it crossed
 // volumes, copies can fail or run a side effect, and created folders are recorded.
