@@ -66,11 +66,6 @@ Result guarded(models::Project& project, Action&& action) {
 
 Result refused_unsupported(std::string text) { return std::unexpected(EngineError::unsupported(std::move(text))); }
 
-// Commands whose actions this build does not carry yet.
-Result not_built(std::string_view name) {
-    return refused_unsupported(std::string(name) + " is not available yet");
-}
-
 class Dispatcher {
 public:
     explicit Dispatcher(ApplyContext& context) : ctx_(context), project_(context.project) {}
@@ -273,8 +268,8 @@ public:
     Result operator()(cmd::Export&&) {
         return std::unexpected(EngineError(EngineError::Export{"export is handled by Engine::apply, not dispatch"}));
     }
-    Result operator()(cmd::SaveAsTemplate&&) { return not_built("SaveAsTemplate"); }
-    Result operator()(cmd::ApplyTemplate&&) { return not_built("ApplyTemplate"); }
+    Result operator()(cmd::SaveAsTemplate&& c) { return act::save_as_template(project_, std::move(c)); }
+    Result operator()(cmd::ApplyTemplate&& c) { return act::apply_template(ctx_, c); }
 
 private:
     template <class Op>

@@ -118,10 +118,10 @@ std::vector<RefusalCase> refused_cases() {
          "No such file or directory"},
         {"Relink to a file that is not media", [](const Studio& s) { return Relink{s.film, s.dir.path / "film.mp4"}; },
          "unsupported: "},
-        {"SaveAsTemplate", [](const Studio& s) { return SaveAsTemplate{s.dir.path / "t.morvanet"}; },
-         "unsupported on this build: SaveAsTemplate is not available yet"},
-        {"ApplyTemplate", [](const Studio& s) { return ApplyTemplate{s.dir.path / "t.morvanet", {}}; },
-         "unsupported on this build: ApplyTemplate is not available yet"},
+        {"SaveAsTemplate into a missing folder",
+         [](const Studio& s) { return SaveAsTemplate{s.dir.path / "absent" / "t.morvanet", {}}; }, ""},
+        {"ApplyTemplate of a missing file", [](const Studio& s) { return ApplyTemplate{s.dir.path / "t.morvanet", {}}; },
+         "invalid project file: "},
     };
 }
 

@@ -38,7 +38,7 @@ ProjectResult import_media(models::Project& project, const cmd::ImportMedia& com
 // Points a pool entry at another file, probed afresh; not undoable.
 ProjectResult relink(models::Project& project, const cmd::Relink& command);
 
-// Writes the open project as a template file; changes nothing.
+// Writes the open project as a template file; changes nothing, not even on failure.
 ProjectResult save_as_template(const models::Project& project, cmd::SaveAsTemplate command);
 
 // Replaces the project with the template filled with the picked files and clears the history.

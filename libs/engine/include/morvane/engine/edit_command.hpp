@@ -18,6 +18,7 @@
 #include "morvane/models/ids.hpp"
 #include "morvane/models/looks.hpp"
 #include "morvane/models/param.hpp"
+#include "morvane/models/template.hpp"
 #include "morvane/models/time.hpp"
 #include "morvane/models/timeline.hpp"
 #include "morvane/models/track_kind.hpp"
@@ -317,7 +318,8 @@ struct Export {
     std::filesystem::path path;
 };
 struct SaveAsTemplate {
-    std::filesystem::path path;
+    std::filesystem::path path;  // used as given: no extension is added, no folder made
+    models::TemplateMeta meta;
 };
 struct TemplatePick {
     std::filesystem::path path;
