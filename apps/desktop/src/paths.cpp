@@ -1,18 +1,10 @@
 #include "paths.hpp"
 
-#include "morvane/core/known_folders.hpp"
+#include "morvane/settings/folders.hpp"
 
 namespace morvane::desktop::paths {
 
-std::filesystem::path app_data_dir() {
-    constexpr const char* kAppFolder = "Morvane";
-    if (auto data = core::roaming_app_data_dir()) {
-        return *data / kAppFolder;
-    }
-    if (auto home = core::home_dir()) {
-        return *home / kAppFolder;
-    }
-    return core::temp_dir() / kAppFolder;
-}
+// The storage layout composes the same folder for its default cache root: one rule serves both.
+std::filesystem::path app_data_dir() { return settings::app_data_dir(); }
 
 }  // namespace morvane::desktop::paths

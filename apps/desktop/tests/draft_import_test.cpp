@@ -208,6 +208,21 @@ TEST_F(ImportTest, ADraftSwappedForALinkBeforePublicationIsLeftAloneAndLogged) {
                              "\" error=\"failed import draft is no longer a real directory"));
 }
 
+TEST_F(ImportTest, AProjectFileThatAppearsBeforePublicationIsKeptOutAndTheDraftCleaned) {
+    Seams raced{.before_recheck = [](std::string_view commit, const fs::path& dir) {
+        if (commit == commit::kImportPublication) {
+            write_file(dir / "project.morvane", "someone else's");
+        }
+    }};
+    auto imported = import_project_file(source("cut.morvane", "{}"), raced);
+    ASSERT_FALSE(imported.has_value());
+    EXPECT_EQ(imported.error().kind(), Kind::AlreadyExists);
+    EXPECT_TRUE(imported.error().message().starts_with("project destination unexpectedly exists: '" + root().string() + "/"))
+        << imported.error().message();
+    EXPECT_TRUE(imported.error().message().ends_with("/project.morvane'")) << imported.error().message();
+    EXPECT_TRUE(root_entries().empty());
+}
+
 TEST_F(ImportTest, CleanupRefusesDirectoriesOutsideTheRoot) {
     fs::create_directories(root());
     auto refused = clean_failed_import(fs::canonical(root()), fs::canonical(temp_.path()));

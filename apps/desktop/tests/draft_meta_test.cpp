@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"empty file", "", "Untitled project"},
                       NameCase{"empty name", R"({"name":""})", "Untitled project"},
                       NameCase{"blank name", R"({"name":" \t "})", "Untitled project"},
+                      NameCase{"wide blanks", "{\"name\":\"\u3000\u00a0\u2003\\u0085\"}", "Untitled project"},
+                      NameCase{"wide blanks around", "{\"name\":\"\u3000x\u3000\"}", "\u3000x\u3000"},
                       NameCase{"no name", R"({"title":"Trip"})", "Untitled project"},
                       NameCase{"name is a number", R"({"name":3})", "Untitled project"},
                       NameCase{"name is an object", R"({"name":{"name":"x"}})", "Untitled project"},

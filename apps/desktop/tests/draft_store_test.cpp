@@ -9,7 +9,11 @@
 #include <ostream>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -280,6 +284,27 @@ TEST_F(DraftStoreTest, AFailedTombstoneRenameIsReportedAndTheDraftStays) {
     auto listed = list_in_default_root();
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(listed->size(), 1u);
+}
+
+TEST_F(DraftStoreTest, ATombstoneThatCannotBeRemovedStaysAndTheDeletionStillCounts) {
+    const fs::path project = saved_draft();
+    Seams locked{.fault = [](std::string_view call, const fs::path&) { return call == call::kRemoveTree ? EBUSY : 0; }};
+    LogCapture log("morvane_desktop::drafts::identity");
+    auto deleted = delete_draft(project, locked);
+    ASSERT_TRUE(deleted.has_value()) << deleted.error().message();
+    const auto names = names_in(root());
+    ASSERT_EQ(names.size(), 1u);
+    char pid[32];
+    std::snprintf(pid, sizeof pid, "%x", static_cast<unsigned>(::getpid()));
+    EXPECT_TRUE(names[0].starts_with(".morvane-delete-" + std::string(pid) + "-")) << names[0];
+    const fs::path tombstone = fs::canonical(root()) / names[0];
+    EXPECT_TRUE(fs::exists(tombstone / "project.morvane"));
+    auto listed = list_in_default_root();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_TRUE(listed->empty());
+    EXPECT_TRUE(log.contains("draft deletion committed but tombstone cleanup failed path=\"" + tombstone.string() +
+                             "\" error=\"recursively remove draft tombstone '" + tombstone.string() + "': " +
+                             std::strerror(EBUSY)));
 }
 
 TEST_F(DraftStoreTest, TombstoningRefusesDirectoriesOutsideTheRoot) {

@@ -351,7 +351,7 @@ std::expected<bool, DraftIoError> tombstone_and_remove(const path& canonical_roo
         }
         const int renamed = sys::rename(seams, draft_dir, tombstone);
         if (renamed == 0) {
-            if (auto cleaned = clean_tombstone(canonical_root, tombstone); !cleaned) {
+            if (auto cleaned = clean_tombstone(canonical_root, tombstone, seams); !cleaned) {
                 sys::warn(kIdentityLog, "draft deletion committed but tombstone cleanup failed",
                           {{"path", message_path_text(tombstone)}, {"error", cleaned.error().message()}});
             }
@@ -368,7 +368,8 @@ std::expected<bool, DraftIoError> tombstone_and_remove(const path& canonical_roo
     return std::unexpected(DraftIoError(Kind::AlreadyExists, "could not allocate a unique draft tombstone"));
 }
 
-std::expected<void, DraftIoError> clean_tombstone(const path& canonical_root, const path& tombstone) {
+std::expected<void, DraftIoError> clean_tombstone(const path& canonical_root, const path& tombstone,
+                                                  const Seams& seams) {
     if (tombstone.parent_path() != canonical_root) {
         return refuse(Kind::PermissionDenied, "refusing to clean a tombstone outside the draft root", tombstone);
     }
@@ -379,7 +380,7 @@ std::expected<void, DraftIoError> clean_tombstone(const path& canonical_root, co
     if (sys::is_link(*status) || !sys::is_directory(*status)) {
         return refuse(Kind::PermissionDenied, "draft tombstone is not a real directory", tombstone);
     }
-    if (auto removed = sys::remove_tree(tombstone); !removed) {
+    if (auto removed = sys::remove_tree(seams, tombstone); !removed) {
         return wrap("recursively remove draft tombstone", tombstone, removed.error());
     }
     return {};

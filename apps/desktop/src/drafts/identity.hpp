@@ -91,6 +91,7 @@ std::expected<path, DraftIoError> resolve_in_default_root(std::string_view id);
 // tombstone is logged only: the draft is gone for every reader.
 std::expected<bool, DraftIoError> tombstone_and_remove(const path& canonical_root, const path& draft_dir,
                                                        const Seams& seams = {});
-std::expected<void, DraftIoError> clean_tombstone(const path& canonical_root, const path& tombstone);
+std::expected<void, DraftIoError> clean_tombstone(const path& canonical_root, const path& tombstone,
+                                                  const Seams& seams = {});
 
 }  // namespace morvane::desktop::drafts

@@ -1,5 +1,5 @@
 // Where tests step into the draft store: to make a system call fail the way a full or read-only
-// disk or a refused rename would (faults a real file system will not produce on demand), and to
+// disk, a refused rename or a locked file would (faults a real file system will not produce on demand), and to
 // change the store between a check and its commit, as another process could. A default-made
 // value steps in nowhere, which is what every caller outside the tests passes.
 #pragma once
@@ -17,6 +17,7 @@ inline constexpr std::string_view kCreateFile = "create";
 inline constexpr std::string_view kWrite = "write";
 inline constexpr std::string_view kSync = "sync";
 inline constexpr std::string_view kRename = "rename";
+inline constexpr std::string_view kRemoveTree = "remove-tree";
 }  // namespace call
 
 // The commits before whose re-inspection `before_recheck` runs.

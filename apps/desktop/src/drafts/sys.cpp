@@ -111,7 +111,10 @@ int remove_file(const path& target) { return ::unlink(target.c_str()) == 0 ? 0 :
 
 int remove_empty_directory(const path& target) { return ::rmdir(target.c_str()) == 0 ? 0 : errno; }
 
-std::expected<void, int> remove_tree(const path& target) {
+std::expected<void, int> remove_tree(const Seams& seams, const path& target) {
+    if (int fault = injected_fault(seams, call::kRemoveTree, target)) {
+        return std::unexpected(fault);
+    }
     std::error_code error;
     std::filesystem::remove_all(target, error);
     if (error) {

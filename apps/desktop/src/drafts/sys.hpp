@@ -47,7 +47,7 @@ int sync(const Seams& seams, int fd, const path& target);
 int remove_file(const path& target);
 int remove_empty_directory(const path& target);
 // Removes a directory with everything inside it, never descending through a link.
-std::expected<void, int> remove_tree(const path& target);
+std::expected<void, int> remove_tree(const Seams& seams, const path& target);
 
 // The same refusal steps for a file of the store that must be a plain file when present.
 enum class Presence { Present, Missing };
