@@ -18,6 +18,7 @@ using morvane::storage::test::write_file;
 class Volumes : public morvane::core::FileSystem {
 public:
     bool cross_device = false;
+    std::error_code rename_failure;
     std::error_code copy_failure;
     std::function<void()> on_copy;
     std::error_code mkdir_failure;
@@ -26,6 +27,9 @@ public:
     std::error_code rename(const fs::path& from, const fs::path& to) override {
         if (cross_device && from.filename().string().rfind(".morvane-storage-relocation-", 0) != 0) {
             return std::make_error_code(std::errc::cross_device_link);
+        }
+        if (rename_failure) {
+            return rename_failure;
         }
         return FileSystem::rename(from, to);
     }
@@ -160,6 +164,50 @@ TEST_F(Relocation, AFailedPersistUndoesTheMove) {
         expect_tree_at(source_);
         EXPECT_FALSE(fs::exists(destination_));
         EXPECT_EQ(leftovers(), 0u);
+    }
+}
+
+TEST_F(Relocation, AnUndoThatFailsTooIsReportedAndTheDataStaysWhereItIs) {
+    // The old place is taken again while the settings are saved, so the rename cannot be undone.
+    const PersistStep refuse_after_reuse = [this] {
+        fs::create_directories(source_);
+        return std::expected<void, std::string>(std::unexpected("storage settings could not be saved"));
+    };
+    auto outcome = relocate(refuse_after_reuse, morvane::core::FileSystem::real());
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind(), StorageError::Kind::PersistAndRollbackFailed);
+    EXPECT_EQ(outcome.error().message(),
+              "persisting relocated cache failed: storage settings could not be saved; rollback failed: relocation "
+              "destination already exists");
+    expect_tree_at(destination_);
+    EXPECT_TRUE(fs::is_empty(source_));
+}
+
+TEST_F(Relocation, StopsBeforeOrAtTheRenameLeaveTheSourceAsItWas) {
+    const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
+    struct Case {
+        const char* name;
+        bool cancelled;
+        std::error_code rename_failure;
+        std::string error;
+        bool parents_made;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled at the start", true, {}, "storage operation cancelled", false},
+        {"rename refused", false, busy, "rename cache directory failed: " + busy.message(), true},
+    };
+    for (const Case& c : cases) {
+        cancel_ = c.cancelled;
+        Volumes volumes;
+        volumes.rename_failure = c.rename_failure;
+        int persisted = 0;
+        auto outcome = relocate([&] { ++persisted; return std::expected<void, std::string>{}; }, volumes);
+        EXPECT_EQ(outcome ? "" : outcome.error().message(), c.error) << c.name;
+        EXPECT_EQ(persisted, 0) << c.name;
+        expect_tree_at(source_);
+        EXPECT_FALSE(fs::exists(destination_)) << c.name;
+        // Parent folders made by the plan stay.
+        EXPECT_EQ(fs::is_directory(destination_.parent_path()), c.parents_made) << c.name;
     }
 }
 
