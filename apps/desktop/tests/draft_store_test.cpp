@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -50,6 +51,24 @@ TEST_F(DraftStoreTest, CreateOnAReadOnlyDiskReportsItAndLeavesNoDirectory) {
     EXPECT_TRUE(draft.error().message().starts_with("create draft directory '" + fs::canonical(root()).string() + "/"));
     EXPECT_TRUE(draft.error().message().ends_with("': Read-only file system")) << draft.error().message();
     EXPECT_TRUE(names_in(root()).empty());
+}
+
+TEST_F(DraftStoreTest, CreateRetriesWithAFreshIdWhileTheNameIsTaken) {
+    ASSERT_TRUE(ensure_root(root()).has_value());
+    std::vector<std::string> tried;
+    Seams taken{.fault = [&](std::string_view call, const fs::path& target) {
+        if (call != call::kMakeDirectory) {
+            return 0;
+        }
+        tried.push_back(target.filename());
+        return tried.size() < 3 ? EEXIST : 0;
+    }};
+    auto draft = create_draft(root(), taken);
+    ASSERT_TRUE(draft.has_value()) << draft.error().message();
+    ASSERT_EQ(tried.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(tried.begin(), tried.end()).size(), 3u);
+    EXPECT_EQ(draft->project_path.parent_path().filename(), tried.back());
+    EXPECT_EQ(names_in(root()), (std::vector<std::string>{tried.back()}));
 }
 
 TEST_F(DraftStoreTest, CreateRefusesARootThatIsALink) {
