@@ -1,5 +1,7 @@
 // Save as template leaves the open document alone and never destroys a template already on disk;
 // apply template replaces the project with the filled template only when every pick fits.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -223,6 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const ApplyTemplateTest& t) { return Picks{{t.dir.path / "absent.mp4", {}}, {files().empty, {}}}; },
                      std::strerror(ENOENT)},
         ApplyRefusal{"undecodable file", [](const auto&) { return Picks{{files().empty, {}}}; }, "unsupported: "},
+        ApplyRefusal{"a FIFO, refused without blocking",
+                     [](const ApplyTemplateTest& t) {
+                         const auto fifo = t.dir.path / "pipe.mp4";
+                         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                         return Picks{{fifo, {}}};
+                     },
+                     "failed to open source: "},
         ApplyRefusal{"sound for a picture slot", [](const auto&) { return Picks{{files().sound, {}}}; },
                      "template slot "},
         ApplyRefusal{"video for an image slot",
