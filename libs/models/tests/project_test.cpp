@@ -98,9 +98,17 @@ TEST_F(MediaPoolTest, AddReplacesAndRemoveChecksEveryTrack) {
     project.timeline.tracks.emplace(hidden.id, hidden);
     project.timeline.clip_index.emplace(clip.id, hidden.id);
 
+    // A clip naming an id the pool lacks: the reference is reported, not the unknown id.
+    Clip dangling = testing::media_clip(51, 20, 10);
+    std::get<ClipSource::Media>(dangling.content.value).media = MediaId{8};
+    testing::place_raw(project, project.timeline.order[0], dangling);
+
     const Project before = project;
     EXPECT_EQ(project.remove_media(MediaId{7}).error().message(),
               "media MediaId#7 is still referenced by one or more clips");
+    EXPECT_EQ(project, before);
+    EXPECT_EQ(project.remove_media(MediaId{8}).error().message(),
+              "media MediaId#8 is still referenced by one or more clips");
     EXPECT_EQ(project, before);
     project.timeline.tracks.erase(TrackId{900});
     EXPECT_EQ(project.remove_media(MediaId{7}).value().path, "b.mp4");

@@ -186,6 +186,10 @@ TEST_F(TemplateFileTest, RefusesFilesThatAreNoTemplate) {
     }
     EXPECT_EQ(load_outcome(folder_ / "missing.morvanet"), "invalid project file: No such file or directory");
     EXPECT_EQ(load_outcome(folder_.path()), "invalid project file: Is a directory");
+    // A FIFO is refused without a read that would wait for a writer.
+    const fs::path pipe = folder_ / "pipe.morvanet";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(load_outcome(pipe), "invalid project file: not a regular file");
     write_file(folder_ / "no-category.morvanet", no_category.dump());
     EXPECT_EQ(Template::load(folder_ / "no-category.morvanet")->meta.category, TemplateCategory::Trending);
 }

@@ -2,10 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -66,42 +62,33 @@ std::string unsafe_entry_text(std::string_view path) {
 }
 
 std::expected<BundleArchive, std::string> BundleArchive::open(const std::filesystem::path& path) {
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused right after.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::unexpected(os_error_text(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(os_error_text(error));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::unexpected(std::string("not a regular file"));
+    // A FIFO or a device is refused before a read could block.
+    auto fd = core::open_regular_file(path.native());
+    if (!fd) {
+        return std::unexpected(fd.error() == core::kNotRegularFile ? std::string("not a regular file")
+                                                                   : os_error_text(fd.error()));
     }
     archive* reader = archive_read_new();
-    if (reader == nullptr) {
-        ::close(fd);
-        return std::unexpected(os_error_text(ENOMEM));
-    }
+    if (reader == nullptr) return std::unexpected(os_error_text(ENOMEM));
     // Tar alone, uncompressed; an empty file reads as an archive without entries.
     archive_read_support_format_tar(reader);
     archive_read_support_format_empty(reader);
-    BundleArchive bundle(reader, fd);
-    if (archive_read_open_fd(reader, fd, kBlock) != ARCHIVE_OK) {
+    const int descriptor = fd->get();
+    BundleArchive bundle(reader, std::move(*fd));
+    if (archive_read_open_fd(reader, descriptor, kBlock) != ARCHIVE_OK) {
         return std::unexpected(bundle.reader_error("the bundle cannot be read"));
     }
     return bundle;
 }
 
 BundleArchive::BundleArchive(BundleArchive&& other) noexcept
-    : reader_(std::exchange(other.reader_, nullptr)), fd_(std::exchange(other.fd_, -1)) {}
+    : reader_(std::exchange(other.reader_, nullptr)), fd_(std::move(other.fd_)) {}
 
 BundleArchive& BundleArchive::operator=(BundleArchive&& other) noexcept {
     if (this != &other) {
         close();
         reader_ = std::exchange(other.reader_, nullptr);
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::move(other.fd_);
     }
     return *this;
 }
@@ -110,9 +97,8 @@ BundleArchive::~BundleArchive() { close(); }
 
 void BundleArchive::close() noexcept {
     if (reader_ != nullptr) archive_read_free(reader_);
-    if (fd_ >= 0) ::close(fd_);
     reader_ = nullptr;
-    fd_ = -1;
+    fd_.reset();
 }
 
 std::string BundleArchive::reader_error(std::string_view fallback) const {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "morvane/core/unique_fd.hpp"
+
 struct archive;
 struct archive_entry;
 
@@ -65,13 +67,13 @@ public:
 private:
     static constexpr std::size_t kBlock = 8192;
 
-    BundleArchive(archive* reader, int fd) noexcept : reader_(reader), fd_(fd) {}
+    BundleArchive(archive* reader, core::UniqueFd fd) noexcept : reader_(reader), fd_(std::move(fd)) {}
     std::expected<std::size_t, std::string> read_block(char* buffer, std::size_t size);
     std::string reader_error(std::string_view fallback) const;
     void close() noexcept;
 
     archive* reader_ = nullptr;
-    int fd_ = -1;
+    core::UniqueFd fd_;
 };
 
 }  // namespace morvane::models::templates

@@ -13,6 +13,7 @@
 #include "morvane/core/atomic_file.hpp"
 #include "morvane/core/json_read.hpp"
 #include "morvane/core/log.hpp"
+#include "morvane/core/unique_fd.hpp"
 #include "morvane/models/template_bundle.hpp"
 #include "template/bundle_archive.hpp"
 
@@ -20,6 +21,7 @@ namespace morvane::models::templates {
 namespace {
 
 namespace fs = std::filesystem;
+using core::UniqueFd;
 
 constexpr std::string_view kTemplateFile = "template.morvanet";
 
@@ -47,26 +49,6 @@ void sync_folder(const fs::path& folder) {
     }
 }
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) noexcept : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        reset(std::exchange(other.fd_, -1));
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-    int get() const noexcept { return fd_; }
-    void reset(int fd = -1) noexcept {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() noexcept { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // A new hidden folder beside the destination that receives the whole installation. Whatever it
 // holds when it goes out of scope is removed: a failed install leaves nothing behind, and after
 // a swap it holds the previous installation.
@@ -81,7 +63,7 @@ public:
                 return std::unexpected(os_text(errno));
             }
             StagingFolder staging(candidate);
-            staging.fd_.reset(::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            staging.fd_ = core::UniqueFd(::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (staging.fd_.get() < 0) return std::unexpected(os_text(errno));
             return staging;
         }

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include "morvane/core/atomic_file.hpp"
 #include "morvane/core/json_parse.hpp"
 #include "morvane/core/json_utf8.hpp"
+#include "morvane/core/unique_fd.hpp"
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/persist/template_records.hpp"
 #include "morvane/models/template.hpp"
@@ -22,28 +21,25 @@ std::unexpected<ModelError> invalid_file(std::string text) {
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // The whole file, which must be a regular file: a FIFO or a device is refused before a read
-// could block.
+// could block. A folder reads as the system's own "Is a directory".
 std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::unexpected(errno_text(errno));
-    std::expected<std::string, std::string> text{std::in_place};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        text = std::unexpected(errno_text(errno));
-    } else if (!S_ISREG(st.st_mode)) {
-        text = std::unexpected(S_ISDIR(st.st_mode) ? errno_text(EISDIR)
-                                                   : make_error_code(core::FileErrc::not_regular_file).message());
+    auto fd = core::open_regular_file(path.native());
+    if (!fd) {
+        if (fd.error() != core::kNotRegularFile) return std::unexpected(errno_text(fd.error()));
+        std::error_code ignored;
+        return std::unexpected(std::filesystem::is_directory(path, ignored)
+                                   ? errno_text(EISDIR)
+                                   : make_error_code(core::FileErrc::not_regular_file).message());
     }
+    std::string text;
     char buffer[1 << 16];
-    while (text) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    for (;;) {
+        const ssize_t got = ::read(fd->get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) text = std::unexpected(errno_text(errno));
-        if (got <= 0) break;
-        text->append(buffer, static_cast<std::size_t>(got));
+        if (got < 0) return std::unexpected(errno_text(errno));
+        if (got == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    return text;
 }
 
 std::atomic<std::uint64_t> g_sibling_counter{0};
