@@ -2,6 +2,8 @@
 
 #include "drafts/sys.hpp"
 
+#include "morvane/core/unicode_space.hpp"
+
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -104,30 +106,6 @@ std::optional<std::string> parse_meta_name(std::string_view bytes) {
     return std::move(reader.name);
 }
 
-// Unicode White_Space beyond ASCII, in UTF-8: a name of ideographic or no-break spaces is as
-// blank as one of plain spaces.
-constexpr std::string_view kWideSpaces[] = {
-    "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
-    "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88",
-    "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f",
-    "\xe3\x80\x80"};
-
-bool is_blank(std::string_view text) {
-    while (!text.empty()) {
-        if (std::string_view(" \t\n\v\f\r").find(text.front()) != std::string_view::npos) {
-            text.remove_prefix(1);
-            continue;
-        }
-        const auto* space = std::find_if(std::begin(kWideSpaces), std::end(kWideSpaces),
-                                         [&](std::string_view s) { return text.starts_with(s); });
-        if (space == std::end(kWideSpaces)) {
-            return false;
-        }
-        text.remove_prefix(space->size());
-    }
-    return true;
-}
-
 std::unexpected<DraftIoError> refuse(Kind kind, std::string_view text, const path& target) {
     return std::unexpected(DraftIoError::refusal(kind, text, target));
 }
@@ -178,7 +156,7 @@ std::string read_draft_name(const path& draft_dir) {
         return fallback;
     }
     std::string bounded = bound_name(*name);
-    return is_blank(bounded) ? fallback : bounded;
+    return core::is_blank(bounded) ? fallback : bounded;
 }
 
 std::expected<std::string, DraftIoError> encode_meta(const DraftMeta& meta) {
