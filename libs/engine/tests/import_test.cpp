@@ -19,7 +19,7 @@ std::uint64_t next_media_id() { return id_counter(IdCounterKind::Media).peek(); 
 
 struct ProbeCase {
     std::string label;
-    std::filesystem::path TestMedia::*file;
+    const std::filesystem::path& (TestMedia::*file)() const;
     std::uint32_t width;
     std::uint32_t height;
     Rational rate;
@@ -32,7 +32,7 @@ class ProbeMediaSourceTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeMediaSourceTest, DescribesTheFile) {
     const ProbeCase& c = GetParam();
-    const std::string path = (TestMedia::get().*c.file).string();
+    const std::string path = (TestMedia::get().*c.file)().string();
     const std::uint64_t id = next_media_id();
     auto source = probe_media_source(path);
     ASSERT_TRUE(source) << source.error().message();
@@ -71,8 +71,8 @@ protected:
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
         const TestMedia& media = TestMedia::get();
         return {
-            {"truncated MP4", media.truncated, "unsupported: "},
-            {"zero bytes", media.empty, "unsupported: "},
+            {"truncated MP4", media.truncated(), "unsupported: "},
+            {"zero bytes", media.empty(), "unsupported: "},
             {"FIFO", fifo, "failed to open source: ", true},
             {"device", "/dev/zero", "failed to open source: ", true},
             {"folder", dir.path, "failed to open source: ", true},
@@ -113,7 +113,7 @@ TEST_F(UnreadableMediaTest, ImportRefusesThemAndLeavesTheEngineAlone) {
 }
 
 TEST(ProbeMediaSource, KeepsThePathAsGivenAndDrawsANewIdEachTime) {
-    const auto relative = std::filesystem::relative(TestMedia::get().still);
+    const auto relative = std::filesystem::relative(TestMedia::get().still());
     ASSERT_TRUE(relative.is_relative());
     auto first = probe_media_source(relative.string());
     auto second = probe_media_source(relative.string());
@@ -125,7 +125,7 @@ TEST(ProbeMediaSource, KeepsThePathAsGivenAndDrawsANewIdEachTime) {
 TEST(ProbeMediaSource, LogsWhatItFound) {
     core::init_logging("info,morvane_engine::import=debug");
     LogCapture log("morvane_engine::import");
-    const std::string path = TestMedia::get().still.string();
+    const std::string path = TestMedia::get().still().string();
     ASSERT_TRUE(probe_media_source(path));
     core::init_logging("info");
     EXPECT_EQ(log.lines(), std::vector<std::string>{"debug probed media path=" + path +
@@ -151,13 +151,13 @@ struct ImportMediaTest : ::testing::Test {
 
 TEST_F(ImportMediaTest, AddsTheProbedFileUnderItsCanonicalPath) {
     const auto link = dir.path / "clip.mp4";
-    std::filesystem::create_symlink(TestMedia::get().video, link);
+    std::filesystem::create_symlink(TestMedia::get().video(), link);
     const std::uint64_t expected = next_media_id();
     const MediaId id = import(link);
     EXPECT_EQ(id, MediaId{expected});
     const MediaSource* source = engine.project().media(id);
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->path, std::filesystem::canonical(TestMedia::get().video).string());
+    EXPECT_EQ(source->path, std::filesystem::canonical(TestMedia::get().video()).string());
     EXPECT_EQ(source->width, 320u);
     EXPECT_EQ(source->duration, (RationalTime{60, {30000, 1001}}));
     EXPECT_EQ(undo_names(engine), std::vector<std::string>{"RemoveMediaRecord"});
@@ -166,7 +166,7 @@ TEST_F(ImportMediaTest, AddsTheProbedFileUnderItsCanonicalPath) {
 }
 
 TEST_F(ImportMediaTest, AnotherFormOfThePathReturnsTheSameEntry) {
-    const auto& video = TestMedia::get().video;
+    const auto& video = TestMedia::get().video();
     const MediaId id = import(video);
     const auto link = dir.path / "again.mp4";
     std::filesystem::create_symlink(video, link);
@@ -208,7 +208,7 @@ TEST_F(ImportMediaTest, StoredEntryOfAMissingFileMatchesOnlyItsOwnPath) {
 
     const auto other = dir.path / "other";
     std::filesystem::create_directories(other);
-    std::filesystem::copy_file(TestMedia::get().still, other / "gone.mp4");
+    std::filesystem::copy_file(TestMedia::get().still(), other / "gone.mp4");
     const MediaId fresh = import(other / "gone.mp4");
     EXPECT_NE(fresh, stale);
     EXPECT_EQ(engine.project().media_pool.size(), 2u);
@@ -216,7 +216,7 @@ TEST_F(ImportMediaTest, StoredEntryOfAMissingFileMatchesOnlyItsOwnPath) {
 
 TEST_F(ImportMediaTest, UndoRemovesTheEntryAndRedoPutsTheSameOneBackWithoutProbing) {
     const auto copy = dir.path / "copy.png";
-    std::filesystem::copy_file(TestMedia::get().still, copy);
+    std::filesystem::copy_file(TestMedia::get().still(), copy);
     const MediaId id = import(copy);
     const MediaSource imported = *engine.project().media(id);
     ASSERT_TRUE(engine.undo());

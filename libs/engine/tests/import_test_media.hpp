@@ -1,6 +1,6 @@
-// Media files made once per test run with the ffmpeg command line: a video with sound, a silent
-// video, a sound file, a still image, a raw stream without a known length, a truncated MP4 and an
-// empty file.
+// Media files made with the ffmpeg command line, each on its first use in a test process: a video
+// with sound, a silent video, a sound file, a still image, a raw stream without a known length, a
+// truncated MP4 and an empty file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,54 +23,79 @@ public:
         return media;
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path video;     // 320x240, 60 frames at 30000/1001, with sound
-    std::filesystem::path silent;    // 160x120, 50 frames at 25/1, no sound
-    std::filesystem::path sound;     // 1.5 s of sound, nothing else
-    std::filesystem::path still;     // 64x48 PNG
-    std::filesystem::path raw;       // H.264 elementary stream, length unknown
-    std::filesystem::path truncated; // the first third of `video`
-    std::filesystem::path empty;     // zero bytes
+    // 320x240, 60 frames at 30000/1001, with sound.
+    const std::filesystem::path& video() const {
+        return encoded("video.mp4",
+                       "-f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i sine=frequency=440:duration=3 "
+                       "-frames:v 60" + kH264 + "-c:a aac");
+    }
+    // 160x120, 50 frames at 25/1, no sound.
+    const std::filesystem::path& silent() const {
+        return encoded("silent.mp4", "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 50" + kH264);
+    }
+    // 1.5 s of sound, nothing else.
+    const std::filesystem::path& sound() const {
+        return encoded("sound.wav", "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -c:a pcm_s16le");
+    }
+    // 64x48 PNG.
+    const std::filesystem::path& still() const {
+        return encoded("still.png", "-f lavfi -i color=c=red:size=64x48 -frames:v 1");
+    }
+    // H.264 elementary stream, length unknown.
+    const std::filesystem::path& raw() const {
+        return encoded("raw.h264", "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 10" + kH264);
+    }
+    // The first third of video(): its index is missing.
+    const std::filesystem::path& truncated() const {
+        return made("truncated.mp4", [this](const std::filesystem::path& out) {
+            const auto& whole = video();
+            std::vector<char> bytes(std::filesystem::file_size(whole) / 3);
+            std::ifstream(whole, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(out, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
+    }
+    // Zero bytes.
+    const std::filesystem::path& empty() const {
+        return made("empty.mp4", [](const std::filesystem::path& out) { std::ofstream{out}; });
+    }
 
     TestMedia(const TestMedia&) = delete;
     TestMedia& operator=(const TestMedia&) = delete;
     ~TestMedia() {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(folder_, ignored);
     }
 
 private:
+    inline static const std::string kH264 = " -c:v libx264 -pix_fmt yuv420p ";
+
     TestMedia()
-        : folder(std::filesystem::temp_directory_path() / ("morvane-engine-media-" + std::to_string(::getpid()))),
-          video(folder / "video.mp4"),
-          silent(folder / "silent.mp4"),
-          sound(folder / "sound.wav"),
-          still(folder / "still.png"),
-          raw(folder / "raw.h264"),
-          truncated(folder / "truncated.mp4"),
-          empty(folder / "empty.mp4") {
-        std::filesystem::create_directories(folder);
-        const std::string x264 = " -c:v libx264 -pix_fmt yuv420p ";
-        make("-f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i sine=frequency=440:duration=3 "
-             "-frames:v 60" + x264 + "-c:a aac",
-             video);
-        make("-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 50" + x264, silent);
-        make("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -c:a pcm_s16le", sound);
-        make("-f lavfi -i color=c=red:size=64x48 -frames:v 1", still);
-        make("-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 10" + x264, raw);
-        const auto size = std::filesystem::file_size(video);
-        std::vector<char> bytes(size / 3);
-        std::ifstream(video, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        std::ofstream{empty};
+        : folder_(std::filesystem::temp_directory_path() / ("morvane-engine-media-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder_);
     }
 
-    static void make(const std::string& arguments, const std::filesystem::path& out) {
-        const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + out.string() + "'";
-        if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
-            ADD_FAILURE() << "could not make " << out << " with: " << command;
+    const std::filesystem::path& made(const std::string& name,
+                                      const std::function<void(const std::filesystem::path&)>& make) const {
+        const auto found = files_.find(name);
+        if (found != files_.end()) {
+            return found->second;
         }
+        const auto path = folder_ / name;
+        make(path);
+        return files_.emplace(name, path).first->second;
     }
+
+    const std::filesystem::path& encoded(const std::string& name, const std::string& arguments) const {
+        return made(name, [&](const std::filesystem::path& out) {
+            const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + out.string() + "'";
+            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
+                ADD_FAILURE() << "could not make " << out << " with: " << command;
+            }
+        });
+    }
+
+    std::filesystem::path folder_;
+    mutable std::map<std::string, std::filesystem::path> files_;
 };
 
 }  // namespace morvane::engine::testing

@@ -23,7 +23,7 @@ struct RelinkTest : ::testing::Test {
     ClipId clip;
 
     void SetUp() override {
-        auto imported = engine.apply(cmd::ImportMedia{TestMedia::get().video});
+        auto imported = engine.apply(cmd::ImportMedia{TestMedia::get().video()});
         ASSERT_TRUE(imported) << imported.error().message();
         film = std::get<ApplyOutcome::Imported>(imported->value).media;
         ASSERT_TRUE(engine.apply(cmd::AddTrack{TrackKind::Video, "V", false, std::nullopt}));
@@ -46,11 +46,11 @@ TEST_F(RelinkTest, TakesEverythingButTheIdFromTheNewFile) {
     const std::uint64_t revision = engine.revision();
     const std::uint64_t next = id_counter(IdCounterKind::Media).peek();
 
-    auto outcome = relink(TestMedia::get().still);
+    auto outcome = relink(TestMedia::get().still());
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(*outcome, ApplyOutcome{ApplyOutcome::Relinked{film}});
 
-    MediaSource expected{film, std::filesystem::canonical(TestMedia::get().still).string(), 64, 48, {1000, 1},
+    MediaSource expected{film, std::filesystem::canonical(TestMedia::get().still()).string(), 64, 48, {1000, 1},
                          RationalTime{5000, {1000, 1}}, false, true};
     EXPECT_EQ(entry(), expected);
     EXPECT_EQ(engine.project().media_pool.size(), 1u);
@@ -69,7 +69,7 @@ TEST_F(RelinkTest, TakesEverythingButTheIdFromTheNewFile) {
 
 TEST_F(RelinkTest, AShorterFileLeavesClipsRunningPastItsEnd) {
     const Clip before = *engine.project().clip(clip);
-    ASSERT_TRUE(relink(TestMedia::get().silent));
+    ASSERT_TRUE(relink(TestMedia::get().silent()));
     EXPECT_EQ(entry().duration, (RationalTime{50, {25, 1}}));
     EXPECT_EQ(*engine.project().clip(clip), before);
 }
@@ -79,15 +79,15 @@ TEST_F(RelinkTest, TheSameFileRefreshesTheEntry) {
     stale.media_pool.at(film).width = 7;
     stale.media_pool.at(film).has_audio = false;
     engine = rig.engine(std::move(stale));
-    ASSERT_TRUE(relink(TestMedia::get().video));
+    ASSERT_TRUE(relink(TestMedia::get().video()));
     EXPECT_EQ(entry().width, 320u);
     EXPECT_TRUE(entry().has_audio);
     EXPECT_EQ(engine.revision(), 1u);
 }
 
 TEST_F(RelinkTest, ARelativePathIsStoredInItsCanonicalForm) {
-    ASSERT_TRUE(relink(std::filesystem::relative(TestMedia::get().sound)));
-    EXPECT_EQ(entry().path, std::filesystem::canonical(TestMedia::get().sound).string());
+    ASSERT_TRUE(relink(std::filesystem::relative(TestMedia::get().sound())));
+    EXPECT_EQ(entry().path, std::filesystem::canonical(TestMedia::get().sound()).string());
     EXPECT_EQ(entry().width, 0u);
     EXPECT_EQ(entry().duration, (RationalTime{1500, {1000, 1}}));
 }
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "unknown media: MediaId#7"},
         RelinkRefusal{"missing file", false, [](const TempDir& d) { return d.path / "absent.mp4"; },
                       std::strerror(ENOENT)},
-        RelinkRefusal{"empty file", false, [](const TempDir&) { return TestMedia::get().empty; }, "unsupported: "},
+        RelinkRefusal{"empty file", false, [](const TempDir&) { return TestMedia::get().empty(); }, "unsupported: "},
         RelinkRefusal{"folder", false, [](const TempDir& d) { return d.path; }, "failed to open source: "}),
     label_name<RelinkRefusal>);
 

@@ -152,14 +152,14 @@ struct ApplyTemplateTest : ::testing::Test {
 
 TEST_F(ApplyTemplateTest, FillsTheSlotsAndReplacesTheProject) {
     const TestMedia& media = TestMedia::get();
-    auto outcome = apply({{media.video, std::nullopt}, {media.still, std::nullopt}});
+    auto outcome = apply({{media.video(), std::nullopt}, {media.still(), std::nullopt}});
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(*outcome, ApplyOutcome{ApplyOutcome::AppliedTemplate{}});
     const Project& project = engine.project();
     EXPECT_EQ(project.name, "trip");
     EXPECT_NE(project.id, templated.id);
-    EXPECT_EQ(media_of(first).path, std::filesystem::canonical(media.video).string());
-    EXPECT_EQ(media_of(second).path, std::filesystem::canonical(media.still).string());
+    EXPECT_EQ(media_of(first).path, std::filesystem::canonical(media.video()).string());
+    EXPECT_EQ(media_of(second).path, std::filesystem::canonical(media.still()).string());
     EXPECT_EQ(project.clip(first)->content.media()->source.start, (RationalTime{0, {30000, 1001}}));
 
     EXPECT_TRUE(engine.history().undo_steps().empty());
@@ -173,7 +173,7 @@ TEST_F(ApplyTemplateTest, FillsTheSlotsAndReplacesTheProject) {
 
 TEST_F(ApplyTemplateTest, UnfilledSlotsKeepTheTemplatesMedia) {
     engine.begin_history_group();
-    ASSERT_TRUE(apply({{TestMedia::get().silent, RationalTime{10, {25, 1}}}}));
+    ASSERT_TRUE(apply({{TestMedia::get().silent(), RationalTime{10, {25, 1}}}}));
     EXPECT_FALSE(engine.history().group_open());
     EXPECT_NE(media_of(first).id, placeholder);
     EXPECT_EQ(engine.project().clip(first)->content.media()->source.start, (RationalTime{10, {25, 1}}));
@@ -217,14 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyRefusal{"no template file", [](const auto&) { return Picks{}; }, "invalid project file: ", true},
         ApplyRefusal{"more picks than slots",
                      [](const auto&) {
-                         return Picks{{files().video, {}}, {files().still, {}}, {files().still, {}}};
+                         return Picks{{files().video(), {}}, {files().still(), {}}, {files().still(), {}}};
                      },
                      "3 picks supplied for a template with 2 fill slots"},
         // The missing file ends the resolution before the undecodable one is looked at.
         ApplyRefusal{"missing file",
-                     [](const ApplyTemplateTest& t) { return Picks{{t.dir.path / "absent.mp4", {}}, {files().empty, {}}}; },
+                     [](const ApplyTemplateTest& t) { return Picks{{t.dir.path / "absent.mp4", {}}, {files().empty(), {}}}; },
                      std::strerror(ENOENT)},
-        ApplyRefusal{"undecodable file", [](const auto&) { return Picks{{files().empty, {}}}; }, "unsupported: "},
+        ApplyRefusal{"undecodable file", [](const auto&) { return Picks{{files().empty(), {}}}; }, "unsupported: "},
         ApplyRefusal{"a FIFO, refused without blocking",
                      [](const ApplyTemplateTest& t) {
                          const auto fifo = t.dir.path / "pipe.mp4";
@@ -232,15 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                          return Picks{{fifo, {}}};
                      },
                      "failed to open source: "},
-        ApplyRefusal{"sound for a picture slot", [](const auto&) { return Picks{{files().sound, {}}}; },
+        ApplyRefusal{"sound for a picture slot", [](const auto&) { return Picks{{files().sound(), {}}}; },
                      "template slot "},
         ApplyRefusal{"video for an image slot",
-                     [](const auto&) { return Picks{{files().video, {}}, {files().video, {}}}; }, "template slot "},
+                     [](const auto&) { return Picks{{files().video(), {}}, {files().video(), {}}}; }, "template slot "},
         ApplyRefusal{"too little left after the start",
-                     [](const auto&) { return Picks{{files().video, RationalTime{50, {30000, 1001}}}}; },
+                     [](const auto&) { return Picks{{files().video(), RationalTime{50, {30000, 1001}}}}; },
                      "media supplied for template slot "},
         ApplyRefusal{"negative start",
-                     [](const auto&) { return Picks{{files().still, RationalTime{-1, {1000, 1}}}}; },
+                     [](const auto&) { return Picks{{files().still(), RationalTime{-1, {1000, 1}}}}; },
                      "media supplied for template slot "}),
     label_name<ApplyRefusal>);
 
