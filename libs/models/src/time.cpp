@@ -9,7 +9,7 @@
 namespace morvane::models {
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+using U128 = core::UInt128;
 
 constexpr std::int64_t kMaxTick = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMinTick = std::numeric_limits<std::int64_t>::min();

@@ -2,6 +2,8 @@
 // number of ticks at a rate, a span is a start plus a duration. Nothing stores seconds as floats.
 #pragma once
 
+#include "morvane/core/int128.hpp"
+
 #include <compare>
 #include <cstdint>
 #include <expected>
@@ -13,7 +15,7 @@ namespace morvane::models {
 class ModelError;
 
 // 128-bit intermediates for tick arithmetic that must not overflow.
-__extension__ typedef __int128 Int128;
+using core::Int128;
 
 // An exact ratio, never normalised: equality is field by field, so 48/2 differs from 24/1.
 struct Rational {
