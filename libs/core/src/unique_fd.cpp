@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +53,42 @@ std::expected<void, int> check_regular_file(std::string_view path) {
         return std::unexpected(kNotRegularFile);
     }
     return {};
+}
+
+std::expected<std::string, int> read_regular_file(std::string_view path) {
+    auto fd = open_regular_file(path);
+    if (!fd) {
+        struct stat info {};
+        const std::string terminated(path);
+        if (fd.error() == kNotRegularFile && ::stat(terminated.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            return std::unexpected(EISDIR);
+        }
+        return std::unexpected(fd.error());
+    }
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd->get(), &info) == 0 && info.st_size > 0) {
+        text.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd->get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::unexpected(errno);
+        }
+        if (got == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::string read_error_text(int error) {
+    return error == kNotRegularFile ? std::string("not a regular file")
+                                    : std::error_code(error, std::generic_category()).message();
 }
 
 }  // namespace morvane::core

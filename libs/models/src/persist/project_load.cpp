@@ -1,3 +1,4 @@
+#include "morvane/core/unique_fd.hpp"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,45 +94,12 @@ std::expected<void, ModelError> check_markers(const std::vector<Marker>& markers
     return {};
 }
 
-// Closes the descriptor however the read ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 // The whole file, which must be a regular file: a FIFO or a device is refused before any read
 // could block.
 std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) return std::unexpected(errno_text(errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno_text(errno));
-    if (S_ISDIR(st.st_mode)) return std::unexpected(errno_text(EISDIR));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(make_error_code(core::FileErrc::not_regular_file).message());
-    std::string text;
-    text.reserve(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno_text(errno));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
+    auto text = core::read_regular_file(path.native());
+    if (!text) return std::unexpected(core::read_error_text(text.error()));
+    return std::move(*text);
 }
 
 }  // namespace

@@ -18,28 +18,12 @@ std::unexpected<ModelError> invalid_file(std::string text) {
     return std::unexpected(ModelError(ModelError::InvalidProjectFile{std::move(text)}));
 }
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 // The whole file, which must be a regular file: a FIFO or a device is refused before a read
 // could block. A folder reads as the system's own "Is a directory".
 std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
-    auto fd = core::open_regular_file(path.native());
-    if (!fd) {
-        if (fd.error() != core::kNotRegularFile) return std::unexpected(errno_text(fd.error()));
-        std::error_code ignored;
-        return std::unexpected(std::filesystem::is_directory(path, ignored)
-                                   ? errno_text(EISDIR)
-                                   : make_error_code(core::FileErrc::not_regular_file).message());
-    }
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd->get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::unexpected(errno_text(errno));
-        if (got == 0) return text;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    auto text = core::read_regular_file(path.native());
+    if (!text) return std::unexpected(core::read_error_text(text.error()));
+    return std::move(*text);
 }
 
 std::atomic<std::uint64_t> g_sibling_counter{0};

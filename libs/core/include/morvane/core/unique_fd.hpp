@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -44,5 +45,12 @@ std::expected<UniqueFd, int> open_regular_file(std::string_view path);
 // Whether `path` currently names a regular file (following links); else the errno value or
 // kNotRegularFile.
 std::expected<void, int> check_regular_file(std::string_view path);
+
+// The whole content of a regular file, read through open_regular_file. A folder fails with
+// EISDIR, anything else that is not a regular file with kNotRegularFile, never blocking.
+std::expected<std::string, int> read_regular_file(std::string_view path);
+
+// The text of a read_regular_file failure: the system's message, or "not a regular file".
+std::string read_error_text(int error);
 
 }  // namespace morvane::core
