@@ -105,8 +105,8 @@ TEST_F(ExtractTest, WithoutAudioLanesTheFirstIsA1) {
     auto outcome = engine.apply(cmd::ExtractAudio{cut.x, std::nullopt});
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(engine.project().timeline.tracks.size(), 2u);
-    EXPECT_EQ(engine.project().timeline.track(engine.project().timeline.track_of_clip(created_clip(outcome)).value())->name,
-              "A1");
+    const Timeline& timeline = engine.project().timeline;
+    EXPECT_EQ(timeline.track(timeline.track_of_clip(created_clip(outcome)).value())->name, "A1");
     ASSERT_TRUE(engine.undo());
     EXPECT_EQ(engine.project(), project);
 }

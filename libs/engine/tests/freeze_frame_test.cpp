@@ -133,7 +133,8 @@ const std::string kInvalidRange = "invalid time range (negative or zero duration
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreezeFrameRefusals,
     ::testing::Values(
-        FreezeRefusal{"time at another rate", [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(210, {30, 1}), at(12)}; },
+        FreezeRefusal{"time at another rate",
+                      [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(210, {30, 1}), at(12)}; },
                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
         FreezeRefusal{"duration at another rate",
                       [](Project&, Cut& c) { return cmd::FreezeFrame{c.z, at(210), at(12, {25, 1})}; },
@@ -231,7 +232,8 @@ TEST(FreezeFrame, RefusesToPullALinkGroupApart) {
     auto later = engine.apply(cmd::FreezeFrame{cut.x, at(24), at(12)});
     ASSERT_FALSE(later);
     EXPECT_EQ(later.error().message(),
-              "invalid parameter: freezing would desynchronize linked clip " + to_string(cut.y) + "; unlink the group first");
+              "invalid parameter: freezing would desynchronize linked clip " + to_string(cut.y) +
+                  "; unlink the group first");
     // Once unlinked it freezes.
     ASSERT_TRUE(engine.apply(cmd::UnlinkClips{{cut.y}}));
     EXPECT_TRUE(engine.apply(cmd::FreezeFrame{cut.y, at(60), at(12)}));

@@ -62,7 +62,8 @@ TEST(RippleInsert, RecordsTheShiftAndThePlacementAndRestoresAPrunedTransition) {
     ASSERT_TRUE(engine.apply(cmd::RippleInsert{cut.video, cut.film, span(0, 24), at(48)}));
     EXPECT_TRUE(engine.project().timeline.track(cut.video)->transitions.empty());
     EXPECT_EQ(undo_names(engine),
-              std::vector<std::string>{"CompoundEntry[CompoundEntry[ShiftRecord, RemoveClipRecord], TransitionsRecord]"});
+              std::vector<std::string>{
+                  "CompoundEntry[CompoundEntry[ShiftRecord, RemoveClipRecord], TransitionsRecord]"});
     ASSERT_TRUE(engine.undo());
     EXPECT_EQ(engine.project(), cut.project);
 
@@ -84,15 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RippleInsertRefusals,
     ::testing::Values(
         // Refused by the shift: nothing moved.
-        InsertRefusal{"unknown track", [](Project&, Cut& c) { return cmd::RippleInsert{TrackId{7}, c.film, span(0, 24), at(48)}; },
+        InsertRefusal{"unknown track",
+                      [](Project&, Cut& c) { return cmd::RippleInsert{TrackId{7}, c.film, span(0, 24), at(48)}; },
                       "unknown track: TrackId#7"},
         InsertRefusal{"start at another rate",
                       [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(48, {30, 1})}; },
                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
         // Refused by the placement after the shift: the later clips move back.
-        InsertRefusal{"inside a clip", [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(10)}; },
+        InsertRefusal{"inside a clip",
+                      [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 24), at(10)}; },
                       "clip overlaps an existing clip on TrackId#"},
-        InsertRefusal{"unknown media", [](Project&, Cut& c) { return cmd::RippleInsert{c.video, MediaId{7}, span(0, 24), at(48)}; },
+        InsertRefusal{"unknown media",
+                      [](Project&, Cut& c) { return cmd::RippleInsert{c.video, MediaId{7}, span(0, 24), at(48)}; },
                       "unknown media: MediaId#7"},
         InsertRefusal{"source past the media's end",
                       [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(2390, 24), at(48)}; },
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         InsertRefusal{"source start at another rate",
                       [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.fast, span(0, 24), at(48)}; },
                       "rate mismatch: expected Rational { num: 30, den: 1 }"},
-        InsertRefusal{"empty source", [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 0), at(48)}; },
+        InsertRefusal{"empty source",
+                      [](Project&, Cut& c) { return cmd::RippleInsert{c.video, c.film, span(0, 0), at(48)}; },
                       "invalid time range (negative or zero duration where positive required)"}),
     label_name<InsertRefusal>);
 
