@@ -212,8 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
                            return cmd::ExtractAudio{c.x, c.audio};
                        },
                        "invalid parameter: target audio track TrackId#"},
-        ExtractRefusal{"named busy lane", [](Project&, Cut& c) { return cmd::ExtractAudio{c.y, c.audio}; },
-                       "invalid parameter: clip ClipId#"},
+        ExtractRefusal{"an audio lane whose clip is at another rate",
+                       [](Project& p, Cut& c) {
+                           p.timeline.clip(c.w)->timeline.start = at(48, {30, 1});
+                           return of_x(c);
+                       },
+                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
         ExtractRefusal{"named lane with the range taken",
                        [](Project& p, Cut& c) {
                            p.timeline.clip(c.y)->link.reset();
