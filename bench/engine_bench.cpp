@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine_idle_renderer.hpp"
 #include "morvane/engine/engine.hpp"
 #include "morvane/models/id_counters.hpp"
 
@@ -23,20 +24,6 @@ constexpr int kCommands = 10'000;
 constexpr int kSteps = 100;
 
 RationalTime at(std::int64_t tick) { return RationalTime{tick, k24}; }
-
-// Rendering is not measured here.
-class IdleRenderer final : public engine::Renderer {
-public:
-    void reset_caches() override {}
-    void forget_media(MediaId) override {}
-    void set_use_proxies(bool) override {}
-    void bind_proxy(MediaId, const std::filesystem::path&) override {}
-    void unbind_proxy(MediaId) override {}
-    std::expected<std::uint64_t, engine::RenderError> export_project(const Project&,
-                                                                     const std::filesystem::path&) override {
-        return 0;
-    }
-};
 
 struct Studio {
     Project project;
@@ -90,10 +77,7 @@ Studio big_project() {
 }
 
 engine::Engine make_engine(Project project) {
-    const engine::RendererFactory idle = []() -> std::expected<std::unique_ptr<engine::Renderer>, engine::RenderError> {
-        return std::make_unique<IdleRenderer>();
-    };
-    return engine::Engine::with_project(100, std::move(project), idle).value();
+    return engine::Engine::with_project(100, std::move(project), bench::idle_renderer()).value();
 }
 
 // Transform keyframes, markers, moves and splits, in a fixed pseudo-random order.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine_idle_renderer.hpp"
 #include "morvane/engine/engine.hpp"
 #include "morvane/models/id_counters.hpp"
 
@@ -22,25 +23,8 @@ constexpr std::int64_t kLength = 48;
 
 RationalTime at(std::int64_t tick) { return RationalTime{tick, k24}; }
 
-class IdleRenderer final : public engine::Renderer {
-public:
-    void reset_caches() override {}
-    void forget_media(MediaId) override {}
-    void set_use_proxies(bool) override {}
-    void bind_proxy(MediaId, const std::filesystem::path&) override {}
-    void unbind_proxy(MediaId) override {}
-    std::expected<std::uint64_t, engine::RenderError> export_project(const Project&,
-                                                                     const std::filesystem::path&) override {
-        return 0;
-    }
-};
-
 engine::Engine engine_over(Project project) {
-    return engine::Engine::with_project(100, std::move(project), [] {
-               return std::expected<std::unique_ptr<engine::Renderer>, engine::RenderError>(
-                   std::make_unique<IdleRenderer>());
-           })
-        .value();
+    return engine::Engine::with_project(100, std::move(project), bench::idle_renderer()).value();
 }
 
 MediaSource film() {
