@@ -182,6 +182,20 @@ TEST_F(ActionTest, UnchangedValuesStillRecordAStep) {
     EXPECT_TRUE(engine.project() == before);
 }
 
+// The lock goes into an open group, so the undo of the mute meets a flag it did not set.
+TEST_F(ActionTest, UndoOfOneFlagWritesBackAllFourFromItsRecord) {
+    apply(cmd::SetTrackMuted{studio.video, true});
+    engine.begin_history_group();
+    apply(cmd::SetTrackLocked{studio.video, true});
+    ASSERT_TRUE(engine.undo());
+    EXPECT_FALSE(lane(studio.video).muted);
+    EXPECT_FALSE(lane(studio.video).locked);
+    // Redo writes back the four flags the undo replaced, the lock among them.
+    ASSERT_TRUE(engine.redo());
+    EXPECT_TRUE(lane(studio.video).muted);
+    EXPECT_TRUE(lane(studio.video).locked);
+}
+
 TEST_F(ActionTest, UndoOfAFlagRestoresAllFourFlags) {
     apply(cmd::SetTrackLocked{studio.video, true});
     apply(cmd::SetTrackDuckSource{studio.video, true});

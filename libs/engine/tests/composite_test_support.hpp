@@ -66,13 +66,19 @@ struct Cut {
 };
 
 // A command the engine must refuse on the cut, after `command` prepared the project, and the
-// beginning of the refusal's text.
+// beginning of the refusal's text; `exact`, when given, is the whole text naming the cut's ids.
 template <class Command>
 struct Refusal {
     std::string label;
     std::function<Command(Project&, Cut&)> command;
     std::string message;
+    std::function<std::string(const Cut&)> exact = {};
 };
+
+// The whole text of an invalid-parameter refusal, made of the cut's ids.
+inline std::function<std::string(const Cut&)> invalid(std::function<std::string(const Cut&)> text) {
+    return [text = std::move(text)](const Cut& c) { return "invalid parameter: " + text(c); };
+}
 
 template <class Command>
 void expect_refused_without_trace(const Refusal<Command>& c) {
@@ -85,6 +91,9 @@ void expect_refused_without_trace(const Refusal<Command>& c) {
     auto outcome = engine.apply(command);
     ASSERT_FALSE(outcome) << to_string(*outcome);
     EXPECT_TRUE(outcome.error().message().starts_with(c.message)) << outcome.error().message();
+    if (c.exact) {
+        EXPECT_EQ(outcome.error().message(), c.exact(cut));
+    }
     EXPECT_EQ(Observed(engine), before);
 }
 

@@ -163,39 +163,59 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "invalid parameter: extract audio requires a media-backed clip"},
         ExtractRefusal{"a clip on an audio lane", [](Project&, Cut& c) { return cmd::ExtractAudio{c.w, std::nullopt}; },
-                       "invalid parameter: extract audio requires a clip on a video track (clip ClipId#"},
+                       "invalid parameter: extract audio requires a clip on a video track (clip ClipId#",
+                       invalid([](const Cut& c) {
+                           return "extract audio requires a clip on a video track (clip " + to_string(c.w) + " is on " +
+                                  to_string(c.audio) + ")";
+                       })},
         ExtractRefusal{"locked source lane",
                        [](Project& p, Cut& c) {
                            p.timeline.track(c.video)->locked = true;
                            return of_x(c);
                        },
-                       "invalid parameter: source video track TrackId#"},
+                       "invalid parameter: source video track TrackId#",
+                       invalid([](const Cut& c) {
+                           return "source video track " + to_string(c.video) + " is locked";
+                       })},
         ExtractRefusal{"media missing from the pool",
                        [](Project& p, Cut& c) {
                            p.media_pool.erase(c.film);
                            return of_x(c);
                        },
-                       "unknown media: MediaId#"},
+                       "unknown media: MediaId#",
+                       [](const Cut& c) { return "unknown media: " + to_string(c.film); }},
         ExtractRefusal{"still image",
                        [](Project& p, Cut& c) {
                            p.media_pool.at(c.film).is_image = true;
                            return of_x(c);
                        },
-                       "invalid parameter: clip ClipId#"},
+                       "invalid parameter: clip ClipId#",
+                       invalid([](const Cut& c) {
+                           return "clip " + to_string(c.x) + " does not reference video media";
+                       })},
         ExtractRefusal{"sound-only media",
                        [](Project& p, Cut& c) {
                            p.media_pool.at(c.film).width = 0;
                            return of_x(c);
                        },
-                       "invalid parameter: clip ClipId#"},
+                       "invalid parameter: clip ClipId#",
+                       invalid([](const Cut& c) {
+                           return "clip " + to_string(c.x) + " does not reference video media";
+                       })},
         ExtractRefusal{"silent video",
                        [](Project& p, Cut& c) {
                            p.media_pool.at(c.film).has_audio = false;
                            return of_x(c);
                        },
-                       "invalid parameter: clip ClipId#"},
+                       "invalid parameter: clip ClipId#",
+                       invalid([](const Cut& c) {
+                           return "clip " + to_string(c.x) + " has no audio stream to extract";
+                       })},
         ExtractRefusal{"already extracted", [](Project&, Cut& c) { return cmd::ExtractAudio{c.y, std::nullopt}; },
-                       "invalid parameter: clip ClipId#"},
+                       "invalid parameter: clip ClipId#",
+                       invalid([](const Cut& c) {
+                           return "clip " + to_string(c.y) + " already has extracted audio";
+                       })},
         ExtractRefusal{"linked to another picture",
                        [](Project& p, Cut& c) {
                            const auto group = next_link_group().value();
@@ -203,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
                            p.timeline.clip(c.z)->link = group;
                            return of_x(c);
                        },
-                       "invalid parameter: clip ClipId#"},
+                       "invalid parameter: clip ClipId#",
+                       invalid([](const Cut& c) {
+                           return "clip " + to_string(c.x) + " is linked to " + to_string(c.z) +
+                                  "; unlink the group before extracting audio";
+                       })},
         ExtractRefusal{"named lane of another kind",
                        [](Project&, Cut& c) { return cmd::ExtractAudio{c.x, c.video}; }, "track TrackId#"},
         ExtractRefusal{"named locked lane",
@@ -211,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                            p.timeline.track(c.audio)->locked = true;
                            return cmd::ExtractAudio{c.x, c.audio};
                        },
-                       "invalid parameter: target audio track TrackId#"},
+                       "invalid parameter: target audio track TrackId#",
+                       invalid([](const Cut& c) {
+                           return "target audio track " + to_string(c.audio) + " is locked";
+                       })},
         ExtractRefusal{"an audio lane whose clip is at another rate",
                        [](Project& p, Cut& c) {
                            p.timeline.clip(c.w)->timeline.start = at(48, {30, 1});
@@ -224,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                            p.timeline.clip(c.w)->link.reset();
                            return cmd::ExtractAudio{c.y, c.audio};
                        },
-                       "clip overlaps an existing clip on TrackId#"},
+                       "clip overlaps an existing clip on TrackId#",
+                       [](const Cut& c) { return "clip overlaps an existing clip on " + to_string(c.audio); }},
         ExtractRefusal{"unknown named lane", [](Project&, Cut& c) { return cmd::ExtractAudio{c.x, TrackId{7}}; },
                        "unknown track: TrackId#7"},
         ExtractRefusal{"a still segment",

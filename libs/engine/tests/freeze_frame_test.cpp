@@ -149,13 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
                       kInvalidRange},
         FreezeRefusal{"audio lane",
                       [](Project&, Cut& c) { return cmd::FreezeFrame{c.w, at(60), at(12)}; },
-                      "invalid parameter: freeze frame requires a clip on a video track (clip ClipId#"},
+                      "invalid parameter: freeze frame requires a clip on a video track (clip ClipId#",
+                      invalid([](const Cut& c) {
+                          return "freeze frame requires a clip on a video track (clip " + to_string(c.w) + " is on " +
+                                 to_string(c.audio) + ")";
+                      })},
         FreezeRefusal{"locked lane",
                       [](Project& p, Cut& c) {
                           p.timeline.track(c.video)->locked = true;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
-                      "invalid parameter: source video track TrackId#"},
+                      "invalid parameter: source video track TrackId#",
+                      invalid([](const Cut& c) {
+                          return "source video track " + to_string(c.video) + " is locked";
+                      })},
         // Video lanes refuse generated clips; only a damaged document holds one there.
         FreezeRefusal{"generated clip",
                       [](Project& p, Cut& c) {
@@ -168,25 +175,35 @@ INSTANTIATE_TEST_SUITE_P(
                           p.timeline.clip(c.z)->freeze_frame = true;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
-                      "invalid parameter: clip ClipId#"},
+                      "invalid parameter: clip ClipId#",
+                      invalid([](const Cut& c) {
+                          return "clip " + to_string(c.z) + " is already a freeze frame";
+                      })},
         FreezeRefusal{"media missing from the pool",
                       [](Project& p, Cut& c) {
                           p.media_pool.erase(c.film);
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
-                      "unknown media: MediaId#"},
+                      "unknown media: MediaId#",
+                      [](const Cut& c) { return "unknown media: " + to_string(c.film); }},
         FreezeRefusal{"still image",
                       [](Project& p, Cut& c) {
                           p.media_pool.at(c.film).is_image = true;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
-                      "invalid parameter: clip ClipId#"},
+                      "invalid parameter: clip ClipId#",
+                      invalid([](const Cut& c) {
+                          return "clip " + to_string(c.z) + " does not reference video media";
+                      })},
         FreezeRefusal{"sound only",
                       [](Project& p, Cut& c) {
                           p.media_pool.at(c.film).width = 0;
                           return cmd::FreezeFrame{c.z, at(210), at(12)};
                       },
-                      "invalid parameter: clip ClipId#"},
+                      "invalid parameter: clip ClipId#",
+                      invalid([](const Cut& c) {
+                          return "clip " + to_string(c.z) + " does not reference video media";
+                      })},
         FreezeRefusal{"entrance animation at the start",
                       [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->animation_in = AnimationRef{"fade_in"};
@@ -210,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                           p.timeline.clip(c.z)->timeline.start = at(90);
                           return cmd::FreezeFrame{c.x, at(24), at(12)};
                       },
-                      "clip overlaps an existing clip on TrackId#"},
+                      "clip overlaps an existing clip on TrackId#",
+                      [](const Cut& c) { return "clip overlaps an existing clip on " + to_string(c.video); }},
         FreezeRefusal{"the end would overflow",
                       [](Project& p, Cut& c) {
                           p.timeline.clip(c.z)->timeline.start = at(std::numeric_limits<std::int64_t>::max() - 60);

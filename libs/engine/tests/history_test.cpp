@@ -1,5 +1,7 @@
 // Undo and redo stacks, their depth, history groups, group rollback and the failures that clear
 // the history.
+#include <set>
+
 #include "engine_support.hpp"
 
 namespace morvane::engine {
@@ -241,6 +243,49 @@ TEST_F(HistoryTest, ACompoundThatFailsHalfWayPutsBackWhatItApplied) {
     EXPECT_EQ(name(), "grouped");  // the rename was undone, then redone when the track step failed
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.lines()[0].starts_with("error undo failed (unknown track: "));
+}
+
+// An entry that notes its application and fails when told to; its inverse is named with a
+// prime. Stands in for a history that no longer matches the project in two places at once.
+class ScriptedEntry final : public UndoEntry {
+public:
+    ScriptedEntry(std::vector<std::string>& trace, std::string label, std::set<std::string> failing)
+        : trace_(trace), label_(std::move(label)), failing_(std::move(failing)) {}
+    std::string_view name() const noexcept override { return "ScriptedEntry"; }
+    std::expected<UndoEntryPtr, EngineError> apply(ApplyContext&) override {
+        trace_.push_back(label_);
+        if (failing_.contains(label_)) {
+            return std::unexpected(EngineError::unsupported(label_));
+        }
+        return std::make_unique<ScriptedEntry>(trace_, label_ + "'", failing_);
+    }
+
+private:
+    std::vector<std::string>& trace_;
+    std::string label_;
+    std::set<std::string> failing_;
+};
+
+TEST_F(HistoryTest, ACompoundWhoseRollbackFailsStopsThereAndSaysSo) {
+    LogCapture log("morvane_engine::action");
+    std::vector<std::string> trace;
+    const std::set<std::string> failing = {"m1", "m3'"};
+    std::vector<UndoEntryPtr> members;
+    for (const std::string label : {"m1", "m2", "m3", "m4"}) {
+        members.push_back(std::make_unique<ScriptedEntry>(trace, label, failing));
+    }
+    Project project = studio.project;
+    std::optional<std::filesystem::path> path;
+    History history(10);
+    ApplyContext context{project, path, history};
+
+    auto applied = apply_entry(std::make_unique<CompoundEntry>(std::move(members)), context);
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error().message(), "unsupported on this build: m1");
+    // Newest first; the rollback undoes m2 and stops at m3, so m4 stays applied.
+    EXPECT_EQ(trace, (std::vector<std::string>{"m4", "m3", "m2", "m1", "m2'", "m3'"}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "error compound rollback failed after a partial apply; state may be inconsistent"});
 }
 
 TEST_F(HistoryTest, SettingTheRulesIsNotUndoable) {

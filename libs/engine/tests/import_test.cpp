@@ -229,5 +229,24 @@ TEST_F(ImportMediaTest, UndoRemovesTheEntryAndRedoPutsTheSameOneBackWithoutProbi
     EXPECT_TRUE(engine.project().media_pool.empty());
 }
 
+// The lane and the clip go into an open group, so the import stays the newest recorded step.
+TEST_F(ImportMediaTest, UndoOfAnImportAClipUsesFailsAndKeepsTheEntry) {
+    LogCapture log("morvane_engine::engine");
+    const MediaId id = import(TestMedia::get().video());
+    engine.begin_history_group();
+    const auto lane = engine.apply(cmd::AddTrack{TrackKind::Video, "V", false, std::nullopt});
+    ASSERT_TRUE(lane);
+    const TrackId track = std::get<TrackId>(lane->change()->target);
+    ASSERT_TRUE(engine.apply(cmd::AddClip{track, id, span(0, 30, {30000, 1001}), at(0)}));
+
+    EXPECT_FALSE(engine.undo());
+    const std::string refusal = "media " + to_string(id) + " is still referenced by one or more clips";
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"error undo failed (" + refusal + "); clearing history to avoid corruption"});
+    EXPECT_NE(engine.project().media(id), nullptr);
+    EXPECT_TRUE(engine.history().undo_steps().empty());
+    EXPECT_FALSE(engine.history().group_open());
+}
+
 }  // namespace
 }  // namespace morvane::engine
