@@ -206,5 +206,31 @@ TEST_F(ActionTest, UndoOfAFlagRestoresAllFourFlags) {
     EXPECT_TRUE(lane(studio.video).duck_source);
 }
 
+// A clip added in an open group reaches into the place a removed clip would come back to: the
+// undo fails with the overlap and leaves the lane as it was, the clip a ripple moved included.
+TEST_F(ActionTest, PuttingAClipBackWhereAnotherNowLiesChangesNothing) {
+    const auto added = [&](std::int64_t start, std::int64_t length) {
+        return std::get<ClipId>(
+            apply(cmd::AddClip{studio.overlay, studio.film, span(0, length), at(start)}).change()->target);
+    };
+    for (const bool ripple : {false, true}) {
+        SCOPED_TRACE(ripple ? "ripple_delete" : "remove_clip");
+        engine = rig.engine(studio.project);
+        const ClipId p = added(40, 24);
+        added(100, 24);
+        apply(ripple ? EditCommand(cmd::RippleDelete{p}) : EditCommand(cmd::RemoveClip{p}));
+        engine.begin_history_group();
+        added(30, 20);
+        const Project before = engine.project();
+        LogCapture log("morvane_engine::engine");
+
+        EXPECT_FALSE(engine.undo());
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"error undo failed (clip overlaps an existing clip on " +
+                                                        to_string(studio.overlay) +
+                                                        "); clearing history to avoid corruption"});
+        EXPECT_TRUE(engine.project() == before);
+    }
+}
+
 }  // namespace
 }  // namespace morvane::engine
