@@ -2,47 +2,23 @@
 // 1920 x 1080 canvas with 1, 4 or 16 full-canvas layers of one kind, read back into a sink.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <vector>
 
-#include "morvane/compositor/compositor.hpp"
+#include "compositor_bench_rig.hpp"
 
 namespace {
 
 using namespace morvane::compositor;
+using morvane::bench::compositor_rig;
+using morvane::bench::frame_ms;
+using morvane::bench::full_canvas_layer;
 using morvane::core::RgbaImage;
 
-constexpr std::uint32_t W = 1920;
-constexpr std::uint32_t H = 1080;
+constexpr std::uint32_t W = morvane::bench::kFrameWidth;
+constexpr std::uint32_t H = morvane::bench::kFrameHeight;
 
-struct Bench {
-    GpuContext context;
-    Compositor compositor;
-    ImageSink sink;
-    double empty_frame_ms = 0;
-};
-
-Bench& bench() {
-    static Bench instance = [] {
-        auto context = GpuContext::create();
-        if (!context) {
-            std::abort();
-        }
-        Compositor compositor(*context);
-        return Bench{std::move(*context), std::move(compositor), {}, 0};
-    }();
-    static const bool warm = [] {
-        // The first frame makes the canvas, the readback buffer and the offscreen targets; no
-        // measured frame (above all the empty one the readback share is taken from) pays for it.
-        const std::vector<FrameItem> none;
-        return instance.compositor.render({W, H, {0, 0, 0, 255}}, none, instance.sink).has_value();
-    }();
-    if (!warm) {
-        std::abort();
-    }
-    return instance;
-}
+// Milliseconds of an empty frame: set by BM_EmptyFrame, or sampled by BM_Layers run alone.
+double empty_frame_ms = 0;
 
 enum Kind { Solid, Shape, Bitmap, BitmapMasked, VideoI420, VideoNv12, VideoKeyed };
 
@@ -95,11 +71,7 @@ Layer layer_of(Kind kind) {
         case VideoNv12:
         case VideoKeyed: content = VideoContent{video(s.nv12, PixelFormat::Nv12)}; break;
     }
-    Layer layer{.content = content};
-    layer.x = W / 2.0f;
-    layer.y = H / 2.0f;
-    layer.width = W;
-    layer.height = H;
+    Layer layer = full_canvas_layer(content);
     layer.opacity = 0.9f;
     if (kind == BitmapMasked) {
         layer.mask = LayerMask{MASK_CIRCLE, 0.1f, 0};
@@ -111,25 +83,16 @@ Layer layer_of(Kind kind) {
     return layer;
 }
 
-double frame_ms(const std::vector<FrameItem>& items) {
-    Bench& b = bench();
-    const auto start = std::chrono::steady_clock::now();
-    if (!b.compositor.render({W, H, {0, 0, 0, 255}}, items, b.sink)) {
-        std::abort();
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The empty frame is the clear, the copy into the readback buffer and the copy into the sink.
 void BM_EmptyFrame(benchmark::State& state) {
     const std::vector<FrameItem> none;
-    bench();  // the device and the first frame are not part of the measurement
+    compositor_rig();  // the device and the first frame are not part of the measurement
     double total = 0;
     for (auto _ : state) {
         total += frame_ms(none);
     }
-    bench().empty_frame_ms = total / static_cast<double>(state.iterations());
-    state.counters["ms_per_frame"] = bench().empty_frame_ms;
+    empty_frame_ms = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = empty_frame_ms;
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -140,14 +103,14 @@ void BM_Layers(benchmark::State& state) {
     for (std::size_t i = 0; i < count; ++i) {
         items.emplace_back(layer_of(kind));
     }
-    if (bench().empty_frame_ms == 0) {
+    if (empty_frame_ms == 0) {
         // Run alone, without BM_EmptyFrame: a few empty frames give the readback's baseline.
         constexpr int samples = 8;
         double empty = 0;
         for (int i = 0; i < samples; ++i) {
             empty += frame_ms({});
         }
-        bench().empty_frame_ms = empty / samples;
+        empty_frame_ms = empty / samples;
     }
     double total = 0;
     for (auto _ : state) {
@@ -155,7 +118,7 @@ void BM_Layers(benchmark::State& state) {
     }
     const double per_frame = total / static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = per_frame;
-    state.counters["readback_share"] = bench().empty_frame_ms / per_frame;
+    state.counters["readback_share"] = empty_frame_ms / per_frame;
     static const char* const names[] = {"solid", "shape", "bitmap", "bitmap_masked", "video_i420", "video_nv12",
                                         "video_keyed"};
     state.SetLabel(names[kind]);

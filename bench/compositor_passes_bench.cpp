@@ -3,40 +3,26 @@
 // alone and all three in one frame, read back into a sink.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "morvane/compositor/compositor.hpp"
+#include "compositor_bench_rig.hpp"
 #include "morvane/compositor/cube_lut.hpp"
 #include "morvane/text/text_renderer.hpp"
 
 namespace {
 
 using namespace morvane::compositor;
+using morvane::bench::compositor_rig;
+using morvane::bench::frame_ms;
+using morvane::bench::full_canvas_layer;
+using morvane::bench::render_frame;
 using morvane::core::RgbaImage;
 
-constexpr std::uint32_t W = 1920;
-constexpr std::uint32_t H = 1080;
-
-struct Bench {
-    GpuContext context;
-    Compositor compositor;
-    ImageSink sink;
-};
-
-Bench& bench() {
-    static Bench instance = [] {
-        auto context = GpuContext::create();
-        if (!context) {
-            std::abort();
-        }
-        Compositor compositor(*context);
-        return Bench{std::move(*context), std::move(compositor), {}};
-    }();
-    return instance;
-}
+constexpr std::uint32_t W = morvane::bench::kFrameWidth;
+constexpr std::uint32_t H = morvane::bench::kFrameHeight;
 
 // A warm grade of 33 points per axis, the size most grading tools export.
 CubeLut warm_lut() {
@@ -99,11 +85,7 @@ enum Parts : int { Blur = 1, Lut = 2, Title = 4 };
 
 std::vector<FrameItem> frame_items(int parts) {
     const Scene& s = scene();
-    Layer picture{.content = BitmapContent{s.picture}};
-    picture.x = W / 2.0f;
-    picture.y = H / 2.0f;
-    picture.width = W;
-    picture.height = H;
+    Layer picture = full_canvas_layer(BitmapContent{s.picture});
     if (parts & Blur) {
         picture.effects = {{"gaussian_blur", {16}}};
     }
@@ -125,18 +107,13 @@ std::vector<FrameItem> frame_items(int parts) {
 void BM_PassFrame(benchmark::State& state) {
     const int parts = static_cast<int>(state.range(0));
     const std::vector<FrameItem> items = frame_items(parts);
-    Bench& b = bench();
     // The first frame makes the targets and uploads the LUT; frames after it reuse them.
-    if (!b.compositor.render({W, H, {0, 0, 0, 255}}, items, b.sink)) {
+    if (!render_frame(compositor_rig(), items)) {
         std::abort();
     }
     double total = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!b.compositor.render({W, H, {0, 0, 0, 255}}, items, b.sink)) {
-            std::abort();
-        }
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += frame_ms(items);
     }
     state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
     static const char* const names[] = {"picture", "blur16", "lut", "blur16_lut", "title", "blur16_title", "lut_title",
