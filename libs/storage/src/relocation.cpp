@@ -21,6 +21,24 @@ std::atomic<std::uint64_t> g_temp_counter{1};
 
 std::unexpected<StorageError> fail(StorageError::Kind kind) { return std::unexpected(StorageError(kind)); }
 
+// A folder that is moved must be there as a real directory, not a link to one.
+std::expected<void, StorageError> require_real_directory(const fs::path& path, const char* step) {
+    auto status = inspect_path(path, step);
+    if (!status) {
+        return std::unexpected(status.error());
+    }
+    if (!*status) {
+        return fail(StorageError::Kind::SourceMissing);
+    }
+    if ((*status)->type == Type::symlink) {
+        return fail(StorageError::Kind::SymlinkRoot);
+    }
+    if ((*status)->type != Type::directory) {
+        return fail(StorageError::Kind::NotDirectory);
+    }
+    return {};
+}
+
 // Source and destination must not overlap, compared through their canonical forms.
 std::expected<void, StorageError> check_canonical_overlap(const fs::path& source_real, const fs::path& destination) {
     auto dest_real = canonical_destination(destination);
@@ -83,18 +101,8 @@ std::expected<RelocationPlan, StorageError> plan_relocation(const fs::path& sour
     if (paths_overlap(*src, *dst)) {
         return fail(StorageError::Kind::RelocationOverlap);
     }
-    auto status = inspect_path(*src, "inspect relocation source");
-    if (!status) {
-        return std::unexpected(status.error());
-    }
-    if (!*status) {
-        return fail(StorageError::Kind::SourceMissing);
-    }
-    if ((*status)->type == Type::symlink) {
-        return fail(StorageError::Kind::SymlinkRoot);
-    }
-    if ((*status)->type != Type::directory) {
-        return fail(StorageError::Kind::NotDirectory);
+    if (auto folder = require_real_directory(*src, "inspect relocation source"); !folder) {
+        return std::unexpected(folder.error());
     }
     if (auto absent = ensure_destination_absent(*dst); !absent) {
         return std::unexpected(absent.error());
@@ -275,18 +283,8 @@ std::expected<void, StorageError> rollback_rename(const fs::path& moved, const f
     if (*old_status) {
         return fail(StorageError::Kind::DestinationExists);
     }
-    auto moved_status = inspect_path(moved, "inspect rollback destination");
-    if (!moved_status) {
-        return std::unexpected(moved_status.error());
-    }
-    if (!*moved_status) {
-        return fail(StorageError::Kind::SourceMissing);
-    }
-    if ((*moved_status)->type == Type::symlink) {
-        return fail(StorageError::Kind::SymlinkRoot);
-    }
-    if ((*moved_status)->type != Type::directory) {
-        return fail(StorageError::Kind::NotDirectory);
+    if (auto folder = require_real_directory(moved, "inspect rollback destination"); !folder) {
+        return folder;
     }
     if (auto e = files.rename(moved, old)) {
         return std::unexpected(StorageError::io("roll back cache rename", e));
