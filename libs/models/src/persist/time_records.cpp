@@ -13,10 +13,7 @@ using json::Writer;
 
 namespace {
 
-struct PositiveRateCodec {
-    static Read<Rational> read(const Value& value) { return persist::read_positive_rational(value, "a positive rate"); }
-    static void write(Writer& w, const Rational& rate) { write_stored(w, rate); }
-};
+constexpr char kPositiveRate[] = "a positive rate";
 
 const json::Field<Rational> kRationalFields[] = {
     json::field<&Rational::num>("num"),
@@ -26,7 +23,7 @@ const json::Record<Rational> kRational{"Rational", kRationalFields};
 
 const json::Field<RationalTime> kRationalTimeFields[] = {
     json::field<&RationalTime::value>("value"),
-    json::field<&RationalTime::rate, PositiveRateCodec>("rate"),
+    json::field<&RationalTime::rate, persist::PositiveRationalCodec<kPositiveRate>>("rate"),
 };
 const json::Record<RationalTime> kRationalTime{"RationalTime", kRationalTimeFields};
 

@@ -80,15 +80,10 @@ const json::Field<Track> kTrackFields[] = {
 const json::Record<Track> kTrack{"Track", kTrackFields};
 
 // The timeline's own rate is divided by everywhere, so an unusable one is refused on reading.
-struct FrameRateCodec {
-    static Read<Rational> read(const Value& value) {
-        return persist::read_positive_rational(value, "a positive frame rate");
-    }
-    static void write(Writer& w, const Rational& rate) { write_stored(w, rate); }
-};
+constexpr char kPositiveFrameRate[] = "a positive frame rate";
 
 const json::Field<Timeline> kTimelineFields[] = {
-    json::field<&Timeline::frame_rate, FrameRateCodec>("frame_rate"),
+    json::field<&Timeline::frame_rate, persist::PositiveRationalCodec<kPositiveFrameRate>>("frame_rate"),
     json::field<&Timeline::tracks, persist::IdMapCodec<TrackId, Track>>("tracks"),
     json::field<&Timeline::order>("order"),
     json::field<&Timeline::clip_index, persist::IdMapCodec<ClipId, TrackId>>("clip_index"),

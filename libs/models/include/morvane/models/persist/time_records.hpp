@@ -78,6 +78,15 @@ void write(core::json::Writer& w, const T& value) {
 // error naming it and expecting `what` ("a positive frame rate").
 core::json::Read<Rational> read_positive_rational(const core::json::Value& value, std::string_view what);
 
+// The codec of a field holding such a rate; `What` is the expectation its error names.
+template <const char* What>
+struct PositiveRationalCodec {
+    static core::json::Read<Rational> read(const core::json::Value& value) {
+        return read_positive_rational(value, What);
+    }
+    static void write(core::json::Writer& w, const Rational& rate) { write_stored(w, rate); }
+};
+
 }  // namespace persist
 
 }  // namespace morvane::models
