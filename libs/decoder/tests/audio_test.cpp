@@ -154,7 +154,7 @@ TEST(AudioDecoder, RefusesZeroRateOrChannelsFirst) {
 class AudioFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new ScratchDir();
+        dir_ = new TempFolder();
         wav_ = dir_->path("tone.wav");
         m4a_ = dir_->path("tone.m4a");
         video_ = dir_->path("silent.mp4");
@@ -167,7 +167,7 @@ protected:
         dir_ = nullptr;
     }
 
-    static inline ScratchDir* dir_ = nullptr;
+    static inline TempFolder* dir_ = nullptr;
     static inline std::string wav_, m4a_, video_;
 };
 

@@ -4,21 +4,15 @@
 
 #include "image_test_media.hpp"
 #include "morvane/decoder/audio.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace morvane::decoder::testing {
-
-// Runs `ffmpeg <args> <out>` quietly; false when it fails.
-inline bool run_ffmpeg(const std::string& args, const std::string& out) {
-    const std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y " + args + " '" + out + "'";
-    return std::system(command.c_str()) == 0;
-}
 
 // One run of samples, interleaved.
 struct SampleRun {

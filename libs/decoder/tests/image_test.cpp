@@ -2,6 +2,7 @@
 #include "morvane/decoder/sniff.hpp"
 
 #include "image_test_media.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ bool near(const Pixel& a, const Pixel& b, int tolerance) {
 TEST_P(PngStill, ExpandsToStraightRgba) {
     const auto& c = GetParam();
     const Bytes png = encode_png(c.spec);
-    ScratchDir dir;
-    const auto from_file = load_still_image(dir.file("still.png", png));
+    TempFolder dir;
+    const auto from_file = load_still_image(dir.write("still.png", png));
     const auto from_bytes = decode_embedded_image(png);
     for (const auto* image : {&from_file, &from_bytes}) {
         ASSERT_TRUE(image->has_value()) << image->error().message();
@@ -94,8 +95,8 @@ TEST(JpegStill, DecodesColourAndLuma) {
         rgb[i + 1] = 100;
         rgb[i + 2] = 50;
     }
-    ScratchDir dir;
-    auto colour = load_still_image(dir.file("photo.jpg", encode_jpeg(8, 8, rgb)));
+    TempFolder dir;
+    auto colour = load_still_image(dir.write("photo.jpg", encode_jpeg(8, 8, rgb)));
     ASSERT_TRUE(colour.has_value()) << colour.error().message();
     EXPECT_EQ(colour->width, 8u);
     EXPECT_TRUE(near(colour->pixel(3, 3), {200, 100, 50, 255}, 3));
@@ -126,8 +127,8 @@ TEST(JpegStill, RefusesCmykAndOversizedPictures) {
     auto refused = decode_embedded_image(huge);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), DecodeError::decode("embedded image: jpeg is 10000x10000, larger than the 64-megapixel cap"));
-    ScratchDir dir;
-    const auto path = dir.file("huge.jpg", huge);
+    TempFolder dir;
+    const auto path = dir.write("huge.jpg", huge);
     auto probed = morvane::decoder::probe_still_size(path);
     ASSERT_FALSE(probed.has_value());
     EXPECT_EQ(probed.error(), DecodeError::decode(path + ": jpeg is 10000x10000, larger than the 64-megapixel cap"));
@@ -160,7 +161,7 @@ TEST(StillImage, HeaderAndPixelFailuresStayApart) {
         {"png pixels that do not inflate", junk_pixels, DecodeError::Kind::Decode},
         {"jpeg cut off in its headers", bad_jpeg, DecodeError::Kind::Decode},
     };
-    ScratchDir dir;
+    TempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto image = decode_embedded_image(c.bytes);
@@ -169,7 +170,7 @@ TEST(StillImage, HeaderAndPixelFailuresStayApart) {
         EXPECT_TRUE(image.error().detail().starts_with("embedded image: ")) << image.error().detail();
         EXPECT_GT(image.error().detail().size(), std::string("embedded image: ").size());
 
-        const auto path = dir.file("bad", c.bytes);
+        const auto path = dir.write("bad", c.bytes);
         auto loaded = load_still_image(path);
         ASSERT_FALSE(loaded.has_value());
         EXPECT_EQ(loaded.error().kind(), c.kind);
@@ -179,10 +180,10 @@ TEST(StillImage, HeaderAndPixelFailuresStayApart) {
 
 TEST(StillImage, RefusesWhatItCannotDecode) {
     using namespace std::string_view_literals;
-    ScratchDir dir;
+    TempFolder dir;
     const auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
-    const auto tiff = dir.file("scan.tif", bytes("II\x2a\0rest"sv));
-    const auto words = dir.file("words.png", bytes("not a picture"));
+    const auto tiff = dir.write("scan.tif", bytes("II\x2a\0rest"sv));
+    const auto words = dir.write("words.png", bytes("not a picture"));
     EXPECT_EQ(load_still_image(tiff).error(),
               DecodeError::unsupported(tiff + ": no portable decoder for Tiff stills on this platform"));
     EXPECT_EQ(load_still_image(words).error(), DecodeError::open(words + ": not a recognized still image"));

@@ -1,5 +1,5 @@
 // Pictures made on the fly for the image decoders' tests: PNG through libpng, JPEG through
-// TurboJPEG, and scratch folders that clean up after themselves.
+// TurboJPEG.
 #pragma once
 
 #include "morvane/decoder/error.hpp"
@@ -11,10 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,33 +27,6 @@ inline void PrintTo(const DecodeError& error, std::ostream* out) {
 namespace morvane::decoder::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("morvane-stills-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string file(const std::string& name, std::span<const std::uint8_t> bytes) const {
-        const auto p = path_ / name;
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p.string();
-    }
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // What a test PNG holds: the samples row by row in libpng's layout for the colour type and depth.
 struct PngSpec {

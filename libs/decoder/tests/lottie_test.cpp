@@ -1,6 +1,7 @@
 #include "morvane/decoder/lottie.hpp"
 
 #include "image_test_media.hpp"
+#include "temp_folder.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -185,9 +186,9 @@ TEST(LottieAnimation, BadDocumentsFailWithTheirTexts) {
 }
 
 TEST(LottieAnimation, OpensFiles) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string json = lottie_json({.w = 64, .h = 64});
-    const auto path = dir.file("sticker.json", Bytes(json.begin(), json.end()));
+    const auto path = dir.write("sticker.json", Bytes(json.begin(), json.end()));
     auto a = LottieAnimation::open(path);
     ASSERT_TRUE(a.has_value()) << a.error().message();
     EXPECT_EQ(a->render_width(), 64u);

@@ -7,7 +7,7 @@
 
 using morvane::decoder::Mp4TrackTimes;
 using morvane::decoder::probe_mp4_duration;
-using morvane::decoder::testing::MediaFolder;
+using morvane::decoder::testing::TempFolder;
 
 namespace {
 
@@ -105,7 +105,7 @@ Bytes fragmented(bool with_tfdt, Durations mode, bool with_trex) {
 }
 
 TEST(Mp4Duration, BoxWalksTable) {
-    MediaFolder folder;
+    TempFolder folder;
     Bytes mdat_claiming_more = box("mdat", {Bytes(8, 0)});
     mdat_claiming_more[3] = 200;  // says 200 bytes, 16 remain
     struct Case {
@@ -155,7 +155,7 @@ TEST(Mp4Duration, ChildWalkStopsQuietlyButBadFieldsFail) {
 }
 
 TEST(Mp4Duration, MadeByTheCommandLine) {
-    MediaFolder folder;
+    TempFolder folder;
     const std::string source = morvane::decoder::testing::picture("64x64", "30", 4) + "-c:v libx264 -g 30 ";
     const std::string plain = folder.ffmpeg(source, "plain.mp4");
     const std::string fragments = folder.ffmpeg(source + "-movflags frag_keyframe+empty_moov", "frag.mp4");

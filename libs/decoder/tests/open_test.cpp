@@ -12,14 +12,14 @@ extern "C" {
 
 using morvane::decoder::DecodeError;
 using morvane::decoder::MediaFile;
-using morvane::decoder::testing::MediaFolder;
+using morvane::decoder::testing::TempFolder;
 
 namespace {
 
 class OpenMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new MediaFolder();
+        folder_ = new TempFolder();
         clip_ = folder_->ffmpeg(morvane::decoder::testing::picture("160x120", "30", 1) +
                                     morvane::decoder::testing::tone(1) + "-c:v libx264 -c:a aac -shortest",
                                 "clip.mp4");
@@ -28,11 +28,11 @@ protected:
         delete folder_;
         folder_ = nullptr;
     }
-    static MediaFolder* folder_;
+    static TempFolder* folder_;
     static std::string clip_;
 };
 
-MediaFolder* OpenMedia::folder_ = nullptr;
+TempFolder* OpenMedia::folder_ = nullptr;
 std::string OpenMedia::clip_;
 
 TEST_F(OpenMedia, OpensARegularFileAndFindsItsStreams) {
@@ -64,12 +64,12 @@ TEST_F(OpenMedia, RefusesBadPathsWithTheirTexts) {
         {folder_->path("folder"), DecodeError::open(folder_->path("folder") + ": not a regular file")},
         {missing, DecodeError::open("byte-stream open failed (No such file or directory (0xFFFFFFFE)); "
                                     "URL open failed (No such file or directory (0xFFFFFFFE))")},
-        {folder_->write("noise.bin", MediaFolder::random_bytes(4096, 7)),
+        {folder_->write("noise.bin", TempFolder::random_bytes(4096, 7)),
          DecodeError::unsupported("Media Foundation does not recognize this container format")},
         {folder_->write("empty.mp4", {}),
          DecodeError::unsupported("Media Foundation does not recognize this container format")},
         // Moov at the end: the cut file has no movie header.
-        {folder_->truncated_copy(clip_, "cut.mp4", MediaFolder::read(clip_).size() / 2),
+        {folder_->truncated_copy(clip_, "cut.mp4", TempFolder::read(clip_).size() / 2),
          DecodeError::unsupported("Media Foundation does not recognize this container format")},
     };
     for (const auto& c : cases) {

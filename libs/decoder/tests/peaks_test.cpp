@@ -57,7 +57,7 @@ TEST(ComputePeaks, TakesTheLargestMagnitudePerRun) {
 class PeakFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new ScratchDir();
+        dir_ = new TempFolder();
         tone_ = dir_->path("tone.wav");
         stereo_ = dir_->path("stereo.m4a");
         video_ = dir_->path("silent.mp4");
@@ -76,7 +76,7 @@ protected:
         dir_ = nullptr;
     }
 
-    static inline ScratchDir* dir_ = nullptr;
+    static inline TempFolder* dir_ = nullptr;
     static inline std::string tone_, stereo_, video_, empty_;
 };
 

@@ -1,6 +1,7 @@
 #include "morvane/decoder/sniff.hpp"
 
 #include "image_test_media.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +77,17 @@ TEST(Sniffing, ContainerNamesAreTheMessagesNames) {
 }
 
 TEST(SniffFile, ReadsOnlyTheLeadingBytes) {
-    ScratchDir dir;
+    TempFolder dir;
     // A PNG signature followed by junk: sniffing does not look past the leading bytes.
     Bytes png = bytes_of("\x89PNG\r\n\x1a\n"sv);
     png.resize(100000, 0x55);
-    EXPECT_EQ(morvane::decoder::sniff_file(dir.file("a.bin", png)), ImageContainer::Png);
-    EXPECT_EQ(morvane::decoder::sniff_file(dir.file("b.jpg", bytes_of("\xff\xd8\xff"sv))), ImageContainer::Jpeg);
-    EXPECT_EQ(morvane::decoder::sniff_file(dir.file("empty.png", {})), std::nullopt);
+    EXPECT_EQ(morvane::decoder::sniff_file(dir.write("a.bin", png)), ImageContainer::Png);
+    EXPECT_EQ(morvane::decoder::sniff_file(dir.write("b.jpg", bytes_of("\xff\xd8\xff"sv))), ImageContainer::Jpeg);
+    EXPECT_EQ(morvane::decoder::sniff_file(dir.write("empty.png", {})), std::nullopt);
 }
 
 TEST(SniffFile, WhatCannotBeReadIsNotRecognised) {
-    ScratchDir dir;
+    TempFolder dir;
     EXPECT_EQ(morvane::decoder::sniff_file(dir.path("missing.png")), std::nullopt);
     EXPECT_EQ(morvane::decoder::sniff_file(dir.path("")), std::nullopt);
     // A FIFO nobody writes to must not block the caller.
@@ -96,28 +97,28 @@ TEST(SniffFile, WhatCannotBeReadIsNotRecognised) {
 }
 
 TEST(ProbeStillSize, ReadsPngAndJpegHeaders) {
-    ScratchDir dir;
-    const auto png = dir.file("wide.png", rgba_png(7, 3, Bytes(7 * 3 * 4, 200)));
+    TempFolder dir;
+    const auto png = dir.write("wide.png", rgba_png(7, 3, Bytes(7 * 3 * 4, 200)));
     EXPECT_EQ(morvane::decoder::probe_still_size(png), (StillSize{7, 3}));
-    const auto jpeg = dir.file("photo.jpg", encode_jpeg(33, 17, Bytes(33 * 17 * 3, 90)));
+    const auto jpeg = dir.write("photo.jpg", encode_jpeg(33, 17, Bytes(33 * 17 * 3, 90)));
     EXPECT_EQ(morvane::decoder::probe_still_size(jpeg), (StillSize{33, 17}));
     // A PNG whose pixel data is cut off still has a readable header.
     auto cut = rgba_png(5, 9, Bytes(5 * 9 * 4, 1));
     const std::string_view text(reinterpret_cast<const char*>(cut.data()), cut.size());
     cut.resize(text.find("IDAT") + 6);
-    EXPECT_EQ(morvane::decoder::probe_still_size(dir.file("cut.png", cut)), (StillSize{5, 9}));
+    EXPECT_EQ(morvane::decoder::probe_still_size(dir.write("cut.png", cut)), (StillSize{5, 9}));
 }
 
 TEST(ProbeStillSize, FailsWithItsTexts) {
-    ScratchDir dir;
-    const auto gif = dir.file("a.gif", bytes_of("GIF89a\x01\0\x01\0\0\0\0;"sv));
-    const auto webp = dir.file("a.webp", bytes_of("RIFF\x10\0\0\0WEBPVP8 "sv));
-    const auto text = dir.file("notes.txt", bytes_of("just some words"));
+    TempFolder dir;
+    const auto gif = dir.write("a.gif", bytes_of("GIF89a\x01\0\x01\0\0\0\0;"sv));
+    const auto webp = dir.write("a.webp", bytes_of("RIFF\x10\0\0\0WEBPVP8 "sv));
+    const auto text = dir.write("notes.txt", bytes_of("just some words"));
     auto bad_png = rgba_png(2, 2, Bytes(16, 0));
     bad_png[16] ^= 0xff;  // the IHDR width, so its checksum no longer matches
-    const auto broken = dir.file("broken.png", bad_png);
+    const auto broken = dir.write("broken.png", bad_png);
     auto bad_jpeg = bytes_of("\xff\xd8\xff\xe0 not really a jpeg"sv);
-    const auto jpeg = dir.file("broken.jpg", bad_jpeg);
+    const auto jpeg = dir.write("broken.jpg", bad_jpeg);
 
     struct Case {
         std::string path;
@@ -147,13 +148,13 @@ TEST(ProbeStillSize, FailsWithItsTexts) {
 }
 
 TEST(ProbeStillSize, RefusesAPictureBeyondTheDecodersLimits) {
-    ScratchDir dir;
+    TempFolder dir;
     // Headers only: the size alone is enough to refuse, before any pixel is decoded.
     const auto grey = encode_png({.width = 1, .height = 1, .color_type = PNG_COLOR_TYPE_GRAY});
-    auto size = morvane::decoder::probe_still_size(dir.file("grey.png", with_png_size(grey, 5000, 5000)));
+    auto size = morvane::decoder::probe_still_size(dir.write("grey.png", with_png_size(grey, 5000, 5000)));
     ASSERT_TRUE(size.has_value()) << size.error().message();  // 25 MB of grey fits the limit
     EXPECT_EQ(*size, (StillSize{5000, 5000}));
-    const auto path = dir.file("huge.png", with_png_size(rgba_png(1, 1, Bytes(4, 0)), 5000, 5000));
+    const auto path = dir.write("huge.png", with_png_size(rgba_png(1, 1, Bytes(4, 0)), 5000, 5000));
     size = morvane::decoder::probe_still_size(path);
     ASSERT_FALSE(size.has_value());
     EXPECT_EQ(size.error().kind(), DecodeError::Kind::Open);

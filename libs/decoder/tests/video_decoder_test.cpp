@@ -21,8 +21,9 @@ using morvane::decoder::VideoDecoder;
 using morvane::decoder::VideoFrame;
 using morvane::decoder::VisibleRect;
 using morvane::decoder::YuvMatrix;
-using morvane::decoder::testing::MediaFolder;
+using morvane::decoder::testing::TempFolder;
 using morvane::decoder::testing::picture;
+using morvane::decoder::testing::shell_quoted;
 using morvane::decoder::testing::tone;
 
 namespace {
@@ -37,11 +38,12 @@ struct Clip {
 class VideoDecoding : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new MediaFolder();
+        folder_ = new TempFolder();
         auto make = [](const std::string& args, const std::string& name, std::uint32_t w, std::uint32_t h,
                        const std::string& range = "") {
             Clip clip{folder_->ffmpeg(args, name), {}, w, h};
-            clip.reference = folder_->ffmpeg("-i '" + clip.path + "' -vf scale=flags=bilinear+accurate_rnd" + range +
+            clip.reference = folder_->ffmpeg("-i " + shell_quoted(clip.path) +
+                                                 " -vf scale=flags=bilinear+accurate_rnd" + range +
                                                  " -f rawvideo -pix_fmt nv12",
                                              name + ".nv12");
             return clip;
@@ -57,7 +59,7 @@ protected:
         odd_ = make(picture("1920x1080", "30", 0.1) + "-vf scale=1920:1081 -c:v ffv1 -pix_fmt yuv420p", "odd.mkv", 1920, 1081);
         const std::string landscape = folder_->ffmpeg(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast",
                                                       "landscape.mp4");
-        portrait_ = folder_->ffmpeg("-i '" + landscape + "' -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
+        portrait_ = folder_->ffmpeg("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
         sound_ = folder_->ffmpeg(tone(1) + "-c:a aac", "sound.m4a");
     }
     static void TearDownTestSuite() {
@@ -85,7 +87,7 @@ protected:
     // Largest and mean absolute difference between a frame's visible samples and frame `index`
     // of the command line's decode.
     static std::pair<int, double> difference(const VideoFrame& frame, const Clip& clip, std::size_t index) {
-        const auto reference = MediaFolder::read(clip.reference);
+        const auto reference = TempFolder::read(clip.reference);
         const std::size_t w = clip.width, h = clip.height, chroma_rows = h - h / 2, chroma_row = (w + 1) & ~1u;
         const std::size_t frame_size = w * h + chroma_row * chroma_rows;
         EXPECT_GE(reference.size(), (index + 1) * frame_size);
@@ -109,12 +111,12 @@ protected:
         return {largest, sum / static_cast<double>(count)};
     }
 
-    static MediaFolder* folder_;
+    static TempFolder* folder_;
     static Clip hd_, deep_, odd_;
     static std::string portrait_, sound_;
 };
 
-MediaFolder* VideoDecoding::folder_ = nullptr;
+TempFolder* VideoDecoding::folder_ = nullptr;
 Clip VideoDecoding::hd_, VideoDecoding::deep_, VideoDecoding::odd_;
 std::string VideoDecoding::portrait_, VideoDecoding::sound_;
 
@@ -247,7 +249,7 @@ TEST_F(VideoDecoding, FilesWithoutPicturesAreRefused) {
     };
     const Case cases[] = {
         {sound_, DecodeError::Kind::Open},
-        {folder_->write("noise.mp4", MediaFolder::random_bytes(100'000, 3)), DecodeError::Kind::Unsupported},
+        {folder_->write("noise.mp4", TempFolder::random_bytes(100'000, 3)), DecodeError::Kind::Unsupported},
         {folder_->path("missing.mp4"), DecodeError::Kind::Open},
         {std::string("/tmp/\x80.mp4"), DecodeError::Kind::Open},
     };
@@ -274,7 +276,7 @@ TEST_F(VideoDecoding, TheContainersStartTimeIsTimeZero) {
 
 TEST_F(VideoDecoding, ATruncatedFileDecodesUpToTheCut) {
     const std::string whole = folder_->ffmpeg(picture("160x120", "30", 2) + "-c:v libx264 -movflags +faststart", "fast.mp4");
-    const std::string cut = folder_->truncated_copy(whole, "fast-cut.mp4", MediaFolder::read(whole).size() * 2 / 3);
+    const std::string cut = folder_->truncated_copy(whole, "fast-cut.mp4", TempFolder::read(whole).size() * 2 / 3);
     auto decoder = open(cut);
     std::size_t frames = 0;
     while (true) {

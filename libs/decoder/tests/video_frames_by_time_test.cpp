@@ -16,7 +16,7 @@ using morvane::decoder::OutputMode;
 using morvane::decoder::Rational;
 using morvane::decoder::RationalTime;
 using morvane::decoder::VideoDecoder;
-using morvane::decoder::testing::MediaFolder;
+using morvane::decoder::testing::TempFolder;
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(FramesByTimeRules, ForwardOnlyAheadOfTheLastFrameAndWithinTheWindow) {
 class FramesByTime : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new MediaFolder();
+        folder_ = new TempFolder();
         clip_ = folder_->ffmpeg(morvane::decoder::testing::picture("160x120", "30", 2) +
                                     "-c:v libx264 -preset ultrafast -g 15",
                                 "clip.mp4");
@@ -117,12 +117,12 @@ protected:
         return std::llround(double((*result)->timestamp.value) * 30.0 / 1e7);
     }
 
-    static MediaFolder* folder_;
+    static TempFolder* folder_;
     static std::string clip_;
     std::optional<VideoDecoder> decoder_;
 };
 
-MediaFolder* FramesByTime::folder_ = nullptr;
+TempFolder* FramesByTime::folder_ = nullptr;
 std::string FramesByTime::clip_;
 
 TEST_F(FramesByTime, TheNextFrameDecodesForwardAndTheSameTimeSeeksBack) {
