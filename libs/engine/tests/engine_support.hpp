@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "morvane/core/log.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 
 #include "morvane/engine/engine.hpp"
 #include "morvane/models/id_counters.hpp"
@@ -59,19 +60,12 @@ private:
     std::shared_ptr<RendererLog> log_;
 };
 
-// A temporary folder removed with the object.
+// A private temporary folder (unique even across test processes running at once), removed
+// with the object.
 struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("morvane-engine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    core::testing::TempDir owner{"morvane-engine"};
+    std::filesystem::path path = owner.path();
+
     std::filesystem::path file(const std::string& name) const {
         const auto file_path = path / name;
         std::ofstream(file_path) << "media";
