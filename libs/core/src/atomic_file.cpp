@@ -1,10 +1,15 @@
 #include "morvane/core/atomic_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <vector>
 
 namespace morvane::core {
@@ -95,6 +100,53 @@ std::error_code FileSystem::sync(int fd) { return check(::fsync(fd)); }
 
 std::error_code FileSystem::close(int fd) { return check(::close(fd)); }
 
+std::error_code FileSystem::sync_directory(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return last_error();
+    }
+    std::error_code error = check(::fsync(fd));
+    if (::close(fd) != 0 && !error) {
+        error = last_error();
+    }
+    return error;
+}
+
+std::error_code FileSystem::exchange(const fs::path& a, const fs::path& b) {
+    return check(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE));
+}
+
+std::expected<std::vector<std::string>, std::error_code> FileSystem::list_directory(const fs::path& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+        return std::unexpected(last_error());
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        return std::unexpected(std::error_code(error, std::generic_category()));
+    }
+    return names;
+}
+
+std::error_code FileSystem::remove_tree(const fs::path& path) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    return error;
+}
+
 std::error_code FileSystem::rename(const fs::path& from, const fs::path& to) {
     return check(::rename(from.c_str(), to.c_str()));
 }
@@ -158,8 +210,14 @@ FileSystem& FileSystem::real() {
     return instance;
 }
 
+std::atomic<std::uint64_t>& shared_sibling_counter() noexcept {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter;
+}
+
 std::string sibling_name(const SiblingNaming& naming, std::string_view purpose) {
-    std::uint64_t n = naming.counter->fetch_add(1, std::memory_order_relaxed);
+    std::atomic<std::uint64_t>& counter = naming.counter != nullptr ? *naming.counter : shared_sibling_counter();
+    std::uint64_t n = counter.fetch_add(1, std::memory_order_relaxed);
     std::string name = naming.stem;
     name.append(purpose);
     name += '-';
@@ -169,8 +227,57 @@ std::string sibling_name(const SiblingNaming& naming, std::string_view purpose) 
     return name;
 }
 
+bool process_running(long pid) noexcept {
+    if (pid <= 0 || static_cast<pid_t>(pid) != pid) {
+        return true;
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+namespace {
+
+// The decimal number at the front of `text`, which it consumes; nothing without a digit.
+std::optional<std::uint64_t> take_number(std::string_view& text) {
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data()) {
+        return std::nullopt;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+}  // namespace
+
+std::vector<Leftover> dead_leftovers(const std::vector<std::string>& names, const SiblingNaming& naming,
+                                     std::string_view purpose) {
+    const std::string prefix = naming.stem + std::string(purpose) + "-";
+    std::vector<Leftover> found;
+    for (const std::string& name : names) {
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        std::string_view rest = std::string_view(name).substr(prefix.size());
+        auto pid = take_number(rest);
+        if (!pid || !rest.starts_with('-')) {
+            continue;
+        }
+        rest.remove_prefix(1);
+        auto counter = take_number(rest);
+        if (!counter || !rest.empty() || *pid > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
+            continue;
+        }
+        const long writer = static_cast<long>(*pid);
+        if (!process_running(writer)) {
+            found.push_back(Leftover{name, writer, *counter});
+        }
+    }
+    return found;
+}
+
 bool ReplaceError::destination_unchanged() const {
-    return stage != ReplaceStage::install_destination_absent && stage != ReplaceStage::install_rollback_failed;
+    return stage != ReplaceStage::install_destination_absent && stage != ReplaceStage::install_rollback_failed &&
+           stage != ReplaceStage::sync_folder;
 }
 
 std::string ReplaceError::message() const {
@@ -207,6 +314,9 @@ std::string ReplaceError::message() const {
         case ReplaceStage::sync_temp:
             text = with("could not sync the temporary file", error);
             break;
+        case ReplaceStage::sync_folder:
+            text = with("could not sync the folder of the new file", error);
+            break;
         case ReplaceStage::install_destination_absent:
             text = with("could not atomically install the new file", rename_error);
             break;
@@ -229,6 +339,9 @@ std::string ReplaceError::message() const {
                    "; restoring the original failed: " + rollback_error.message() + "; the original was kept at " +
                    backup_path.string();
             break;
+    }
+    if (rollback_sync_error) {
+        text += "; syncing the folder after the restore also failed: " + rollback_sync_error->message();
     }
     if (temp_cleanup_error) {
         text += "; temporary-file cleanup also failed for " + temp_path.string() + ": " +
@@ -258,6 +371,12 @@ public:
             return fail(ReplaceStage::no_file_name);
         }
         parent_ = destination_.parent_path().empty() ? fs::path(".") : destination_.parent_path();
+        if (clear_leftovers(existing->has_value())) {
+            existing = inspect_destination();
+            if (!existing) {
+                return std::unexpected(existing.error());
+            }
+        }
 
         int fd = -1;
         if (auto created = create_temp(); !created) {
@@ -289,7 +408,9 @@ public:
         }
         std::error_code renamed = fs_.rename(temp_, destination_);
         if (!renamed) {
-            sync_parent();
+            if (auto synced = fs_.sync_directory(parent_)) {
+                return fail(ReplaceStage::sync_folder, synced);
+            }
             return {};
         }
         return recover(renamed);
@@ -344,12 +465,48 @@ private:
         return failure;
     }
 
-    void sync_parent() {
-        int dir = ::open(parent_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
+    // Clears the siblings that ended processes left beside the destination: their temporary
+    // files go; when the destination is missing and exactly one such backup exists, a process was
+    // killed between moving the previous file aside and installing its new one, and that file is
+    // put back. Other backups go only when the naming ties them to this destination and it is
+    // present. Best effort: what cannot be listed or removed stays for a later save. True when
+    // a backup was put back.
+    bool clear_leftovers(bool destination_present) {
+        auto names = fs_.list_directory(parent_);
+        if (!names) {
+            return false;
         }
+        const bool in_directory = options_.backup == BackupKind::directory_holding_original;
+        for (const Leftover& temp : dead_leftovers(*names, options_.naming, "tmp")) {
+            fs_.remove_file(parent_ / temp.name);
+        }
+        std::vector<Leftover> backups = dead_leftovers(*names, options_.naming, "backup");
+        bool restored = false;
+        if (!destination_present && backups.size() == 1) {
+            const fs::path backup = parent_ / backups.front().name;
+            const fs::path kept = in_directory ? backup / "original" : backup;
+            auto status = fs_.inspect(kept);
+            if (status && *status && (*status)->type == FileStatus::Type::regular && !fs_.rename(kept, destination_)) {
+                fs_.sync_directory(parent_);
+                restored = true;
+                if (in_directory) {
+                    fs_.remove_directory(backup);
+                }
+                backups.clear();
+            }
+        }
+        for (const Leftover& backup : backups) {
+            const fs::path path = parent_ / backup.name;
+            if (in_directory) {
+                if (options_.naming.stem_names_target && (destination_present || restored)) {
+                    fs_.remove_file(path / "original");
+                }
+                fs_.remove_directory(path);  // only an empty one goes unless the line above emptied it
+            } else if (options_.naming.stem_names_target && (destination_present || restored)) {
+                fs_.remove_file(path);
+            }
+        }
+        return restored;
     }
 
     // The direct rename failed: when a previous file exists, move it aside, install the new one
@@ -382,10 +539,13 @@ private:
         }
         std::error_code installed = fs_.rename(temp_, destination_);
         if (!installed) {
-            sync_parent();
+            std::error_code synced = fs_.sync_directory(parent_);
             fs_.remove_file(kept);
             if (in_directory) {
                 fs_.remove_directory(*backup);
+            }
+            if (synced) {
+                return fail(ReplaceStage::sync_folder, synced);
             }
             return {};
         }
@@ -396,6 +556,9 @@ private:
             return discard_temp(std::move(f));
         }
         auto f = failure(ReplaceStage::install_restored, installed);
+        if (auto synced = fs_.sync_directory(parent_)) {
+            f.error().rollback_sync_error = synced;
+        }
         if (in_directory) {
             discard_backup_dir(f, *backup);
         }

@@ -1,4 +1,5 @@
 #include "morvane/core/atomic_file.hpp"
+#include "morvane/core/testing/processes.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -43,17 +44,26 @@ std::vector<std::string> names_in(const fs::path& dir) {
 std::error_code err(std::errc e) { return std::make_error_code(e); }
 
 // The real file system with chosen calls failing: the n-th rename (counting from 0), every
-// write, or every removal of a file.
+// write, every removal of a file or every folder sync. A process that renames the `exit_at`-th
+// time ends there, as a killed one would.
 class FaultyFs : public FileSystem {
 public:
     std::map<int, std::error_code> rename_failures;
     std::error_code write_failure;
     std::error_code remove_failure;
+    std::error_code folder_sync_failure;
+    int exit_at = -1;
     int renames = 0;
 
     std::error_code rename(const fs::path& from, const fs::path& to) override {
+        if (renames == exit_at) {
+            ::_exit(0);
+        }
         auto it = rename_failures.find(renames++);
         return it != rename_failures.end() ? it->second : FileSystem::rename(from, to);
+    }
+    std::error_code sync_directory(const fs::path& path) override {
+        return folder_sync_failure ? folder_sync_failure : FileSystem::sync_directory(path);
     }
     std::error_code write_all(int fd, std::string_view bytes) override {
         return write_failure ? write_failure : FileSystem::write_all(fd, bytes);
@@ -244,6 +254,117 @@ TEST_F(AtomicFile, TakenBackupNamesAreSkippedAndExhaustionKeepsTheFile) {
     EXPECT_EQ(result.error().stage, ReplaceStage::backup_exhausted);
     EXPECT_EQ(read_file(target_), "old");
     EXPECT_EQ(names_in(dir_).size(), 129u);
+}
+
+using morvane::core::testing::ended_process_id;
+using morvane::core::testing::run_in_child;
+
+TEST_F(AtomicFile, DefaultOptionsUseTheSharedCounter) {
+    const std::uint64_t before = morvane::core::shared_sibling_counter().load();
+    ASSERT_TRUE(morvane::core::replace_file(target_, "x", ReplaceOptions{}));
+    EXPECT_EQ(read_file(target_), "x");
+    EXPECT_GT(morvane::core::shared_sibling_counter().load(), before);
+    EXPECT_EQ(morvane::core::sibling_name({.stem = ".a-"}, "tmp").rfind(".a-tmp-" + std::to_string(::getpid()) + "-", 0),
+              0u);
+}
+
+TEST_F(AtomicFile, SiblingsOfEndedProcessesAreClearedAndThoseOfRunningOnesKept) {
+    const std::string dead = std::to_string(ended_process_id());
+    const std::string live = std::to_string(::getpid());
+    auto sibling = [](std::string_view purpose, const std::string& pid, int n) {
+        return ".doc.json.morvane-" + std::string(purpose) + "-" + pid + "-" + std::to_string(n);
+    };
+    struct Case {
+        const char* name;
+        bool stem_names_target;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"backups tied to the target", true, {"doc.json", sibling("backup", live, 2), sibling("tmp", live, 1)}},
+        // Without the target in the name a backup may be another file's only copy.
+        {"shared names", false,
+         {"doc.json", sibling("backup", dead, 4), sibling("backup", live, 2), sibling("tmp", live, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        write_file(target_, "old");
+        for (const std::string& name : {sibling("tmp", dead, 0), sibling("tmp", live, 1), sibling("backup", live, 2),
+                                        sibling("tmp", dead, 3), sibling("backup", dead, 4)}) {
+            write_file(dir_ / name, "left");
+        }
+        write_file(dir_ / (".doc.json.morvane-tmp-" + dead + "-x"), "not ours");
+        ReplaceOptions o = options();
+        o.naming.stem_names_target = c.stem_names_target;
+        ASSERT_TRUE(morvane::core::replace_file(target_, "new", o));
+        EXPECT_EQ(read_file(target_), "new");
+        auto expected = c.after;
+        expected.push_back(".doc.json.morvane-tmp-" + dead + "-x");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names_in(dir_), expected);
+    }
+}
+
+// A save killed between moving the previous file aside and installing the new one leaves the
+// destination missing; the next save puts the previous file back before it does anything else,
+// so even a failing next save leaves the previous file in place.
+TEST_F(AtomicFile, ASaveKilledBetweenItsRenamesIsRolledBackByTheNext) {
+    for (BackupKind kind : {BackupKind::renamed_file, BackupKind::directory_holding_original}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        write_file(target_, "old");
+        ASSERT_TRUE(run_in_child([&] {
+            FaultyFs killed;
+            killed.rename_failures = {{0, err(std::errc::device_or_resource_busy)}};
+            killed.exit_at = 2;  // after the move aside, before the install
+            morvane::core::replace_file(target_, "new", options(kind, &killed));
+        }));
+        ASSERT_FALSE(fs::exists(target_));
+        ASSERT_EQ(names_in(dir_).size(), 2u);  // the backup and the temporary file
+
+        FaultyFs full;
+        full.write_failure = err(std::errc::no_space_on_device);
+        auto failed = morvane::core::replace_file(target_, "newer", options(kind, &full));
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().stage, ReplaceStage::write_temp);
+        EXPECT_EQ(read_file(target_), "old");
+        EXPECT_EQ(names_in(dir_), std::vector<std::string>{"doc.json"});
+        ASSERT_TRUE(morvane::core::replace_file(target_, "newer", options(kind)));
+        EXPECT_EQ(read_file(target_), "newer");
+    }
+}
+
+TEST_F(AtomicFile, ASaveWhoseFolderCannotBeSyncedIsNotReportedAsDone) {
+    const std::error_code io = err(std::errc::io_error);
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct);
+        write_file(target_, "old");
+        FaultyFs faulty;
+        faulty.folder_sync_failure = io;
+        if (!direct) {
+            faulty.rename_failures = {{0, err(std::errc::device_or_resource_busy)}};
+        }
+        auto result = morvane::core::replace_file(target_, "new", options(BackupKind::renamed_file, &faulty));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().stage, ReplaceStage::sync_folder);
+        EXPECT_FALSE(result.error().destination_unchanged());
+        EXPECT_EQ(result.error().message(), "could not sync the folder of the new file: " + io.message());
+        EXPECT_EQ(read_file(target_), "new");
+        EXPECT_EQ(names_in(dir_), std::vector<std::string>{"doc.json"});
+    }
+    // A restore after a failed install is synced too, and a failure there is said.
+    FaultyFs faulty;
+    faulty.folder_sync_failure = io;
+    faulty.rename_failures = {{0, err(std::errc::device_or_resource_busy)}, {2, err(std::errc::device_or_resource_busy)}};
+    auto restored = morvane::core::replace_file(target_, "newer", options(BackupKind::renamed_file, &faulty));
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().stage, ReplaceStage::install_restored);
+    EXPECT_EQ(restored.error().rollback_sync_error, io);
+    EXPECT_NE(restored.error().message().find("; syncing the folder after the restore also failed: " + io.message()),
+              std::string::npos);
+    EXPECT_EQ(read_file(target_), "new");
 }
 
 TEST_F(AtomicFile, CopyRefusesAFifoWithoutBlocking) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "morvane/core/testing/processes.hpp"
 #include "morvane/models/persist/project_file.hpp"
 
 namespace morvane::models {
@@ -416,6 +417,33 @@ TEST(PersistSave, FailedDirectRenameStillSavesThroughTheBackup) {
     ASSERT_TRUE(persist::save_project(project, destination, fs).has_value());
     EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"project.morvane", text(project)}}));
     EXPECT_EQ(mode_of(destination), 0600u);
+}
+
+}  // namespace
+}  // namespace morvane::models
+
+namespace morvane::models {
+namespace {
+
+// A save killed between moving the previous project aside and installing the new one leaves no
+// project file; the next save of it puts the previous file back first, and clears the temporary
+// files of ended processes while keeping those of running ones.
+TEST(PersistSave, TheNextSaveRepairsWhatAKilledSaveLeft) {
+    Folder folder;
+    const fs::path destination = folder.path() / "project.morvane";
+    const std::string dead = std::to_string(core::testing::ended_process_id());
+    const std::string live = std::to_string(::getpid());
+    fs::create_directory(folder.path() / (".morvane-project-backup-" + dead + "-7"));
+    write_file(folder.path() / (".morvane-project-backup-" + dead + "-7") / "original", "old text");
+    write_file(folder.path() / (".morvane-project-tmp-" + dead + "-6"), "half");
+    write_file(folder.path() / (".morvane-project-tmp-" + live + "-900000"), "ours");
+
+    ScriptedFileSystem full;
+    full.writes = {kIo};
+    ASSERT_FALSE(persist::save_project(*Project::make_default(), destination, full).has_value());
+    EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{
+                                    {"project.morvane", "old text"},
+                                    {".morvane-project-tmp-" + live + "-900000", "ours"}}));
 }
 
 }  // namespace

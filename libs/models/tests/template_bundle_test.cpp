@@ -1,9 +1,12 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../src/template/bundle_install.hpp"
 #include "morvane/core/json_read.hpp"
+#include "morvane/core/testing/processes.hpp"
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/template_bundle.hpp"
 #include "template_test_support.hpp"
@@ -316,6 +319,82 @@ TEST_F(TemplateBundleTest, ADestinationThatIsNotAFolderIsRefused) {
                   "invalid project file: bundle destination is not a folder: " + quoted(destination));
         EXPECT_EQ(listing(scratch_.path()), before);
     }
+}
+
+// The real file system on a volume without the exchanging rename; a process that renames the
+// `exit_at`-th time (0 is the first) ends there, as a killed one would; folder syncs can fail.
+class NoExchange : public core::FileSystem {
+public:
+    int exit_at = -1;
+    std::error_code sync_failure;
+    std::vector<fs::path> synced;
+
+    std::error_code exchange(const fs::path&, const fs::path&) override {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    std::error_code rename(const fs::path& from, const fs::path& to) override {
+        if (renames_++ == exit_at) ::_exit(0);
+        return FileSystem::rename(from, to);
+    }
+    std::error_code sync_directory(const fs::path& path) override {
+        synced.push_back(path);
+        return sync_failure ? sync_failure : FileSystem::sync_directory(path);
+    }
+
+private:
+    int renames_ = 0;
+};
+
+TEST_F(TemplateBundleTest, WithoutAnExchangingRenameTheEarlierInstallationIsMovedAsideAndRemoved) {
+    const fs::path destination = installed_destination();
+    NoExchange files;
+    auto installed = templates::detail::import_bundle(bundle(bundle_entries()), destination, files);
+    ASSERT_TRUE(installed.has_value()) << installed.error().message();
+    EXPECT_FALSE(listing(destination).contains("media/old.mp4"));
+    EXPECT_TRUE(hidden_entries(destination.parent_path()).empty());
+    // Every folder of the new installation and the folder that names it were synced.
+    for (const fs::path& folder : {destination.parent_path()}) {
+        EXPECT_NE(std::find(files.synced.begin(), files.synced.end(), folder), files.synced.end()) << folder;
+    }
+    EXPECT_TRUE(std::any_of(files.synced.begin(), files.synced.end(), [](const fs::path& p) {
+        return p.filename() == "media" && p.parent_path().filename().string().starts_with(".morvane-bundle-new-trip-");
+    }));
+}
+
+// Killed between moving the earlier installation aside and moving the new one in, an install
+// leaves the destination missing; the next install of it puts the earlier one back before
+// anything else, so a next install that fails still leaves the earlier installation in place.
+TEST_F(TemplateBundleTest, AnInstallKilledBetweenItsRenamesIsRolledBackByTheNext) {
+    const fs::path destination = installed_destination();
+    const auto before = listing(destination);
+    const fs::path archive = bundle(bundle_entries());
+    ASSERT_TRUE(core::testing::run_in_child([&] {
+        NoExchange killed;
+        killed.exit_at = 1;
+        (void)templates::detail::import_bundle(archive, destination, killed);
+    }));
+    ASSERT_FALSE(fs::exists(destination));
+    ASSERT_EQ(hidden_entries(destination.parent_path()).size(), 2u);  // the new and the earlier installation
+
+    const std::string live = ".morvane-bundle-new-trip-" + std::to_string(::getpid()) + "-900000";
+    fs::create_directory(destination.parent_path() / live);
+    EXPECT_EQ(error_text(templates::import_bundle(bundle(bundle_entries("../x.mp4")), destination)),
+              "invalid project file: bundle refused: media path \"../x.mp4\" points outside the bundle");
+    EXPECT_EQ(listing(destination), before);
+    EXPECT_EQ(hidden_entries(destination.parent_path()), std::vector<std::string>{live});
+}
+
+TEST_F(TemplateBundleTest, AnInstallWhoseFoldersCannotBeSyncedFails) {
+    const std::error_code io = std::make_error_code(std::errc::io_error);
+    const fs::path destination = scratch_ / "templates" / "trip";
+    fs::create_directories(destination.parent_path());
+    NoExchange files;
+    files.sync_failure = io;
+    const std::string outcome = error_text(templates::detail::import_bundle(bundle(bundle_entries()), destination, files));
+    EXPECT_TRUE(outcome.starts_with("invalid project file: could not sync ")) << outcome;
+    EXPECT_TRUE(outcome.ends_with(": " + io.message())) << outcome;
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_TRUE(hidden_entries(destination.parent_path()).empty());
 }
 
 }  // namespace

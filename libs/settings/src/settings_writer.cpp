@@ -17,8 +17,6 @@ namespace {
 using detail::KeyPath;
 using detail::TomlDocument;
 
-std::atomic<std::uint64_t> g_sibling_counter{0};
-
 // Serialises every load-change-save of the process (and lone saves) so no change is lost.
 std::mutex& settings_lock() {
     static std::mutex lock;
@@ -196,7 +194,9 @@ void write_account(TomlDocument& doc, const AccountSettings& a) {
 
 // Creates the folder and its missing ancestors, each private to the user: the file beneath it
 // holds API keys in the clear.
-std::error_code create_private_dirs(const std::filesystem::path& dir) {
+// Creates the folder and its missing ancestors; each new folder's parent is synced so that the
+// folder (the profile's ".morvane" among them) survives a power loss with the file saved in it.
+std::error_code create_private_dirs(const std::filesystem::path& dir, core::FileSystem& fs) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) {
         return S_ISDIR(st.st_mode) ? std::error_code{} : std::make_error_code(std::errc::not_a_directory);
@@ -204,15 +204,17 @@ std::error_code create_private_dirs(const std::filesystem::path& dir) {
     if (errno != ENOENT) {
         return {errno, std::generic_category()};
     }
+    const std::filesystem::path parent =
+        dir.has_parent_path() && dir.parent_path() != dir ? dir.parent_path() : std::filesystem::path(".");
     if (dir.has_parent_path() && dir.parent_path() != dir) {
-        if (auto e = create_private_dirs(dir.parent_path())) {
+        if (auto e = create_private_dirs(dir.parent_path(), fs)) {
             return e;
         }
     }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {errno, std::generic_category()};
+    if (auto e = fs.make_directory(dir, 0700)) {
+        return e == std::errc::file_exists ? std::error_code{} : e;
     }
-    return {};
+    return fs.sync_directory(parent);
 }
 
 // Where the settings really live: a link at the settings path is followed to its final target,
@@ -295,9 +297,16 @@ std::string replace_message(const core::ReplaceError& e, const std::string& path
                    "); moving the existing configuration to a backup also failed: " + os_text(e.error) +
                    "; the existing configuration was left in place";
             break;
+        case Stage::sync_folder:
+            text = "could not sync the folder of " + path + " after installing the new configuration: " +
+                   os_text(e.error);
+            break;
         case Stage::install_restored:
             text = "could not install the new configuration at " + path + " after backing up the existing file: " +
                    os_text(e.error) + "; the original configuration was restored";
+            if (e.rollback_sync_error) {
+                text += "; syncing its folder failed: " + os_text(*e.rollback_sync_error);
+            }
             break;
         case Stage::install_rollback_failed:
             text = "could not install the new configuration at " + path + " after backing up the existing file: " +
@@ -344,7 +353,7 @@ std::expected<void, SettingsError> save_unlocked(const std::filesystem::path& pa
         return std::unexpected(error(SettingsError::Kind::write, "configuration path " + shown + " has no parent directory"));
     }
     const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
-    if (auto e = create_private_dirs(parent)) {
+    if (auto e = create_private_dirs(parent, fs)) {
         return std::unexpected(error(SettingsError::Kind::write, "could not create " + parent.string() + ": " + os_text(e)));
     }
     auto target = resolve_links(path);
@@ -356,7 +365,7 @@ std::expected<void, SettingsError> save_unlocked(const std::filesystem::path& pa
         return std::unexpected(error(SettingsError::Kind::write, "configuration path " + shown + " has no file name"));
     }
     core::ReplaceOptions options{
-        .naming = {.stem = "." + target->filename().string() + ".morvane-", .counter = &g_sibling_counter},
+        .naming = {.stem = "." + target->filename().string() + ".morvane-", .stem_names_target = true},
         .backup = core::BackupKind::renamed_file,
         .new_file_mode = 0600,
         .fs = &fs};
@@ -370,7 +379,7 @@ std::expected<void, SettingsError> save_unlocked(const std::filesystem::path& pa
 
 std::filesystem::path unique_sibling_path(const std::filesystem::path& settings_path, std::string_view purpose) {
     const std::filesystem::path parent = settings_path.parent_path().empty() ? "." : settings_path.parent_path();
-    core::SiblingNaming naming{.stem = "." + settings_path.filename().string() + ".morvane-", .counter = &g_sibling_counter};
+    core::SiblingNaming naming{.stem = "." + settings_path.filename().string() + ".morvane-"};
     return parent / core::sibling_name(naming, purpose);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
 #include "../src/settings_writer.hpp"
 #include "morvane/settings/settings.hpp"
+#include "morvane/core/testing/processes.hpp"
 #include "temp_home.hpp"
 
 namespace {
@@ -330,6 +332,54 @@ TEST_F(SettingsWrite, ConcurrentUpdatesKeepEachOthersChanges) {
     Settings s = Settings::load(path()).value();
     EXPECT_EQ(s.providers.size(), static_cast<std::size_t>(kRounds));
     EXPECT_EQ(s.storage.download_quota_mib, 100u + kRounds);
+}
+
+// A save killed after writing its temporary copy leaves the whole file, API keys included,
+// under a hidden name; the next save removes what ended processes left and nothing of a running one.
+TEST_F(SettingsWrite, ASaveRemovesTheCopiesEndedProcessesLeftBehind) {
+    const std::string dead = std::to_string(morvane::core::testing::ended_process_id());
+    const std::string live = std::to_string(::getpid());
+    const std::string secret = "[ai]\napi_key = \"sk-secret\"\n";
+    const std::vector<std::string> left = {".config.toml.morvane-tmp-" + dead + "-3",
+                                           ".config.toml.morvane-backup-" + dead + "-4",
+                                           ".config.toml.morvane-tmp-" + live + "-900000"};
+    write_file(path(), secret);
+    for (const std::string& name : left) {
+        write_file(dir_ / name, secret);
+    }
+    write_file(dir_ / (".other.toml.morvane-tmp-" + dead + "-5"), secret);
+    ASSERT_TRUE(Settings::save(path(), Settings{}));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        if (entry.path().filename() != "home") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".config.toml.morvane-tmp-" + live + "-900000",
+                                               ".other.toml.morvane-tmp-" + dead + "-5", "config.toml"}));
+}
+
+// The file system whose folder syncs fail.
+class FailingFolderSyncs : public morvane::core::FileSystem {
+public:
+    std::error_code sync_directory(const fs::path&) override { return std::make_error_code(std::errc::io_error); }
+};
+
+TEST_F(SettingsWrite, ASaveWhoseFolderCannotBeSyncedFails) {
+    const std::string io = std::make_error_code(std::errc::io_error).message();
+    FailingFolderSyncs fs;
+    const fs::path fresh = dir_ / "home" / ".morvane" / "config.toml";
+    auto created = detail::save_settings(fresh, Settings{}, fs);
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().message(), "could not create " + fresh.parent_path().string() + ": " + io);
+    EXPECT_FALSE(fs::exists(fresh));
+
+    write_file(path(), "# old\n");
+    auto saved = detail::save_settings(path(), Settings{}, fs);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message(),
+              "could not sync the folder of " + path().string() + " after installing the new configuration: " + io);
 }
 
 TEST_F(SettingsWrite, UpdateWritesNothingWhenTheFileCannotBeLoaded) {

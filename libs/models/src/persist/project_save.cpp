@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,9 +13,6 @@ namespace {
 using core::ReplaceError;
 using core::ReplaceStage;
 using Kind = SaveError::Kind;
-
-// Every sibling name of every save in this process takes the next value, whatever its purpose.
-std::atomic<std::uint64_t> sibling_counter{0};
 
 std::string with(std::string_view context, const std::error_code& error) {
     return std::string(context) + ": " + error.message();
@@ -54,6 +50,8 @@ SaveError save_error(const ReplaceError& e) {
                 return io(with("could not preserve project file permissions", e.error), e.error);
             case ReplaceStage::sync_temp:
                 return io(with("could not sync the temporary project", e.error), e.error);
+            case ReplaceStage::sync_folder:
+                return io(with("could not sync the project folder after installing the new project", e.error), e.error);
             case ReplaceStage::install_destination_absent:
                 return io(with("could not atomically install the new project", e.rename_error), e.rename_error);
             case ReplaceStage::backup_create_failed:
@@ -79,6 +77,9 @@ SaveError save_error(const ReplaceError& e) {
         return io(with("could not save the project", e.error), e.error);
     }();
     std::string message = error.message();
+    if (e.rollback_sync_error) {
+        message += "; syncing the project folder after the restore also failed: " + e.rollback_sync_error->message();
+    }
     if (e.backup_cleanup_error) {
         message += "; empty rollback-backup cleanup also failed: " + e.backup_cleanup_error->message() +
                    "; an empty sibling directory may remain";
@@ -111,7 +112,7 @@ std::expected<std::string, SaveError> project_text(const Project& project) {
 std::expected<void, SaveError> write_atomically(const std::filesystem::path& destination, std::string_view bytes,
                                                 core::FileSystem& fs) {
     const core::ReplaceOptions options{
-        .naming = {".morvane-project-", &sibling_counter},
+        .naming = {.stem = ".morvane-project-"},
         .backup = core::BackupKind::directory_holding_original,
         .new_file_mode = 0666,
         .fs = &fs,

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "morvane/core/unique_fd.hpp"
 #include "morvane/models/template_bundle.hpp"
 #include "template/bundle_archive.hpp"
+#include "template/bundle_install.hpp"
 
 namespace morvane::models::templates {
 namespace {
@@ -35,18 +37,15 @@ std::string destination_not_folder(const fs::path& destination) {
     return "bundle destination is not a folder: " + core::json::quote_for_message(destination.native());
 }
 
-std::atomic<std::uint64_t> g_sibling_counter{0};
+// Hidden siblings of one destination: ".morvane-bundle-new-" (the staging folder) or
+// ".morvane-bundle-previous-" (an installation moved aside), the destination's name, the
+// process id and a counter. The name ties a leftover to its destination and its writer.
+core::SiblingNaming bundle_naming() { return core::SiblingNaming{.stem = ".morvane-bundle-", .stem_names_target = true}; }
+std::string staging_purpose(const fs::path& destination) { return "new-" + destination.filename().string(); }
+std::string previous_purpose(const fs::path& destination) { return "previous-" + destination.filename().string(); }
 
-std::string hidden_sibling_name(std::string_view purpose) {
-    return core::sibling_name(core::SiblingNaming{".morvane-", &g_sibling_counter}, purpose);
-}
-
-void sync_folder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+std::unexpected<std::string> sync_failed(const fs::path& folder, const std::error_code& error) {
+    return std::unexpected("could not sync " + core::json::quote_for_message(folder.native()) + ": " + error.message());
 }
 
 // A new hidden folder beside the destination that receives the whole installation. Whatever it
@@ -54,15 +53,16 @@ void sync_folder(const fs::path& folder) {
 // a swap it holds the previous installation.
 class StagingFolder {
 public:
-    static std::expected<StagingFolder, std::string> create(const fs::path& parent) {
+    static std::expected<StagingFolder, std::string> create(const fs::path& destination, core::FileSystem& files) {
         constexpr int kAttempts = 128;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            fs::path candidate = parent / hidden_sibling_name("bundle");
-            if (::mkdir(candidate.c_str(), 0777) != 0) {
-                if (errno == EEXIST) continue;
-                return std::unexpected(os_text(errno));
+            fs::path candidate =
+                destination.parent_path() / core::sibling_name(bundle_naming(), staging_purpose(destination));
+            if (auto made = files.make_directory(candidate, 0777)) {
+                if (made == std::errc::file_exists) continue;
+                return std::unexpected(made.message());
             }
-            StagingFolder staging(candidate);
+            StagingFolder staging(candidate, files);
             staging.fd_ = core::UniqueFd(::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (staging.fd_.get() < 0) return std::unexpected(os_text(errno));
             return staging;
@@ -71,15 +71,16 @@ public:
     }
 
     StagingFolder(StagingFolder&& other) noexcept
-        : path_(std::move(other.path_)), fd_(std::move(other.fd_)), owned_(std::exchange(other.owned_, false)) {}
+        : path_(std::move(other.path_)), files_(other.files_), fd_(std::move(other.fd_)),
+          owned_(std::exchange(other.owned_, false)) {}
     StagingFolder& operator=(StagingFolder&&) = delete;
 
     ~StagingFolder() {
         fd_.reset();
         if (!owned_) return;
-        std::error_code error;
-        fs::remove_all(path_, error);
-        if (error) log()->warn("bundle staging folder left behind path={} error={}", path_.string(), error.message());
+        if (auto error = files_.remove_tree(path_)) {
+            log()->warn("bundle staging folder left behind path={} error={}", path_.string(), error.message());
+        }
     }
 
     const fs::path& path() const noexcept { return path_; }
@@ -88,9 +89,10 @@ public:
     void release() noexcept { owned_ = false; }
 
 private:
-    explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
+    StagingFolder(fs::path path, core::FileSystem& files) : path_(std::move(path)), files_(files) {}
 
     fs::path path_;
+    core::FileSystem& files_;
     UniqueFd fd_;
     bool owned_ = true;
 };
@@ -151,15 +153,18 @@ bool is_extracted(archive_entry* entry) {
 // Writes one regular file or folder entry at `parts` below `root`. Folders on the way are
 // created as needed; nothing is opened through a link.
 std::expected<void, std::string> extract_entry(BundleArchive& archive, archive_entry* entry, int root,
-                                               const std::vector<std::string>& parts) {
+                                               const std::vector<std::string>& parts, std::set<fs::path>& folders_made) {
     const bool is_folder = archive_entry_filetype(entry) == AE_IFDIR;
     const std::size_t folders = is_folder ? parts.size() : parts.size() - 1;
     UniqueFd dir(::dup(root));
     if (dir.get() < 0) return std::unexpected(os_text(errno));
+    fs::path relative;
     for (std::size_t i = 0; i < folders; ++i) {
         auto inner = enter_folder(dir.get(), parts[i]);
         if (!inner) return std::unexpected(std::move(inner.error()));
         dir = std::move(*inner);
+        relative /= parts[i];
+        folders_made.insert(relative);
     }
     if (is_folder) return {};
 
@@ -191,18 +196,35 @@ std::expected<void, ModelError> check_entry_paths(const fs::path& bundle) {
                                       -> std::expected<void, std::string> { return {}; });
 }
 
-// The bundle is read afresh here and may have changed since the check, so its paths are checked again.
-std::expected<void, ModelError> extract_into(const fs::path& bundle, int root) {
-    return for_each_entry(bundle, [root](BundleArchive& archive, archive_entry* entry, const std::string& path,
-                                         const std::vector<std::string>& parts) -> std::expected<void, std::string> {
+// The bundle is read afresh here and may have changed since the check, so its paths are checked
+// again. The folders made are synced, deepest first, so that the installed tree is on stable
+// storage, names included, before it replaces the destination.
+std::expected<void, ModelError> extract_into(const fs::path& bundle, const StagingFolder& staging,
+                                             core::FileSystem& files) {
+    std::set<fs::path> folders;
+    const int root = staging.fd();
+    auto extracted = for_each_entry(bundle, [root, &folders](BundleArchive& archive, archive_entry* entry,
+                                                             const std::string& path,
+                                                             const std::vector<std::string>& parts)
+                                                -> std::expected<void, std::string> {
         if (!is_extracted(entry)) {
             // Links and devices could point the installed folder at files outside it.
             log()->warn("bundle entry skipped: only regular files and folders are extracted path={}",
                       core::json::quote_for_message(path));
             return {};
         }
-        return extract_entry(archive, entry, root, parts);
+        return extract_entry(archive, entry, root, parts, folders);
     });
+    if (!extracted) return extracted;
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        if (auto error = files.sync_directory(staging.path() / *it)) {
+            return std::unexpected(invalid(sync_failed(staging.path() / *it, error).error()));
+        }
+    }
+    if (auto error = files.sync_directory(staging.path())) {
+        return std::unexpected(invalid(sync_failed(staging.path(), error).error()));
+    }
+    return {};
 }
 
 // Relative media paths are made absolute under the destination. A downloaded bundle must not
@@ -220,38 +242,76 @@ std::expected<void, ModelError> resolve_media_paths(Project& project, const fs::
     return {};
 }
 
+// Repairs what installs of `destination` by ended processes left beside it: an installation one
+// of them moved aside while the destination is missing is put back (it was killed between its two
+// renames), and their staging folders and other aside installations are removed. Best effort;
+// what cannot be listed or removed stays for a later install.
+void repair_destination(const fs::path& destination, core::FileSystem& files) {
+    const fs::path parent = destination.parent_path();
+    auto names = files.list_directory(parent);
+    if (!names) return;
+    auto previous = core::dead_leftovers(*names, bundle_naming(), previous_purpose(destination));
+    auto present = files.inspect(destination);
+    if (present && !*present && !previous.empty()) {
+        // Of several, the one with the highest counter is the latest.
+        auto latest = std::max_element(previous.begin(), previous.end(),
+                                       [](const auto& a, const auto& b) { return a.counter < b.counter; });
+        if (!files.rename(parent / latest->name, destination)) {
+            files.sync_directory(parent);
+            log()->warn("an interrupted template install was rolled back path={}", destination.string());
+            previous.erase(latest);
+        }
+    }
+    if (present && (*present || previous.empty())) {
+        for (const auto& left : previous) files.remove_tree(parent / left.name);
+    }
+    for (const auto& left : core::dead_leftovers(*names, bundle_naming(), staging_purpose(destination))) {
+        files.remove_tree(parent / left.name);
+    }
+}
+
 // Puts the staged folder in the destination's place. An existing installation is exchanged in
 // one step where the file system can, else moved aside first and put back when the move fails.
-std::expected<void, std::string> install(StagingFolder& staging, const fs::path& destination) {
-    struct stat st {};
-    if (::lstat(destination.c_str(), &st) != 0) {
-        if (errno != ENOENT) return std::unexpected(os_text(errno));
-        if (::rename(staging.path().c_str(), destination.c_str()) != 0) return std::unexpected(os_text(errno));
+// Success means the new installation's name is on stable storage.
+std::expected<void, std::string> install(StagingFolder& staging, const fs::path& destination,
+                                         core::FileSystem& files) {
+    const fs::path parent = destination.parent_path();
+    auto status = files.inspect(destination);
+    if (!status) return std::unexpected(status.error().message());
+    if (!*status) {
+        if (auto error = files.rename(staging.path(), destination)) return std::unexpected(error.message());
         staging.release();
-        sync_folder(destination.parent_path());
+        if (auto error = files.sync_directory(parent)) return sync_failed(parent, error);
         return {};
     }
-    if (!S_ISDIR(st.st_mode)) return std::unexpected(destination_not_folder(destination));
-    if (::renameat2(AT_FDCWD, staging.path().c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
-        sync_folder(destination.parent_path());
-        return {};  // the staging name now holds the previous installation, removed with it
+    if ((*status)->type != core::FileStatus::Type::directory) return std::unexpected(destination_not_folder(destination));
+    std::error_code exchanged = files.exchange(staging.path(), destination);
+    if (!exchanged) {
+        // The staging name now holds the previous installation, removed with it.
+        if (auto error = files.sync_directory(parent)) return sync_failed(parent, error);
+        return {};
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return std::unexpected(os_text(errno));
+    if (exchanged != std::errc::invalid_argument && exchanged != std::errc::function_not_supported &&
+        exchanged != std::errc::operation_not_supported) {
+        return std::unexpected(exchanged.message());
+    }
 
-    const fs::path previous = destination.parent_path() / hidden_sibling_name("bundle-previous");
-    if (::rename(destination.c_str(), previous.c_str()) != 0) return std::unexpected(os_text(errno));
-    if (::rename(staging.path().c_str(), destination.c_str()) != 0) {
-        const int error = errno;
-        if (::rename(previous.c_str(), destination.c_str()) != 0) {
-            return std::unexpected(os_text(error) + "; the previous installation was kept at " + previous.string());
+    const fs::path previous = parent / core::sibling_name(bundle_naming(), previous_purpose(destination));
+    if (auto error = files.rename(destination, previous)) return std::unexpected(error.message());
+    if (auto error = files.rename(staging.path(), destination)) {
+        if (auto restore = files.rename(previous, destination)) {
+            return std::unexpected(error.message() + "; the previous installation was kept at " + previous.string());
         }
-        return std::unexpected(os_text(error));
+        if (auto synced = files.sync_directory(parent)) {
+            return std::unexpected(error.message() + "; " + sync_failed(parent, synced).error());
+        }
+        return std::unexpected(error.message());
     }
     staging.release();
-    sync_folder(destination.parent_path());
-    std::error_code removed;
-    fs::remove_all(previous, removed);
-    if (removed) log()->warn("previous bundle installation left behind path={} error={}", previous.string(), removed.message());
+    if (auto error = files.sync_directory(parent)) return sync_failed(parent, error);
+    if (auto removed = files.remove_tree(previous)) {
+        log()->warn("previous bundle installation left behind path={} error={}", previous.string(), removed.message());
+    }
     return {};
 }
 
@@ -259,7 +319,10 @@ std::string version_text(std::uint32_t version) { return std::to_string(version)
 
 }  // namespace
 
-std::expected<Template, ModelError> import_bundle(const fs::path& bundle, const fs::path& destination) {
+namespace detail {
+
+std::expected<Template, ModelError> import_bundle(const fs::path& bundle, const fs::path& destination,
+                                                  core::FileSystem& files) {
     auto manifest = read_bundle_manifest(bundle);
     if (!manifest) return std::unexpected(std::move(manifest.error()));
     if (manifest->format_version > kBundleFormatVersion) {
@@ -279,10 +342,11 @@ std::expected<Template, ModelError> import_bundle(const fs::path& bundle, const 
     std::error_code made;
     fs::create_directories(target->parent_path(), made);
     if (made) return std::unexpected(invalid(made.message()));
-    auto staging = StagingFolder::create(target->parent_path());
+    repair_destination(*target, files);
+    auto staging = StagingFolder::create(*target, files);
     if (!staging) return std::unexpected(invalid(std::move(staging.error())));
 
-    if (auto extracted = extract_into(bundle, staging->fd()); !extracted) {
+    if (auto extracted = extract_into(bundle, *staging, files); !extracted) {
         return std::unexpected(std::move(extracted.error()));
     }
     const fs::path staged_file = staging->path() / kTemplateFile;
@@ -292,10 +356,16 @@ std::expected<Template, ModelError> import_bundle(const fs::path& bundle, const 
         return std::unexpected(std::move(resolved.error()));
     }
     if (auto saved = loaded->save(staged_file); !saved) return std::unexpected(invalid(saved.error().message()));
-    if (auto installed = install(*staging, *target); !installed) {
+    if (auto installed = install(*staging, *target, files); !installed) {
         return std::unexpected(invalid(std::move(installed.error())));
     }
     return std::move(*loaded);
+}
+
+}  // namespace detail
+
+std::expected<Template, ModelError> import_bundle(const fs::path& bundle, const fs::path& destination) {
+    return detail::import_bundle(bundle, destination, core::FileSystem::real());
 }
 
 }  // namespace morvane::models::templates

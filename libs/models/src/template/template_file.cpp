@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "morvane/core/atomic_file.hpp"
@@ -26,8 +25,6 @@ std::expected<std::string, std::string> read_regular_file(const std::filesystem:
     return std::move(*text);
 }
 
-std::atomic<std::uint64_t> g_sibling_counter{0};
-
 }  // namespace
 
 std::expected<void, TemplateSaveError> Template::save(const std::filesystem::path& path) const {
@@ -36,7 +33,7 @@ std::expected<void, TemplateSaveError> Template::save(const std::filesystem::pat
     auto text = std::move(writer).finish();
     if (!text) return std::unexpected(TemplateSaveError(TemplateSaveError::Kind::Encode, text.error().message()));
     text->push_back('\n');
-    const core::ReplaceOptions options{.naming = {".morvane-template-", &g_sibling_counter}};
+    const core::ReplaceOptions options{.naming = {.stem = ".morvane-template-"}};
     if (auto replaced = core::replace_file(path, *text, options); !replaced) {
         return std::unexpected(TemplateSaveError(TemplateSaveError::Kind::Write, replaced.error().message()));
     }

@@ -1,6 +1,8 @@
 // Replacing a stored file so that a reader sees the old bytes or the new bytes, never a mixture:
 // the new bytes go into a hidden sibling, are flushed to stable storage and renamed over the
 // target; when that rename fails the old file is moved aside first and put back on failure.
+// Siblings carry their writer's process id, so the next replacement of a target can clear what a
+// process killed half-way left behind, and put back a file it had moved aside.
 // The file-system calls go through a small seam so tests can make single calls fail.
 #pragma once
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace morvane::core {
 
@@ -37,13 +40,22 @@ public:
     virtual std::error_code write_all(int fd, std::string_view bytes);
     virtual std::error_code set_permissions(int fd, unsigned mode);
     virtual std::error_code sync(int fd);
+    // Flushes a folder's entries (the names renamed or created in it) to stable storage.
+    virtual std::error_code sync_directory(const std::filesystem::path& path);
     virtual std::error_code close(int fd);
     // Renames, replacing an existing file at `to`.
     virtual std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Swaps two existing entries in one step; file systems without the call answer
+    // not_supported or invalid_argument.
+    virtual std::error_code exchange(const std::filesystem::path& a, const std::filesystem::path& b);
+    // The names in a folder, "." and ".." left out.
+    virtual std::expected<std::vector<std::string>, std::error_code> list_directory(const std::filesystem::path& path);
     // Creates one directory (no ancestors); file_exists when the name is taken.
     virtual std::error_code make_directory(const std::filesystem::path& path, unsigned mode);
     virtual std::error_code remove_file(const std::filesystem::path& path);
     virtual std::error_code remove_directory(const std::filesystem::path& path);
+    // Removes an entry and, for a folder, everything inside it, never following a link.
+    virtual std::error_code remove_tree(const std::filesystem::path& path);
     // Copies a regular file to a new file, never following a link and never opening anything
     // but a regular file (a FIFO or device is refused without being read).
     virtual std::error_code copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -60,13 +72,34 @@ enum class FileErrc {
 const std::error_category& file_category() noexcept;
 std::error_code make_error_code(FileErrc e) noexcept;
 
+// The one process-wide counter of hidden sibling names; a name kind whose names need their own
+// sequence passes a counter of its own.
+std::atomic<std::uint64_t>& shared_sibling_counter() noexcept;
+
 // How hidden siblings are named: `stem`, the purpose, "-", the process id, "-" and the next value
 // of `counter` (every candidate of every purpose takes a fresh value).
 struct SiblingNaming {
     std::string stem;
-    std::atomic<std::uint64_t>* counter = nullptr;
+    std::atomic<std::uint64_t>* counter = &shared_sibling_counter();
+    // The stem names one target (".config.toml.morvane-"), so a leftover of this naming can only
+    // be that target's; otherwise the folder's targets share the names.
+    bool stem_names_target = false;
 };
 std::string sibling_name(const SiblingNaming& naming, std::string_view purpose);
+
+// Whether a process with this id is running (one that cannot be signalled still counts). Ids that
+// cannot name a process count as running, so nothing of theirs is ever taken for a leftover.
+bool process_running(long pid) noexcept;
+
+// A sibling whose writing process has ended.
+struct Leftover {
+    std::string name;
+    long pid = 0;
+    std::uint64_t counter = 0;
+};
+// The entries of `names` made by `naming` for `purpose` whose writer is no longer running.
+std::vector<Leftover> dead_leftovers(const std::vector<std::string>& names, const SiblingNaming& naming,
+                                     std::string_view purpose);
 
 // Where the previous file goes while the new one is installed after a failed direct rename.
 enum class BackupKind {
@@ -94,6 +127,7 @@ enum class ReplaceStage {
     write_temp,                // error
     preserve_permissions,      // error
     sync_temp,                 // error
+    sync_folder,               // error: the new file is in place but its name may not be durable
     install_destination_absent,  // rename_error
     install_inspect_failed,    // rename_error, error (the inspection's)
     backup_create_failed,      // rename_error, error
@@ -112,6 +146,7 @@ struct ReplaceError {
     std::filesystem::path temp_path;    // the temporary sibling, once created
     std::optional<std::error_code> temp_cleanup_error;    // removing the temporary file failed
     std::optional<std::error_code> backup_cleanup_error;  // removing an empty backup directory failed
+    std::optional<std::error_code> rollback_sync_error;   // syncing the folder after the restore failed
 
     // Whether the previous file is still at the destination, untouched.
     bool destination_unchanged() const;
@@ -120,8 +155,11 @@ struct ReplaceError {
 };
 
 // Replaces `destination` with exactly `bytes`. A destination that is a symbolic link or not a
-// regular file is refused before anything is created. Any thread; two replacements of one
-// destination each use their own siblings and the later rename wins.
+// regular file is refused before anything is created. Before its own siblings are made, the
+// siblings of ended processes are cleared: when the destination is missing and one such process
+// left a backup of it, that backup is put back first. Success means the new bytes and the name
+// are on stable storage. Any thread; two replacements of one destination each use their own
+// siblings and the later rename wins.
 std::expected<void, ReplaceError> replace_file(const std::filesystem::path& destination, std::string_view bytes,
                                                const ReplaceOptions& options);
 
