@@ -55,7 +55,9 @@ std::expected<void, StorageError> create_root(const fs::path& root, const char* 
 bool is_supported(Type type) { return type != Type::other; }
 
 // The removal walk of a tree's contents. With a usage and a cancel flag (a clear) it counts
-// what it removes, checks for cancellation, refuses entries of other types and keeps the root.
+// what it removes, checks for cancellation and keeps the root. Removing an entry never opens it,
+// so a FIFO, socket or device goes like any file: refusing one would leave a cache that no clear
+// could ever empty.
 struct RemovalWalk {
     StorageUsage* usage = nullptr;
     const CancelFlag* cancel = nullptr;
@@ -63,9 +65,6 @@ struct RemovalWalk {
 
     std::expected<void, StorageError> remove_entry(const fs::path& path, const Status& status, const char* step) const {
         if (usage != nullptr) {
-            if (!is_supported(status.type)) {
-                return std::unexpected(StorageError(StorageError::Kind::UnsupportedFileType));
-            }
             if (auto added = add_file(*usage, status); !added) {
                 return added;
             }

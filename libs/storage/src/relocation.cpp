@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <vector>
 
@@ -16,8 +15,6 @@ using detail::check_cancel;
 using detail::Type;
 
 namespace {
-
-std::atomic<std::uint64_t> g_temp_counter{1};
 
 std::unexpected<StorageError> fail(StorageError::Kind kind) { return std::unexpected(StorageError(kind)); }
 
@@ -145,7 +142,7 @@ std::expected<RelocationPlan, StorageError> plan_relocation(const fs::path& sour
 
 std::expected<fs::path, StorageError> create_relocation_temp_dir(const fs::path& parent, core::FileSystem& files) {
     for (int attempt = 0; attempt < 128; ++attempt) {
-        const std::uint64_t n = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
+        const std::uint64_t n = core::shared_sibling_counter().fetch_add(1, std::memory_order_relaxed);
         fs::path candidate =
             parent / (".morvane-storage-relocation-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
         std::error_code made = files.make_directory(candidate, 0700);

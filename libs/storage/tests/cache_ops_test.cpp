@@ -1,6 +1,8 @@
 #include "morvane/storage/cache_ops.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 
 #include "storage_test_support.hpp"
@@ -59,16 +61,29 @@ TEST_F(CacheOps, RootsThatAreLinksFilesOrUnsafeAreRefused) {
     EXPECT_TRUE(fs::exists(cache / "a"));
 }
 
-TEST_F(CacheOps, FifosAreRefusedAndNeverOpened) {
+// A measurement refuses a FIFO or socket without opening it; a clear removes them, since a
+// removal never opens an entry, so such an entry can never make a cache impossible to clear.
+TEST_F(CacheOps, FifosAndSocketsAreNeverOpenedAndAClearRemovesThem) {
     const fs::path cache = make_cache();
     ASSERT_EQ(::mkfifo((cache / "sub" / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((cache / "a-pipe").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (cache / "sub" / "sock").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
     auto measured = measure_cache_dir(cache, cancel);
     ASSERT_FALSE(measured);
     EXPECT_EQ(measured.error().kind(), StorageError::Kind::UnsupportedFileType);
     auto cleared = clear_cache_dir(cache, cancel);
-    ASSERT_FALSE(cleared);
-    EXPECT_EQ(cleared.error().kind(), StorageError::Kind::UnsupportedFileType);
-    EXPECT_TRUE(fs::exists(fs::symlink_status(cache / "sub" / "pipe")));
+    ASSERT_TRUE(cleared) << cleared.error().message();
+    EXPECT_EQ(cleared->files, 7u);  // the four files and links of the cache, two FIFOs and the socket
+    EXPECT_TRUE(fs::is_directory(cache));
+    EXPECT_TRUE(fs::is_empty(cache));
 }
 
 TEST_F(CacheOps, ClearEmptiesTheFolderKeepsItAndLeavesLinkTargets) {
