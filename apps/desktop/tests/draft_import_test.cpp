@@ -155,10 +155,10 @@ class ImportDiskFault : public ImportTest, public ::testing::WithParamInterface<
 TEST_P(ImportDiskFault, LeavesNoDraftBehind) {
     const auto& c = GetParam();
     // Only the import's own file is hit: the tombstone that cleans up must still be renamed.
-    Seams faulty{.fault = [&](std::string_view call, const fs::path& target) {
+    FaultySeams faulty([&](std::string_view call, const fs::path& target) {
         const bool staged = target.filename().string().starts_with(".project-import-");
         return call == c.call && staged ? c.errnum : 0;
-    }};
+    });
     auto imported = import_project_file(source("cut.morvane", std::string(30000, 'x')), faulty);
     ASSERT_FALSE(imported.has_value());
     EXPECT_EQ(imported.error().kind(), c.kind);
@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ImportFault{call::kRename, EROFS, Kind::ReadOnlyFilesystem, "publish imported project"}));
 
 TEST_F(ImportTest, AFullDiskWhileRecordingTheNameLeavesNoDraft) {
-    Seams faulty{.fault = [](std::string_view call, const fs::path& target) {
+    FaultySeams faulty([](std::string_view call, const fs::path& target) {
         return call == call::kWrite && target.filename().string().starts_with(".meta-write-") ? ENOSPC : 0;
-    }};
+    });
     auto imported = import_project_file(source("cut.morvane", "{}"), faulty);
     ASSERT_FALSE(imported.has_value());
     EXPECT_TRUE(imported.error().message().starts_with("write draft metadata '"));

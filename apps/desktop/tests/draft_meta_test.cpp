@@ -2,6 +2,7 @@
 #include "drafts/meta.hpp"
 
 #include "draft_test_support.hpp"
+#include "morvane/core/testing/processes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ class MetaDiskFault : public MetaWriteTest, public ::testing::WithParamInterface
 TEST_P(MetaDiskFault, KeepsTheOldNameAndRemovesTheStagedFile) {
     ASSERT_TRUE(write_meta(root(), project_, "Old").has_value());
     const auto& c = GetParam();
-    Seams faulty{.fault = [&](std::string_view call, const fs::path&) { return call == c.call ? c.errnum : 0; }};
+    FaultySeams faulty([&](std::string_view call, const fs::path&) { return call == c.call ? c.errnum : 0; });
     auto written = write_meta(root(), project_, "New", faulty);
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().kind(), c.kind);
@@ -226,15 +227,79 @@ TEST_F(MetaWriteTest, WriteInDefaultRootLogsAFailureOnly) {
 }
 
 // Renames fail in the order given (0: the real rename runs).
-Seams renames_failing(std::vector<int> outcomes) {
+FaultySeams renames_failing(std::vector<int> outcomes) {
     auto shared = std::make_shared<std::vector<int>>(std::move(outcomes));
     auto next = std::make_shared<std::size_t>(0);
-    return Seams{.fault = [shared, next](std::string_view call, const fs::path&) {
+    return FaultySeams([shared, next](std::string_view call, const fs::path&) {
         if (call != call::kRename || *next >= shared->size()) {
             return 0;
         }
         return (*shared)[(*next)++];
-    }};
+    });
+}
+
+std::string hex_pid(long pid) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lx", pid);
+    return text;
+}
+
+// A write removes what writes of ended processes left in the draft directory and keeps what a
+// running one's did.
+TEST_F(MetaWriteTest, AWriteClearsTheFilesEndedWritersLeft) {
+    ASSERT_TRUE(write_meta(root(), project_, "Old").has_value());
+    const std::string dead = hex_pid(morvane::core::testing::ended_process_id());
+    const std::string live = hex_pid(::getpid());
+    const std::vector<std::string> ours = {".meta-write-" + live + "-1-ffff0.tmp", ".meta-backup-" + live + "-1-ffff1"};
+    for (const std::string& name : ours) write_file(dir_ / name, "ours");
+    write_file(dir_ / (".meta-write-" + dead + "-18bcfe56800-3.tmp"), R"({"name":"Half)");
+    write_file(dir_ / (".meta-backup-" + dead + "-18bcfe56800-4"), R"({"name":"Older"})");
+    ASSERT_TRUE(write_meta(root(), project_, "New").has_value());
+    EXPECT_EQ(read_draft_name(dir_), "New");
+    EXPECT_EQ(leftovers(), (std::vector<std::string>{ours[1], ours[0]}));
+}
+
+// A write killed between moving "meta.json" aside and publishing leaves no "meta.json"; the
+// next write puts the old file back before anything else, so even a next write that fails
+// leaves the old name readable.
+TEST_F(MetaWriteTest, AWriteKilledBetweenItsRenamesIsRolledBackByTheNext) {
+    ASSERT_TRUE(write_meta(root(), project_, "Old").has_value());
+    ASSERT_TRUE(morvane::core::testing::run_in_child([&] {
+        int renames = 0;
+        FaultySeams killed([&](std::string_view call, const fs::path&) {
+            if (call != call::kRename) return 0;
+            if (renames++ == 2) ::_exit(0);  // after the move aside, before the publication
+            return renames == 1 ? EBUSY : 0;
+        });
+        (void)write_meta(root(), project_, "New", killed);
+    }));
+    ASSERT_FALSE(fs::exists(meta()));
+    ASSERT_EQ(leftovers().size(), 2u);
+
+    FaultySeams full([](std::string_view call, const fs::path&) { return call == call::kWrite ? ENOSPC : 0; });
+    ASSERT_FALSE(write_meta(root(), project_, "Newer", full).has_value());
+    EXPECT_EQ(read_file(meta()), R"({"name":"Old"})");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// A write reports success only once the file is closed and its name synced into the folder.
+TEST_F(MetaWriteTest, AFailedCloseOrFolderSyncFailsTheWrite) {
+    ASSERT_TRUE(write_meta(root(), project_, "Old").has_value());
+    const std::string folder = fs::canonical(dir_).string();
+    FaultySeams unclosed([](std::string_view call, const fs::path&) { return call == call::kClose ? EIO : 0; });
+    auto closed = write_meta(root(), project_, "New", unclosed);
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_TRUE(closed.error().message().starts_with("close draft metadata '" + folder + "/.meta-write-"))
+        << closed.error().message();
+    EXPECT_EQ(read_draft_name(dir_), "Old");
+    EXPECT_TRUE(leftovers().empty());
+
+    FaultySeams unsynced([](std::string_view call, const fs::path&) { return call == call::kSyncDirectory ? EIO : 0; });
+    auto synced = write_meta(root(), project_, "New", unsynced);
+    ASSERT_FALSE(synced.has_value());
+    EXPECT_EQ(synced.error().message(),
+              "sync draft metadata folder '" + folder + "': " + std::string(std::strerror(EIO)));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(MetaWriteTest, ARefusedRenameFallsBackToABackupThatIsRemovedAfterwards) {

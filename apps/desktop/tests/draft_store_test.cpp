@@ -42,9 +42,9 @@ TEST_F(DraftStoreTest, CreateMakesTheRootAndAnEmptyDraftWithAFreshId) {
 
 TEST_F(DraftStoreTest, CreateOnAReadOnlyDiskReportsItAndLeavesNoDirectory) {
     ASSERT_TRUE(ensure_root(root()).has_value());
-    Seams read_only{.fault = [](std::string_view call, const fs::path&) {
+    FaultySeams read_only([](std::string_view call, const fs::path&) {
         return call == call::kMakeDirectory ? EROFS : 0;
-    }};
+    });
     auto draft = create_draft(root(), read_only);
     ASSERT_FALSE(draft.has_value());
     EXPECT_EQ(draft.error().kind(), Kind::ReadOnlyFilesystem);
@@ -56,13 +56,13 @@ TEST_F(DraftStoreTest, CreateOnAReadOnlyDiskReportsItAndLeavesNoDirectory) {
 TEST_F(DraftStoreTest, CreateRetriesWithAFreshIdWhileTheNameIsTaken) {
     ASSERT_TRUE(ensure_root(root()).has_value());
     std::vector<std::string> tried;
-    Seams taken{.fault = [&](std::string_view call, const fs::path& target) {
+    FaultySeams taken([&](std::string_view call, const fs::path& target) {
         if (call != call::kMakeDirectory) {
             return 0;
         }
         tried.push_back(target.filename());
         return tried.size() < 3 ? EEXIST : 0;
-    }};
+    });
     auto draft = create_draft(root(), taken);
     ASSERT_TRUE(draft.has_value()) << draft.error().message();
     ASSERT_EQ(tried.size(), 3u);
@@ -293,7 +293,7 @@ TEST_F(DraftStoreTest, DeleteOfADraftSwappedForALinkBetweenTheChecksIsRefused) {
 
 TEST_F(DraftStoreTest, AFailedTombstoneRenameIsReportedAndTheDraftStays) {
     const fs::path project = saved_draft();
-    Seams busy{.fault = [](std::string_view call, const fs::path&) { return call == call::kRename ? EBUSY : 0; }};
+    FaultySeams busy([](std::string_view call, const fs::path&) { return call == call::kRename ? EBUSY : 0; });
     auto deleted = delete_draft(project, busy);
     ASSERT_FALSE(deleted.has_value());
     EXPECT_EQ(deleted.error().kind(), Kind::ResourceBusy);
@@ -307,7 +307,7 @@ TEST_F(DraftStoreTest, AFailedTombstoneRenameIsReportedAndTheDraftStays) {
 
 TEST_F(DraftStoreTest, ATombstoneThatCannotBeRemovedStaysAndTheDeletionStillCounts) {
     const fs::path project = saved_draft();
-    Seams locked{.fault = [](std::string_view call, const fs::path&) { return call == call::kRemoveTree ? EBUSY : 0; }};
+    FaultySeams locked([](std::string_view call, const fs::path&) { return call == call::kRemoveTree ? EBUSY : 0; });
     LogCapture log("morvane_desktop::drafts::identity");
     auto deleted = delete_draft(project, locked);
     ASSERT_TRUE(deleted.has_value()) << deleted.error().message();

@@ -73,9 +73,12 @@ std::expected<void, DraftIoError> stage_and_publish(const Seams& seams, int sour
                                                     const NewDraft& draft, const std::string& name,
                                                     TransactionalFile& staged) {
     auto copied = copy_and_sync(seams, source_fd, staged);
-    staged.file.reset();
+    const int closed = sys::close(seams, staged.file);
     if (!copied) {
         return copied;
+    }
+    if (closed != 0) {
+        return std::unexpected(DraftIoError::wrapped("close imported project", staged.file_path, closed));
     }
     if (seams.before_recheck) {
         seams.before_recheck(commit::kImportPublication, draft.canonical_dir);
@@ -105,6 +108,9 @@ std::expected<void, DraftIoError> stage_and_publish(const Seams& seams, int sour
     const path destination = **dir / kProjectFileName;
     if (int error = sys::rename(seams, staged.file_path, destination)) {
         return std::unexpected(DraftIoError::wrapped("publish imported project", destination, error));
+    }
+    if (int error = sys::sync_directory(seams, **dir)) {
+        return std::unexpected(DraftIoError::wrapped("sync imported project folder", **dir, error));
     }
     return {};
 }

@@ -5,10 +5,11 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 
 namespace morvane::desktop::drafts {
 namespace {
@@ -18,8 +19,6 @@ using Kind = DraftIoError::Kind;
 constexpr std::string_view kIdentityLog = "morvane_desktop::drafts::identity";
 constexpr std::string_view kNonCanonicalId = "draft id must be canonical lowercase hexadecimal time-sequence";
 constexpr int kTombstoneAttempts = 128;
-
-std::atomic<std::uint64_t> name_counter{0};
 
 std::uint64_t milliseconds_since_epoch() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -67,7 +66,7 @@ bool is_canonical_draft_id(std::string_view text) {
     return is_hex_part(text.substr(0, dash), 32) && is_hex_part(text.substr(dash + 1), 16);
 }
 
-std::uint64_t next_name_counter() { return name_counter.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t next_name_counter() { return core::shared_sibling_counter().fetch_add(1, std::memory_order_relaxed); }
 
 std::string make_draft_id() {
     const std::uint64_t ms = milliseconds_since_epoch();
@@ -78,6 +77,31 @@ std::string unique_name_suffix() {
     const auto pid = static_cast<std::uint64_t>(::getpid());
     const std::uint64_t ms = milliseconds_since_epoch();
     return sys::hex(pid) + "-" + sys::hex(ms) + "-" + sys::hex(next_name_counter());
+}
+
+std::optional<long> hidden_name_writer(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() < prefix.size() + suffix.size()) {
+        return std::nullopt;
+    }
+    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::uint64_t numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), numbers[i], 16);
+        if (error != std::errc() || end == rest.data()) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        if (i < 2) {
+            if (!rest.starts_with('-')) {
+                return std::nullopt;
+            }
+            rest.remove_prefix(1);
+        }
+    }
+    if (!rest.empty() || numbers[0] > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<long>(numbers[0]);
 }
 
 std::expected<std::string, DraftIoError> parse_project_path(const path& root, const path& project) {

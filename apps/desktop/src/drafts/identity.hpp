@@ -36,6 +36,9 @@ std::uint64_t next_name_counter();
 
 // "pid-milliseconds-counter" in lower-case hexadecimal: the unique tail of every hidden name.
 std::string unique_name_suffix();
+// The process id of the writer of a hidden name `prefix` + unique tail + `suffix`; nothing when
+// the name is not of that form.
+std::optional<long> hidden_name_writer(std::string_view name, std::string_view prefix, std::string_view suffix);
 
 // The draft id a project path names when it is exactly root/id/"project.morvane", byte for
 // byte. Touches nothing on disk.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace morvane::desktop::drafts {
 namespace {
@@ -258,6 +259,54 @@ std::expected<void, DraftIoError> rename_beside_backup(const Seams& seams, const
     return {};
 }
 
+// A renamed name is durable only once its folder is synced.
+std::expected<void, DraftIoError> sync_meta_folder(const Seams& seams, const path& destination) {
+    if (int error = sys::sync_directory(seams, destination.parent_path())) {
+        return std::unexpected(DraftIoError::wrapped("sync draft metadata folder", destination.parent_path(), error));
+    }
+    return {};
+}
+
+// Clears what writes by ended processes left in the draft directory: their staged files, and
+// their rollback backups once "meta.json" is present. A write killed between moving "meta.json"
+// aside and publishing left it missing with one backup: that backup is put back first. Best
+// effort; what cannot be listed or removed stays for a later write.
+void clear_meta_leftovers(const Seams& seams, const path& dir) {
+    auto names = seams.files().list_directory(dir);
+    if (!names) {
+        return;
+    }
+    auto dead = [](std::string_view name, std::string_view prefix, std::string_view suffix) {
+        auto writer = hidden_name_writer(name, prefix, suffix);
+        return writer && !core::process_running(*writer);
+    };
+    std::vector<path> backups;
+    for (const std::string& name : *names) {
+        if (dead(name, ".meta-write-", ".tmp")) {
+            sys::remove_file(dir / name);
+        } else if (dead(name, ".meta-backup-", "")) {
+            backups.push_back(dir / name);
+        }
+    }
+    const path meta = dir / kMetaFileName;
+    auto present = inspect_meta_path(meta, kDestinationLabel);
+    if (!present) {
+        return;
+    }
+    if (*present == FilePresence::Missing && backups.size() == 1) {
+        if (sys::rename(seams, backups.front(), meta) == 0) {
+            sys::sync_directory(seams, dir);
+            sys::warn(kMetaLog, "an interrupted metadata write was rolled back", {{"path", message_path_text(meta)}});
+        }
+        return;
+    }
+    if (*present == FilePresence::Present) {
+        for (const path& backup : backups) {
+            sys::remove_file(backup);
+        }
+    }
+}
+
 void remove_committed_backup(const path& destination, const path& backup) {
     auto cleanup = [&]() -> std::expected<void, DraftIoError> {
         if (auto found = require_meta_file(destination, "committed metadata destination",
@@ -293,7 +342,7 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
     }
     const int direct = sys::rename(seams, temporary, destination);
     if (direct == 0) {
-        return {};
+        return sync_meta_folder(seams, destination);
     }
     const std::string e1 = std::strerror(direct);
 
@@ -337,14 +386,18 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
                                           temporary, destination, kDestinationLabel, "publish replacement metadata");
     if (published) {
         remove_committed_backup(destination, *backup);
-        return {};
+        return sync_meta_folder(seams, destination);
     }
     const DraftIoError& e4 = published.error();
     const std::string prefix = "could not publish replacement metadata after backing up the existing file: " + e4.message();
     auto restored = rename_beside_backup(seams, *backup, "metadata rollback backup is missing", *backup, destination,
                                          "metadata rollback destination", "restore metadata rollback backup");
     if (restored) {
-        return std::unexpected(DraftIoError(e4.kind(), prefix + "; the original metadata was restored", e4.os_error()));
+        std::string text = prefix + "; the original metadata was restored";
+        if (auto synced = sync_meta_folder(seams, destination); !synced) {
+            text += "; " + synced.error().message();
+        }
+        return std::unexpected(DraftIoError(e4.kind(), text, e4.os_error()));
     }
     return std::unexpected(DraftIoError(e4.kind(),
                                         prefix + "; restoring the original metadata failed: " +
@@ -374,6 +427,7 @@ std::expected<void, DraftIoError> write_meta(const path& root, const path& proje
     if (encoded->size() > kMaxMetaBytes) {
         return std::unexpected(DraftIoError(Kind::InvalidData, "bounded draft metadata exceeded its size limit"));
     }
+    clear_meta_leftovers(seams, d);
     auto staged = create_transactional_file(d, "meta-write", seams);
     if (!staged) {
         return std::unexpected(staged.error());
@@ -386,9 +440,12 @@ std::expected<void, DraftIoError> write_meta(const path& root, const path& proje
             return std::unexpected(DraftIoError::wrapped("write draft metadata", temporary, written.error()));
         }
         const int synced = sys::sync(seams, staged->file.get(), temporary);
-        staged->file.reset();
+        const int closed = sys::close(seams, staged->file);
         if (synced != 0) {
             return std::unexpected(DraftIoError::wrapped("sync draft metadata", temporary, synced));
+        }
+        if (closed != 0) {
+            return std::unexpected(DraftIoError::wrapped("close draft metadata", temporary, closed));
         }
         if (seams.before_recheck) {
             seams.before_recheck(commit::kMetaPublication, d);

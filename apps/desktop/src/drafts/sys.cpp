@@ -13,9 +13,8 @@
 namespace morvane::desktop::drafts::sys {
 namespace {
 
-int injected_fault(const Seams& seams, std::string_view name, const path& target) {
-    return seams.fault ? seams.fault(name, target) : 0;
-}
+// The errno a seam's error carries (its categories all hold errno values).
+int errno_of(const std::error_code& error) { return error ? error.value() : 0; }
 
 }  // namespace
 
@@ -56,69 +55,48 @@ std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size
 }
 
 int make_directory(const Seams& seams, const path& target) {
-    if (int fault = injected_fault(seams, call::kMakeDirectory, target)) {
-        return fault;
-    }
-    return ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
+    return errno_of(seams.files().make_directory(target, 0777));
 }
 
-int rename(const Seams& seams, const path& from, const path& to) {
-    if (int fault = injected_fault(seams, call::kRename, from)) {
-        return fault;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
+int rename(const Seams& seams, const path& from, const path& to) { return errno_of(seams.files().rename(from, to)); }
 
 std::expected<UniqueFd, int> create_new_file(const Seams& seams, const path& target) {
-    if (int fault = injected_fault(seams, call::kCreateFile, target)) {
-        return std::unexpected(fault);
+    auto fd = seams.files().create_exclusive(target, 0666);
+    if (!fd) {
+        return std::unexpected(errno_of(fd.error()));
     }
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return std::unexpected(errno);
-    }
-    return UniqueFd(fd);
+    return UniqueFd(*fd);
 }
 
-std::expected<void, DraftIoError> write_all(const Seams& seams, int fd, std::string_view bytes, const path& target) {
-    if (int fault = injected_fault(seams, call::kWrite, target)) {
-        return std::unexpected(DraftIoError::from_os(fault));
+std::expected<void, DraftIoError> write_all(const Seams& seams, int fd, std::string_view bytes, const path&) {
+    const std::error_code error = seams.files().write_all(fd, bytes);
+    if (error == core::FileErrc::write_zero) {
+        return std::unexpected(DraftIoError(DraftIoError::Kind::WriteZero, "failed to write whole buffer"));
     }
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::unexpected(DraftIoError::from_os(errno));
-        }
-        if (written == 0) {
-            return std::unexpected(DraftIoError(DraftIoError::Kind::WriteZero, "failed to write whole buffer"));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (error) {
+        return std::unexpected(DraftIoError::from_os(errno_of(error)));
     }
     return {};
 }
 
-int sync(const Seams& seams, int fd, const path& target) {
-    if (int fault = injected_fault(seams, call::kSync, target)) {
-        return fault;
+int sync(const Seams& seams, int fd, const path&) { return errno_of(seams.files().sync(fd)); }
+
+int close(const Seams& seams, UniqueFd& file) {
+    if (file.get() < 0) {
+        return 0;
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return errno_of(seams.files().close(file.release()));
 }
+
+int sync_directory(const Seams& seams, const path& dir) { return errno_of(seams.files().sync_directory(dir)); }
 
 int remove_file(const path& target) { return ::unlink(target.c_str()) == 0 ? 0 : errno; }
 
 int remove_empty_directory(const path& target) { return ::rmdir(target.c_str()) == 0 ? 0 : errno; }
 
 std::expected<void, int> remove_tree(const Seams& seams, const path& target) {
-    if (int fault = injected_fault(seams, call::kRemoveTree, target)) {
-        return std::unexpected(fault);
-    }
-    std::error_code error;
-    std::filesystem::remove_all(target, error);
-    if (error) {
-        return std::unexpected(error.value());
+    if (int error = errno_of(seams.files().remove_tree(target))) {
+        return std::unexpected(error);
     }
     return {};
 }

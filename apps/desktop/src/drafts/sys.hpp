@@ -1,5 +1,5 @@
 // The few system calls the draft store makes, each answering with an errno instead of throwing,
-// and each mutating one asking the seams first. Nothing here follows a final symbolic link.
+// each mutating one through the seams' file system. Nothing here follows a final symbolic link.
 #pragma once
 
 #include "drafts/draft_io_error.hpp"
@@ -44,6 +44,10 @@ std::expected<UniqueFd, int> create_new_file(const Seams& seams, const path& tar
 // Retries interrupted writes; a write that accepts nothing fails with a WriteZero error.
 std::expected<void, DraftIoError> write_all(const Seams& seams, int fd, std::string_view bytes, const path& target);
 int sync(const Seams& seams, int fd, const path& target);
+// Closes the file (nothing when already closed); a failed close can mean lost data.
+int close(const Seams& seams, UniqueFd& file);
+// Flushes the folder's entries, such as a name just renamed into it, to stable storage.
+int sync_directory(const Seams& seams, const path& dir);
 int remove_file(const path& target);
 int remove_empty_directory(const path& target);
 // Removes a directory with everything inside it, never descending through a link.
