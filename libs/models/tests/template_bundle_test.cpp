@@ -384,6 +384,25 @@ TEST_F(TemplateBundleTest, AnInstallKilledBetweenItsRenamesIsRolledBackByTheNext
     EXPECT_EQ(hidden_entries(destination.parent_path()), std::vector<std::string>{live});
 }
 
+// Loading the template of a destination that a killed install left missing puts the earlier
+// installation back first.
+TEST_F(TemplateBundleTest, LoadingAfterAKilledInstallFindsTheEarlierInstallation) {
+    const fs::path destination = scratch_ / "templates" / "trip";
+    auto first = templates::import_bundle(bundle(bundle_entries()), destination);
+    ASSERT_TRUE(first.has_value()) << first.error().message();
+    const fs::path archive = bundle(bundle_entries());
+    ASSERT_TRUE(core::testing::run_in_child([&] {
+        NoExchange killed;
+        killed.exit_at = 1;
+        (void)templates::detail::import_bundle(archive, destination, killed);
+    }));
+    ASSERT_FALSE(fs::exists(destination));
+    auto loaded = Template::load(destination / "template.morvanet");
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    EXPECT_EQ(*loaded, *first);
+    EXPECT_TRUE(hidden_entries(destination.parent_path()).empty());
+}
+
 TEST_F(TemplateBundleTest, AnInstallWhoseFoldersCannotBeSyncedFails) {
     const std::error_code io = std::make_error_code(std::errc::io_error);
     const fs::path destination = scratch_ / "templates" / "trip";

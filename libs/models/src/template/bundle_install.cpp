@@ -242,10 +242,10 @@ std::expected<void, ModelError> resolve_media_paths(Project& project, const fs::
     return {};
 }
 
-// Repairs what installs of `destination` by ended processes left beside it: an installation one
-// of them moved aside while the destination is missing is put back (it was killed between its two
-// renames), and their staging folders and other aside installations are removed. Best effort;
-// what cannot be listed or removed stays for a later install.
+}  // namespace
+
+namespace detail {
+
 void repair_destination(const fs::path& destination, core::FileSystem& files) {
     const fs::path parent = destination.parent_path();
     auto names = files.list_directory(parent);
@@ -269,6 +269,10 @@ void repair_destination(const fs::path& destination, core::FileSystem& files) {
         files.remove_tree(parent / left.name);
     }
 }
+
+}  // namespace detail
+
+namespace {
 
 // Puts the staged folder in the destination's place. An existing installation is exchanged in
 // one step where the file system can, else moved aside first and put back when the move fails.
@@ -342,7 +346,7 @@ std::expected<Template, ModelError> import_bundle(const fs::path& bundle, const 
     std::error_code made;
     fs::create_directories(target->parent_path(), made);
     if (made) return std::unexpected(invalid(made.message()));
-    repair_destination(*target, files);
+    detail::repair_destination(*target, files);
     auto staging = StagingFolder::create(*target, files);
     if (!staging) return std::unexpected(invalid(std::move(staging.error())));
 

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/persist/template_records.hpp"
 #include "morvane/models/template.hpp"
+#include "template/bundle_install.hpp"
 
 namespace morvane::models {
 namespace {
@@ -42,6 +44,15 @@ std::expected<void, TemplateSaveError> Template::save(const std::filesystem::pat
 
 std::expected<Template, ModelError> Template::load(const std::filesystem::path& path) {
     auto text = read_regular_file(path);
+    if (!text && path.has_parent_path()) {
+        // The folder holding the file may be an installed bundle that an install killed half-way
+        // left under a hidden name; put it back and read again.
+        struct stat st {};
+        if (::lstat(path.parent_path().c_str(), &st) != 0 && errno == ENOENT) {
+            templates::detail::repair_destination(path.parent_path(), core::FileSystem::real());
+            text = read_regular_file(path);
+        }
+    }
     if (!text) return invalid_file(std::move(text.error()));
     if (!core::json::is_valid_utf8(*text)) return invalid_file("stream did not contain valid UTF-8");
     auto document = core::json::parse(*text);
