@@ -216,6 +216,9 @@ std::atomic<std::uint64_t>& shared_sibling_counter() noexcept {
 }
 
 std::string sibling_name(const SiblingNaming& naming, std::string_view purpose) {
+    if (naming.make) {
+        return naming.make(purpose);
+    }
     std::atomic<std::uint64_t>& counter = naming.counter != nullptr ? *naming.counter : shared_sibling_counter();
     std::uint64_t n = counter.fetch_add(1, std::memory_order_relaxed);
     std::string name = naming.stem;
@@ -406,14 +409,17 @@ public:
         if (auto again = inspect_destination(); !again) {
             return discard_temp(std::unexpected(again.error()));
         }
-        std::error_code renamed = fs_.rename(temp_, destination_);
-        if (!renamed) {
-            if (auto synced = fs_.sync_directory(parent_)) {
-                return fail(ReplaceStage::sync_folder, synced);
-            }
-            return {};
+        if (auto installed = install(); !installed) {
+            return discard_temp(std::unexpected(std::move(installed.error())));
         }
-        return recover(renamed);
+        return {};
+    }
+
+    // Installs an already written temporary file.
+    std::expected<void, ReplaceError> install_existing(const fs::path& temp) {
+        parent_ = destination_.parent_path().empty() ? fs::path(".") : destination_.parent_path();
+        temp_ = temp;
+        return install();
     }
 
 private:
@@ -509,6 +515,23 @@ private:
         return restored;
     }
 
+    // Renames the temporary file over the destination and syncs the folder; the temporary file
+    // is the caller's to remove on failure.
+    std::expected<void, ReplaceError> install() {
+        std::error_code renamed = fs_.rename(temp_, destination_);
+        if (!renamed) {
+            if (auto synced = fs_.sync_directory(parent_)) {
+                return fail(ReplaceStage::sync_folder, synced);
+            }
+            return {};
+        }
+        return recover(renamed);
+    }
+
+    std::error_code checked(FallbackStep step, const fs::path& kept) const {
+        return options_.check ? options_.check(step, kept) : std::error_code{};
+    }
+
     // The direct rename failed: when a previous file exists, move it aside, install the new one
     // and put the previous one back if the install still fails.
     std::expected<void, ReplaceError> recover(std::error_code rename_error) {
@@ -517,30 +540,46 @@ private:
             f.error().rename_error = rename_error;
             return f;
         };
+        if (auto stopped = checked(FallbackStep::inspect_destination, {})) {
+            return failure(ReplaceStage::install_inspect_failed, stopped);
+        }
         auto status = fs_.inspect(destination_);
         if (!status) {
-            return discard_temp(failure(ReplaceStage::install_inspect_failed, status.error()));
+            return failure(ReplaceStage::install_inspect_failed, status.error());
         }
         if (!*status) {
-            return discard_temp(failure(ReplaceStage::install_destination_absent));
+            return failure(ReplaceStage::install_destination_absent);
         }
         auto backup = claim_backup();
         if (!backup) {
-            return discard_temp(failure(backup.error().first, backup.error().second));
+            auto f = failure(backup.error().stage, backup.error().error);
+            f.error().backup_path = backup.error().candidate;
+            return f;
         }
         const bool in_directory = options_.backup == BackupKind::directory_holding_original;
         const fs::path kept = in_directory ? *backup / "original" : *backup;
-        if (auto moved = fs_.rename(destination_, kept)) {
+        std::error_code moved = checked(FallbackStep::move_aside, kept);
+        if (!moved) {
+            moved = fs_.rename(destination_, kept);
+        }
+        if (moved) {
             auto f = failure(ReplaceStage::move_to_backup_failed, moved);
             if (in_directory) {
                 discard_backup_dir(f, *backup);
             }
-            return discard_temp(std::move(f));
+            return f;
         }
-        std::error_code installed = fs_.rename(temp_, destination_);
+        std::error_code installed = checked(FallbackStep::install, kept);
+        if (!installed) {
+            installed = fs_.rename(temp_, destination_);
+        }
         if (!installed) {
             std::error_code synced = fs_.sync_directory(parent_);
-            fs_.remove_file(kept);
+            if (options_.remove_backup) {
+                options_.remove_backup(kept);
+            } else {
+                fs_.remove_file(kept);
+            }
             if (in_directory) {
                 fs_.remove_directory(*backup);
             }
@@ -549,11 +588,15 @@ private:
             }
             return {};
         }
-        if (auto restored = fs_.rename(kept, destination_)) {
+        std::error_code restored = checked(FallbackStep::restore, kept);
+        if (!restored) {
+            restored = fs_.rename(kept, destination_);
+        }
+        if (restored) {
             auto f = failure(ReplaceStage::install_rollback_failed, installed);
             f.error().rollback_error = restored;
             f.error().backup_path = *backup;
-            return discard_temp(std::move(f));
+            return f;
         }
         auto f = failure(ReplaceStage::install_restored, installed);
         if (auto synced = fs_.sync_directory(parent_)) {
@@ -562,11 +605,17 @@ private:
         if (in_directory) {
             discard_backup_dir(f, *backup);
         }
-        return discard_temp(std::move(f));
+        return f;
     }
 
+    struct BackupFailure {
+        ReplaceStage stage;
+        std::error_code error;
+        fs::path candidate;
+    };
+
     // A free backup name: a renamed file needs a name nothing holds, a holding directory is created.
-    std::expected<fs::path, std::pair<ReplaceStage, std::error_code>> claim_backup() {
+    std::expected<fs::path, BackupFailure> claim_backup() {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             fs::path candidate = next_sibling("backup");
             if (options_.backup == BackupKind::directory_holding_original) {
@@ -575,19 +624,20 @@ private:
                     return candidate;
                 }
                 if (made != std::errc::file_exists) {
-                    return std::unexpected(std::pair{ReplaceStage::backup_create_failed, made});
+                    return std::unexpected(BackupFailure{ReplaceStage::backup_create_failed, made, candidate});
                 }
             } else {
                 auto status = fs_.inspect(candidate);
                 if (!status) {
-                    return std::unexpected(std::pair{ReplaceStage::backup_create_failed, status.error()});
+                    return std::unexpected(BackupFailure{ReplaceStage::backup_create_failed, status.error(), candidate});
                 }
                 if (!*status) {
                     return candidate;
                 }
             }
         }
-        return std::unexpected(std::pair{ReplaceStage::backup_exhausted, std::make_error_code(std::errc::file_exists)});
+        return std::unexpected(
+            BackupFailure{ReplaceStage::backup_exhausted, std::make_error_code(std::errc::file_exists), {}});
     }
 
     void discard_backup_dir(std::unexpected<ReplaceError>& failure, const fs::path& dir) {
@@ -612,6 +662,11 @@ private:
 std::expected<void, ReplaceError> replace_file(const fs::path& destination, std::string_view bytes,
                                                const ReplaceOptions& options) {
     return Replacement(destination, options).run(bytes);
+}
+
+std::expected<void, ReplaceError> install_file(const fs::path& temp, const fs::path& destination,
+                                               const ReplaceOptions& options) {
+    return Replacement(destination, options).install_existing(temp);
 }
 
 }  // namespace morvane::core

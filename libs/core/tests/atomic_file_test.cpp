@@ -367,6 +367,58 @@ TEST_F(AtomicFile, ASaveWhoseFolderCannotBeSyncedIsNotReportedAsDone) {
     EXPECT_EQ(read_file(target_), "new");
 }
 
+// A caller's own check before a fallback step stops that step as its own failure would, and a
+// file the caller wrote itself is installed through the same route, named as the caller names.
+TEST_F(AtomicFile, InstallingAWrittenFileWithChecksOnTheFallbackRoute) {
+    const std::error_code busy = err(std::errc::device_or_resource_busy);
+    const std::error_code stop = err(std::errc::operation_canceled);
+    struct Case {
+        const char* name;
+        morvane::core::FallbackStep stopped;
+        ReplaceStage stage;
+    };
+    for (const Case& c : {Case{"inspection", morvane::core::FallbackStep::inspect_destination,
+                               ReplaceStage::install_inspect_failed},
+                          Case{"move aside", morvane::core::FallbackStep::move_aside, ReplaceStage::move_to_backup_failed},
+                          Case{"install", morvane::core::FallbackStep::install, ReplaceStage::install_restored}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        write_file(target_, "old");
+        write_file(dir_ / "staged", "new");
+        FaultyFs faulty;
+        faulty.rename_failures = {{0, busy}};
+        std::vector<morvane::core::FallbackStep> asked;
+        ReplaceOptions o{.naming = {.make = [](std::string_view purpose) { return ".kept-" + std::string(purpose); }},
+                         .fs = &faulty,
+                         .check = [&](morvane::core::FallbackStep step, const fs::path&) {
+                             asked.push_back(step);
+                             return step == c.stopped ? stop : std::error_code{};
+                         }};
+        auto result = morvane::core::install_file(dir_ / "staged", target_, o);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().stage, c.stage);
+        EXPECT_EQ(result.error().error, stop);
+        EXPECT_EQ(read_file(target_), "old");
+        EXPECT_EQ(read_file(dir_ / "staged"), "new");  // the caller's to remove
+        EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"doc.json", "staged"}));
+        EXPECT_EQ(asked.back(), c.stage == ReplaceStage::install_restored ? morvane::core::FallbackStep::restore : c.stopped);
+    }
+    FaultyFs faulty;
+    faulty.rename_failures = {{0, busy}};
+    fs::path removed;
+    ReplaceOptions o{.naming = {.make = [](std::string_view purpose) { return ".kept-" + std::string(purpose); }},
+                     .fs = &faulty,
+                     .remove_backup = [&](const fs::path& kept) {
+                         removed = kept;
+                         fs::remove(kept);
+                     }};
+    ASSERT_TRUE(morvane::core::install_file(dir_ / "staged", target_, o));
+    EXPECT_EQ(read_file(target_), "new");
+    EXPECT_EQ(removed, dir_ / ".kept-backup");
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"doc.json"});
+}
+
 TEST_F(AtomicFile, CopyRefusesAFifoWithoutBlocking) {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(FileSystem::real().copy_file(dir_ / "fifo", dir_ / "copy"), morvane::core::FileErrc::not_regular_file);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -242,31 +243,6 @@ std::expected<void, DraftIoError> require_meta_file(const path& target, std::str
     return {};
 }
 
-// Renames `from` to `to` once the rollback backup is still a plain file and `to` is free.
-std::expected<void, DraftIoError> rename_beside_backup(const Seams& seams, const path& backup,
-                                                       std::string_view backup_missing, const path& from,
-                                                       const path& to, std::string_view to_label,
-                                                       std::string_view action) {
-    if (auto found = require_meta_file(backup, kBackupLabel, backup_missing); !found) {
-        return found;
-    }
-    if (auto free = ensure_meta_absent(to, to_label); !free) {
-        return free;
-    }
-    if (int error = sys::rename(seams, from, to)) {
-        return std::unexpected(DraftIoError::wrapped(action, to, error));
-    }
-    return {};
-}
-
-// A renamed name is durable only once its folder is synced.
-std::expected<void, DraftIoError> sync_meta_folder(const Seams& seams, const path& destination) {
-    if (int error = sys::sync_directory(seams, destination.parent_path())) {
-        return std::unexpected(DraftIoError::wrapped("sync draft metadata folder", destination.parent_path(), error));
-    }
-    return {};
-}
-
 // Clears what writes by ended processes left in the draft directory: their staged files, and
 // their rollback backups once "meta.json" is present. A write killed between moving "meta.json"
 // aside and publishing left it missing with one backup: that backup is put back first. Best
@@ -340,70 +316,127 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
     if (auto found = require_meta_file(temporary, kTemporaryLabel, "metadata temporary file does not exist"); !found) {
         return found;
     }
-    const int direct = sys::rename(seams, temporary, destination);
-    if (direct == 0) {
-        return sync_meta_folder(seams, destination);
-    }
-    const std::string e1 = std::strerror(direct);
-
-    auto existing = inspect_meta_path(destination, kDestinationLabel);
-    if (!existing) {
-        return std::unexpected(existing.error());
-    }
-    if (*existing == FilePresence::Missing) {
-        return std::unexpected(DraftIoError::wrapped("publish draft metadata with atomic rename", destination, direct));
-    }
-    auto backup = allocate_meta_backup(destination);
-    if (!backup) {
-        return std::unexpected(DraftIoError(backup.error().kind(),
-                                            "atomic metadata replacement failed (" + e1 +
-                                                "); could not allocate a rollback backup: " + backup.error().message(),
-                                            backup.error().os_error()));
-    }
-    if (auto found = require_meta_file(temporary, kTemporaryLabel,
-                                       "metadata temporary file disappeared before fallback publication");
-        !found) {
-        return found;
-    }
-    if (auto found = require_meta_file(destination, kDestinationLabel,
-                                       "metadata destination disappeared before fallback publication");
-        !found) {
-        return found;
-    }
-    if (auto free = ensure_meta_absent(*backup, kBackupLabel); !free) {
-        return free;
-    }
-    if (int moved = sys::rename(seams, destination, *backup)) {
-        const auto e3 = DraftIoError::from_os(moved);
-        return std::unexpected(DraftIoError(e3.kind(),
-                                            "atomic metadata replacement failed (" + e1 +
-                                                "); moving the existing metadata to a rollback backup also failed: " +
-                                                e3.message() + "; the existing metadata was left in place",
-                                            moved));
-    }
-
-    auto published = rename_beside_backup(seams, *backup, "metadata rollback backup disappeared before publication",
-                                          temporary, destination, kDestinationLabel, "publish replacement metadata");
-    if (published) {
-        remove_committed_backup(destination, *backup);
-        return sync_meta_folder(seams, destination);
-    }
-    const DraftIoError& e4 = published.error();
-    const std::string prefix = "could not publish replacement metadata after backing up the existing file: " + e4.message();
-    auto restored = rename_beside_backup(seams, *backup, "metadata rollback backup is missing", *backup, destination,
-                                         "metadata rollback destination", "restore metadata rollback backup");
-    if (restored) {
-        std::string text = prefix + "; the original metadata was restored";
-        if (auto synced = sync_meta_folder(seams, destination); !synced) {
-            text += "; " + synced.error().message();
+    // The checks each step of the fallback makes right before it, and what stopped a step.
+    std::map<core::FallbackStep, DraftIoError> stopped;
+    auto check = [&](core::FallbackStep step, const path& backup) -> std::error_code {
+        auto result = [&]() -> std::expected<void, DraftIoError> {
+            switch (step) {
+                case core::FallbackStep::inspect_destination:
+                    if (auto existing = inspect_meta_path(destination, kDestinationLabel); !existing) {
+                        return std::unexpected(existing.error());
+                    }
+                    return {};
+                case core::FallbackStep::move_aside:
+                    if (auto found = require_meta_file(temporary, kTemporaryLabel,
+                                                       "metadata temporary file disappeared before fallback publication");
+                        !found) {
+                        return found;
+                    }
+                    if (auto found = require_meta_file(destination, kDestinationLabel,
+                                                       "metadata destination disappeared before fallback publication");
+                        !found) {
+                        return found;
+                    }
+                    return ensure_meta_absent(backup, kBackupLabel);
+                case core::FallbackStep::install:
+                    if (auto found = require_meta_file(backup, kBackupLabel,
+                                                       "metadata rollback backup disappeared before publication");
+                        !found) {
+                        return found;
+                    }
+                    return ensure_meta_absent(destination, kDestinationLabel);
+                case core::FallbackStep::restore:
+                    if (auto found = require_meta_file(backup, kBackupLabel, "metadata rollback backup is missing");
+                        !found) {
+                        return found;
+                    }
+                    return ensure_meta_absent(destination, "metadata rollback destination");
+            }
+            return {};
+        }();
+        if (!result) {
+            stopped.insert_or_assign(step, result.error());
+            return std::make_error_code(std::errc::operation_canceled);
         }
-        return std::unexpected(DraftIoError(e4.kind(), text, e4.os_error()));
+        return {};
+    };
+    const core::ReplaceOptions options{
+        .naming = {.make = [](std::string_view) { return ".meta-backup-" + unique_name_suffix(); }},
+        .backup = core::BackupKind::renamed_file,
+        .fs = &seams.files(),
+        .check = check,
+        .remove_backup = [&](const path& backup) { remove_committed_backup(destination, backup); },
+    };
+    auto installed = core::install_file(temporary, destination, options);
+    if (installed) {
+        return {};
     }
-    return std::unexpected(DraftIoError(e4.kind(),
-                                        prefix + "; restoring the original metadata failed: " +
-                                            restored.error().message() + "; the original metadata was retained at '" +
-                                            message_path_text(*backup) + "'",
-                                        e4.os_error()));
+    const core::ReplaceError& e = installed.error();
+    const std::string e1 = e.rename_error.message();
+    const auto os = [](const std::error_code& error) { return error.value(); };
+    auto replacement_failed = [&](const DraftIoError& cause, std::string_view what, std::string_view rest) {
+        return std::unexpected(DraftIoError(cause.kind(),
+                                            "atomic metadata replacement failed (" + e1 + "); " + std::string(what) +
+                                                cause.message() + std::string(rest),
+                                            cause.os_error()));
+    };
+    switch (e.stage) {
+        case core::ReplaceStage::install_inspect_failed:
+            if (auto it = stopped.find(core::FallbackStep::inspect_destination); it != stopped.end()) {
+                return std::unexpected(it->second);
+            }
+            return std::unexpected(DraftIoError::wrapped("inspect metadata file", destination, os(e.error)));
+        case core::ReplaceStage::install_destination_absent:
+            return std::unexpected(
+                DraftIoError::wrapped("publish draft metadata with atomic rename", destination, os(e.rename_error)));
+        case core::ReplaceStage::backup_create_failed:
+            return replacement_failed(DraftIoError::wrapped("inspect prospective metadata rollback backup",
+                                                            e.backup_path, os(e.error)),
+                                      "could not allocate a rollback backup: ", "");
+        case core::ReplaceStage::backup_exhausted:
+            return replacement_failed(
+                DraftIoError(Kind::AlreadyExists, "could not allocate a unique metadata rollback backup"),
+                "could not allocate a rollback backup: ", "");
+        case core::ReplaceStage::move_to_backup_failed:
+            if (auto it = stopped.find(core::FallbackStep::move_aside); it != stopped.end()) {
+                return std::unexpected(it->second);
+            }
+            return replacement_failed(DraftIoError::from_os(os(e.error)),
+                                      "moving the existing metadata to a rollback backup also failed: ",
+                                      "; the existing metadata was left in place");
+        case core::ReplaceStage::install_restored:
+        case core::ReplaceStage::install_rollback_failed: {
+            // A check that stopped the publication or the restore is that step's failure.
+            auto install_stop = stopped.find(core::FallbackStep::install);
+            auto restore_stop = stopped.find(core::FallbackStep::restore);
+            const DraftIoError e4 = install_stop != stopped.end()
+                                        ? install_stop->second
+                                        : DraftIoError::wrapped("publish replacement metadata", destination, os(e.error));
+            std::string text =
+                "could not publish replacement metadata after backing up the existing file: " + e4.message();
+            if (e.stage == core::ReplaceStage::install_restored) {
+                text += "; the original metadata was restored";
+                if (e.rollback_sync_error) {
+                    text += "; " + DraftIoError::wrapped("sync draft metadata folder", destination.parent_path(),
+                                                         os(*e.rollback_sync_error))
+                                       .message();
+                }
+            } else {
+                const DraftIoError e5 = restore_stop != stopped.end()
+                                            ? restore_stop->second
+                                            : DraftIoError::wrapped("restore metadata rollback backup", destination,
+                                                                    os(e.rollback_error));
+                text += "; restoring the original metadata failed: " + e5.message() +
+                        "; the original metadata was retained at '" + message_path_text(e.backup_path) + "'";
+            }
+            return std::unexpected(DraftIoError(e4.kind(), text, e4.os_error()));
+        }
+        case core::ReplaceStage::sync_folder:
+            return std::unexpected(
+                DraftIoError::wrapped("sync draft metadata folder", destination.parent_path(), os(e.error)));
+        default:
+            return std::unexpected(DraftIoError(Kind::Other, e.message()));
+    }
 }
 
 std::expected<void, DraftIoError> write_meta(const path& root, const path& project, std::string_view name,

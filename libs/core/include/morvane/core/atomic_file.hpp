@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ std::atomic<std::uint64_t>& shared_sibling_counter() noexcept;
 // of `counter` (every candidate of every purpose takes a fresh value).
 struct SiblingNaming {
     std::string stem;
+    // Names of another form: the whole name of a candidate for a purpose (used instead of the
+    // stem, the process id and the counter).
+    std::function<std::string(std::string_view purpose)> make;
     std::atomic<std::uint64_t>* counter = &shared_sibling_counter();
     // The stem names one target (".config.toml.morvane-"), so a leftover of this naming can only
     // be that target's; otherwise the folder's targets share the names.
@@ -107,12 +111,27 @@ enum class BackupKind {
     directory_holding_original  // moved into a new "backup" sibling directory as "original"
 };
 
+// The points of the route after a failed direct rename at which a caller may check its own
+// picture of the folder, which another process may have changed, and stop the route.
+enum class FallbackStep {
+    inspect_destination,  // before the destination is inspected
+    move_aside,           // a backup name is claimed; before the destination is moved to it
+    install,              // before the new file is renamed over the destination
+    restore,              // before the previous file is put back
+};
+
 struct ReplaceOptions {
     SiblingNaming naming;
     BackupKind backup = BackupKind::renamed_file;
     // Mode of a file that did not exist before; an existing file keeps its own permission bits.
     unsigned new_file_mode = 0666;
     FileSystem* fs = nullptr;  // the real file system when null
+    // Asked at each fallback step with the previous file's place in the backup (empty before one
+    // is claimed); an error stops the step as if its own call had failed with it.
+    std::function<std::error_code(FallbackStep step, const std::filesystem::path& kept)> check;
+    // Removes the backup once the new file is installed, instead of a plain removal that ignores
+    // failures.
+    std::function<void(const std::filesystem::path& kept)> remove_backup;
 };
 
 // The step at which a replacement stopped; the error fields it fills are noted.
@@ -130,7 +149,7 @@ enum class ReplaceStage {
     sync_folder,               // error: the new file is in place but its name may not be durable
     install_destination_absent,  // rename_error
     install_inspect_failed,    // rename_error, error (the inspection's)
-    backup_create_failed,      // rename_error, error
+    backup_create_failed,      // rename_error, error, backup_path (the candidate)
     backup_exhausted,          // rename_error
     move_to_backup_failed,     // rename_error, error
     install_restored,          // rename_error, error (the install after the backup)
@@ -162,6 +181,13 @@ struct ReplaceError {
 // siblings and the later rename wins.
 std::expected<void, ReplaceError> replace_file(const std::filesystem::path& destination, std::string_view bytes,
                                                const ReplaceOptions& options);
+
+// Installs `temp`, a file already written in full, synced and closed beside `destination`, over
+// it: the rename, its fallback through a backup, the rollback and the folder sync of
+// replace_file, without its checks of the destination or its leftover clearing. The temporary
+// file is left to the caller when the install fails.
+std::expected<void, ReplaceError> install_file(const std::filesystem::path& temp,
+                                               const std::filesystem::path& destination, const ReplaceOptions& options);
 
 }  // namespace morvane::core
 
