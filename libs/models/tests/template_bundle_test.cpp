@@ -345,6 +345,17 @@ private:
     int renames_ = 0;
 };
 
+// Installs `archive` over `destination` in a process that ends between moving the earlier
+// installation aside and moving the new one in, as a killed one would.
+void kill_install_between_renames(const fs::path& archive, const fs::path& destination) {
+    ASSERT_TRUE(core::testing::run_in_child([&] {
+        NoExchange killed;
+        killed.exit_at = 1;
+        (void)templates::detail::import_bundle(archive, destination, killed);
+    }));
+    ASSERT_FALSE(fs::exists(destination));
+}
+
 TEST_F(TemplateBundleTest, WithoutAnExchangingRenameTheEarlierInstallationIsMovedAsideAndRemoved) {
     const fs::path destination = installed_destination();
     NoExchange files;
@@ -367,13 +378,7 @@ TEST_F(TemplateBundleTest, WithoutAnExchangingRenameTheEarlierInstallationIsMove
 TEST_F(TemplateBundleTest, AnInstallKilledBetweenItsRenamesIsRolledBackByTheNext) {
     const fs::path destination = installed_destination();
     const auto before = listing(destination);
-    const fs::path archive = bundle(bundle_entries());
-    ASSERT_TRUE(core::testing::run_in_child([&] {
-        NoExchange killed;
-        killed.exit_at = 1;
-        (void)templates::detail::import_bundle(archive, destination, killed);
-    }));
-    ASSERT_FALSE(fs::exists(destination));
+    kill_install_between_renames(bundle(bundle_entries()), destination);
     ASSERT_EQ(hidden_entries(destination.parent_path()).size(), 2u);  // the new and the earlier installation
 
     const std::string live = ".morvane-bundle-new-trip-" + std::to_string(::getpid()) + "-900000";
@@ -390,13 +395,7 @@ TEST_F(TemplateBundleTest, LoadingAfterAKilledInstallFindsTheEarlierInstallation
     const fs::path destination = scratch_ / "templates" / "trip";
     auto first = templates::import_bundle(bundle(bundle_entries()), destination);
     ASSERT_TRUE(first.has_value()) << first.error().message();
-    const fs::path archive = bundle(bundle_entries());
-    ASSERT_TRUE(core::testing::run_in_child([&] {
-        NoExchange killed;
-        killed.exit_at = 1;
-        (void)templates::detail::import_bundle(archive, destination, killed);
-    }));
-    ASSERT_FALSE(fs::exists(destination));
+    kill_install_between_renames(bundle(bundle_entries()), destination);
     auto loaded = Template::load(destination / "template.morvanet");
     ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
     EXPECT_EQ(*loaded, *first);
