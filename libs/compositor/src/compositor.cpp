@@ -20,26 +20,30 @@ namespace morvane::compositor {
 using namespace detail;
 
 struct Compositor::Impl {
-    explicit Impl(const GpuContext& context)
-        : device(context.device()),
-          pipelines(device),
-          passes(device),
-          frame(device),
-          owner(std::this_thread::get_id()) {}
+    explicit Impl(const GpuContext& context) : device(context.device()), owner(std::this_thread::get_id()) {
+        if (auto built = build(); !built) {
+            failure = built.error();
+        }
+    }
 
-    std::expected<void, CompositorError> render(const FrameSize& size, std::span<const FrameItem> items,
-                                                FrameSink& sink);
-    std::expected<void, CompositorError> draw_items(std::span<const FrameItem> items);
-    std::expected<void, CompositorError> draw_item(const FrameItem& item);
+    Result<void> build();
+    Result<void> render(const FrameSize& size, std::span<const FrameItem> items, FrameSink& sink);
+    Result<void> make_targets(std::uint32_t width, std::uint32_t height);
+    Result<void> record_and_submit(const FrameSize& size, std::span<const FrameItem> items);
+    Result<void> draw_item(const FrameItem& item);
     Texture& target(Target which);
     void record_readback();
-    bool read_back(FrameSink& sink);
+    Result<void> read_back(FrameSink& sink);
 
     DevicePtr device;
-    LayerPipelines pipelines;
-    PassPipelines passes;
-    FrameResources frame;
+    std::unique_ptr<LayerPipelines> pipelines;
+    std::unique_ptr<PassPipelines> passes;
+    std::unique_ptr<FrameResources> frame;
     LutTextureCache luts;
+    BitmapTextureCache bitmaps;
+    // Set when the programs could not be built or the device was lost: every later frame
+    // returns it without touching the device.
+    std::optional<CompositorError> failure;
     std::optional<CanvasTarget> canvas;
     std::optional<OffscreenPool> pool;
     std::uint64_t canvas_generation = 0;
@@ -59,6 +63,12 @@ std::expected<void, CompositorError> Compositor::render(const FrameSize& size, s
 
 std::size_t Compositor::lut_cache_size() const { return impl_->luts.size(); }
 
+std::size_t Compositor::bitmap_cache_size() const { return impl_->bitmaps.size(); }
+
+bool Compositor::device_lost() const noexcept {
+    return impl_->failure && impl_->failure->kind() == CompositorError::Kind::DeviceLost;
+}
+
 std::optional<CanvasInfo> Compositor::canvas_info() const {
     if (!impl_->canvas) {
         return std::nullopt;
@@ -67,64 +77,118 @@ std::optional<CanvasInfo> Compositor::canvas_info() const {
     return CanvasInfo{c.width, c.height, c.padded_row_bytes, impl_->canvas_generation, impl_->pool_generation};
 }
 
-std::expected<void, CompositorError> Compositor::Impl::render(const FrameSize& size, std::span<const FrameItem> items,
-                                                              FrameSink& sink) {
+Result<void> Compositor::Impl::build() {
+    auto layer_programs = LayerPipelines::create(device);
+    if (!layer_programs) {
+        return std::unexpected(layer_programs.error());
+    }
+    pipelines = std::move(*layer_programs);
+    auto pass_programs = PassPipelines::create(device);
+    if (!pass_programs) {
+        return std::unexpected(pass_programs.error());
+    }
+    passes = std::move(*pass_programs);
+    auto frame_resources = FrameResources::create(device);
+    if (!frame_resources) {
+        return std::unexpected(frame_resources.error());
+    }
+    frame = std::move(*frame_resources);
+    return {};
+}
+
+Result<void> Compositor::Impl::render(const FrameSize& size, std::span<const FrameItem> items, FrameSink& sink) {
     assert(std::this_thread::get_id() == owner);
+    if (failure) {
+        return std::unexpected(*failure);
+    }
     const std::uint32_t w = size.width;
     const std::uint32_t h = size.height;
-    // A canvas beyond the device's texture limit cannot be made; refuse it like an empty one.
+    // A canvas beyond the device's texture limit or memory cannot be made; refuse it like an
+    // empty one, before anything is allocated.
     const std::uint32_t limit = device->max_texture_dimension_2d();
-    if (w == 0 || h == 0 || w > limit || h > limit) {
+    if (w == 0 || h == 0 || w > limit || h > limit || !canvas_fits(*device, w, h)) {
         return std::unexpected(CompositorError::invalid_canvas(w, h));
     }
+    auto result = make_targets(w, h);
+    if (result) {
+        result = record_and_submit(size, items);
+    }
+    if (result) {
+        result = frame->wait();
+        if (!result) {
+            // The next frame starts from a fresh canvas and readback buffer.
+            canvas.reset();
+        }
+    }
+    if (result) {
+        result = read_back(sink);
+    }
+    if (!result && result.error().kind() == CompositorError::Kind::DeviceLost) {
+        failure = result.error();
+    }
+    if (!result && result.error().kind() == CompositorError::Kind::GpuCall) {
+        // Memory may be what the device lacked: the next frame uploads what it needs afresh.
+        bitmaps.clear();
+    }
+    return result;
+}
+
+Result<void> Compositor::Impl::make_targets(std::uint32_t w, std::uint32_t h) {
     if (!canvas || canvas->width != w || canvas->height != h) {
         canvas.reset();
-        canvas.emplace(device, w, h);
+        auto made = CanvasTarget::create(device, w, h);
+        if (!made) {
+            return std::unexpected(made.error());
+        }
+        canvas.emplace(std::move(*made));
         ++canvas_generation;
     }
     if (!pool || pool->width != w || pool->height != h) {
         pool.reset();
-        pool.emplace(device, w, h);
+        auto made = OffscreenPool::create(device, w, h);
+        if (!made) {
+            return std::unexpected(made.error());
+        }
+        pool.emplace(std::move(*made));
         ++pool_generation;
-    }
-
-    frame.begin();
-    // Uploads of new LUTs go ahead of every pass of the frame.
-    luts.update(frame, items);
-    frame.begin_label("morvane.clear");
-    const VkClearColorValue clear{{size.clear[0] / 255.0f, size.clear[1] / 255.0f, size.clear[2] / 255.0f,
-                                   size.clear[3] / 255.0f}};
-    begin_pass(frame, canvas->texture, clear, "morvane.clear");
-    end_pass(frame);
-    frame.end_label();
-
-    if (auto drawn = draw_items(items); !drawn) {
-        frame.abandon();
-        luts.abandon_frame();
-        return drawn;
-    }
-    record_readback();
-    if (!frame.submit()) {
-        frame.abandon();
-        luts.abandon_frame();
-        canvas.reset();
-        return std::unexpected(CompositorError::buffer_map());
-    }
-    luts.commit_frame();
-    if (!frame.wait() || !read_back(sink)) {
-        // The next frame starts from a fresh canvas and readback buffer.
-        canvas.reset();
-        return std::unexpected(CompositorError::buffer_map());
     }
     return {};
 }
 
-std::expected<void, CompositorError> Compositor::Impl::draw_items(std::span<const FrameItem> items) {
+Result<void> Compositor::Impl::record_and_submit(const FrameSize& size, std::span<const FrameItem> items) {
+    if (auto begun = frame->begin(); !begun) {
+        return begun;
+    }
+    bitmaps.begin_frame();
+    // Nothing recorded into an abandoned frame reaches the GPU, and no cache keeps what it made.
+    const auto abandon = [&](const CompositorError& error) {
+        frame->abandon();
+        luts.abandon_frame();
+        bitmaps.abandon_frame();
+        return std::unexpected(error);
+    };
+    // Uploads of new LUTs go ahead of every pass of the frame.
+    if (auto updated = luts.update(*frame, items); !updated) {
+        return abandon(updated.error());
+    }
+    frame->begin_label("morvane.clear");
+    const VkClearColorValue clear{{size.clear[0] / 255.0f, size.clear[1] / 255.0f, size.clear[2] / 255.0f,
+                                   size.clear[3] / 255.0f}};
+    begin_pass(*frame, canvas->texture, clear, "morvane.clear");
+    end_pass(*frame);
+    frame->end_label();
+
     for (const FrameItem& item : items) {
         if (auto drawn = draw_item(item); !drawn) {
-            return drawn;
+            return abandon(drawn.error());
         }
     }
+    record_readback();
+    if (auto submitted = frame->submit(); !submitted) {
+        canvas.reset();
+        return abandon(submitted.error());
+    }
+    luts.commit_frame();
     return {};
 }
 
@@ -140,11 +204,11 @@ Texture& Compositor::Impl::target(Target which) {
     return canvas->texture;
 }
 
-std::expected<void, CompositorError> Compositor::Impl::draw_item(const FrameItem& item) {
+Result<void> Compositor::Impl::draw_item(const FrameItem& item) {
     const std::vector<PassStep> steps = plan_item(item);
     // Every layer of the item is prepared (its uploads recorded) before the item's first pass.
     const auto prepare = [&](const Layer& layer) {
-        return prepare_layer(frame, pipelines, canvas->width, canvas->height, layer);
+        return prepare_layer(*frame, *pipelines, bitmaps, canvas->width, canvas->height, layer);
     };
     std::optional<PreparedLayer> main;
     std::optional<PreparedLayer> outgoing;
@@ -189,9 +253,9 @@ std::expected<void, CompositorError> Compositor::Impl::draw_item(const FrameItem
             const std::optional<VkClearColorValue> clear =
                 step.kind == StepKind::DrawDirect ? std::nullopt
                                                   : std::optional<VkClearColorValue>(VkClearColorValue{});
-            begin_pass(frame, target(step.output), clear, step_pass_label(step));
-            draw_layer(frame, pipelines, *layer);
-            end_pass(frame);
+            begin_pass(*frame, target(step.output), clear, step_pass_label(step));
+            draw_layer(*frame, *pipelines, *layer);
+            end_pass(*frame);
             continue;
         }
         PassData data;
@@ -200,14 +264,18 @@ std::expected<void, CompositorError> Compositor::Impl::draw_item(const FrameItem
             data.lut = luts.find(lut->key);
             assert(data.lut != nullptr);
         }
-        record_pass(frame, passes, step, target(step.input),
-                    step.second == Target::None ? nullptr : &target(step.second), target(step.output), data);
+        if (auto recorded = record_pass(*frame, *passes, step, target(step.input),
+                                        step.second == Target::None ? nullptr : &target(step.second),
+                                        target(step.output), data);
+            !recorded) {
+            return recorded;
+        }
     }
     return {};
 }
 
 void Compositor::Impl::record_readback() {
-    const VkCommandBuffer cmd = frame.cmd();
+    const VkCommandBuffer cmd = frame->cmd();
     canvas->texture.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     VkBufferImageCopy region{};
     region.bufferOffset = 0;
@@ -233,20 +301,24 @@ void Compositor::Impl::record_readback() {
     vkCmdPipelineBarrier2(cmd, &dependency);
 }
 
-bool Compositor::Impl::read_back(FrameSink& sink) {
+Result<void> Compositor::Impl::read_back(FrameSink& sink) {
     const CanvasTarget& c = *canvas;
-    c.readback.invalidate();
+    if (auto visible = c.readback.invalidate(); !visible) {
+        canvas.reset();
+        return visible;
+    }
     const std::span<std::uint8_t> out = sink.reserve(c.width, c.height);
     const std::size_t row_bytes = std::size_t{c.width} * 4;
     if (out.size() != row_bytes * c.height) {
-        return false;
+        canvas.reset();
+        return std::unexpected(CompositorError::buffer_map());
     }
     // The padding at the end of each source row stays behind.
     const std::byte* src = c.readback.mapped();
     for (std::uint32_t row = 0; row < c.height; ++row) {
         std::memcpy(out.data() + row * row_bytes, src + std::size_t{row} * c.padded_row_bytes, row_bytes);
     }
-    return true;
+    return {};
 }
 
 }  // namespace morvane::compositor

@@ -1,10 +1,7 @@
 #include "device.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
-
-#include "morvane/core/log.hpp"
 
 namespace morvane::compositor::detail {
 
@@ -30,8 +27,8 @@ void Device::name(VkObjectType type, std::uint64_t handle, std::string_view labe
     set_object_name(device, &info);
 }
 
-std::uint32_t Device::memory_type(std::uint32_t bits, VkMemoryPropertyFlags required,
-                                  VkMemoryPropertyFlags preferred) const {
+Result<std::uint32_t> Device::memory_type(std::uint32_t bits, VkMemoryPropertyFlags required,
+                                          VkMemoryPropertyFlags preferred) const {
     std::uint32_t fallback = UINT32_MAX;
     for (std::uint32_t i = 0; i < memory.memoryTypeCount; ++i) {
         const VkMemoryPropertyFlags flags = memory.memoryTypes[i].propertyFlags;
@@ -46,9 +43,45 @@ std::uint32_t Device::memory_type(std::uint32_t bits, VkMemoryPropertyFlags requ
         }
     }
     if (fallback == UINT32_MAX) {
-        fatal(VK_ERROR_OUT_OF_DEVICE_MEMORY, "no suitable memory type");
+        return std::unexpected(gpu_error(VK_ERROR_OUT_OF_DEVICE_MEMORY, "vkAllocateMemory"));
     }
     return fallback;
+}
+
+VkDeviceSize Device::heap_size(std::uint32_t memory_type_index) const noexcept {
+    return memory.memoryHeaps[memory.memoryTypes[memory_type_index].heapIndex].size;
+}
+
+VkResult Device::allocate_memory(const VkMemoryAllocateInfo& info, VkDeviceMemory* out) const {
+    if (refuse_countdown_ != 0 && --refuse_countdown_ == 0) {
+        return refusal_;
+    }
+    if (max_allocation_size != 0 && info.allocationSize > max_allocation_size) {
+        return VK_ERROR_OUT_OF_DEVICE_MEMORY;
+    }
+    const std::uint32_t heap = memory.memoryTypes[info.memoryTypeIndex].heapIndex;
+    const VkDeviceSize size = memory.memoryHeaps[heap].size;
+    std::atomic<VkDeviceSize>& used = heap_used_[heap];
+    VkDeviceSize before = used.load(std::memory_order_relaxed);
+    do {
+        if (info.allocationSize > size - std::min(before, size)) {
+            return VK_ERROR_OUT_OF_DEVICE_MEMORY;
+        }
+    } while (!used.compare_exchange_weak(before, before + info.allocationSize, std::memory_order_relaxed));
+    const VkResult result = vkAllocateMemory(device, &info, nullptr, out);
+    if (result != VK_SUCCESS) {
+        used.fetch_sub(info.allocationSize, std::memory_order_relaxed);
+    }
+    return result;
+}
+
+void Device::free_memory(VkDeviceMemory memory_handle, const VkMemoryAllocateInfo& info) const {
+    if (memory_handle == VK_NULL_HANDLE) {
+        return;
+    }
+    vkFreeMemory(device, memory_handle, nullptr);
+    heap_used_[memory.memoryTypes[info.memoryTypeIndex].heapIndex].fetch_sub(info.allocationSize,
+                                                                              std::memory_order_relaxed);
 }
 
 std::string result_text(VkResult result) {
@@ -78,11 +111,11 @@ std::string result_text(VkResult result) {
     }
 }
 
-void fatal(VkResult result, std::string_view what) {
-    const std::string text = std::string(what) + " failed: " + result_text(result);
-    core::logger("morvane_compositor::gpu")->critical("{}", text);
-    std::fprintf(stderr, "fatal GPU error: %s\n", text.c_str());
-    std::abort();
+CompositorError gpu_error(VkResult result, std::string_view call) {
+    if (result == VK_ERROR_DEVICE_LOST) {
+        return CompositorError::device_lost(std::string(call));
+    }
+    return CompositorError::gpu_call(std::string(call), result_text(result));
 }
 
 }  // namespace morvane::compositor::detail

@@ -1,14 +1,22 @@
 // The Vulkan objects behind a GpuContext and the small helpers every GPU file uses: result
-// texts, fatal checks for failures that only exhaustion can cause, memory types and labels.
+// texts, failed calls as error values, memory allocation, memory types and labels.
 #pragma once
 
 #include <vulkan/vulkan.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
+#include "morvane/compositor/error.hpp"
+
 namespace morvane::compositor::detail {
+
+template <class T>
+using Result = std::expected<T, CompositorError>;
 
 struct Device {
     VkInstance instance = VK_NULL_HANDLE;
@@ -38,22 +46,48 @@ struct Device {
 
     // A memory type allowed by `bits` with all `required` flags, preferring one that also has
     // `preferred`.
-    std::uint32_t memory_type(std::uint32_t bits, VkMemoryPropertyFlags required,
-                              VkMemoryPropertyFlags preferred) const;
+    Result<std::uint32_t> memory_type(std::uint32_t bits, VkMemoryPropertyFlags required,
+                                      VkMemoryPropertyFlags preferred) const;
+
+    // Every device memory of the compositor comes from here. A request larger than one
+    // allocation may be, or than its heap has left of what this device already holds, is
+    // refused as the driver would refuse it: a CPU driver would otherwise take it from the
+    // system until the process is killed.
+    VkResult allocate_memory(const VkMemoryAllocateInfo& info, VkDeviceMemory* memory) const;
+    // Frees what allocate_memory gave, of the size it was asked for.
+    void free_memory(VkDeviceMemory memory, const VkMemoryAllocateInfo& info) const;
+    // The bytes a heap has in all.
+    VkDeviceSize heap_size(std::uint32_t memory_type_index) const noexcept;
+
+    // Faults the driver cannot be made to show: the n-th allocation from now (1 = the next) is
+    // refused with `result`; 0 refuses none. Renderer thread.
+    void refuse_allocation(std::uint64_t nth, VkResult result = VK_ERROR_OUT_OF_DEVICE_MEMORY) const noexcept {
+        refuse_countdown_ = nth;
+        refusal_ = result;
+    }
 
     std::uint32_t max_texture_dimension_2d() const noexcept { return properties.limits.maxImageDimension2D; }
+
+    VkDeviceSize max_allocation_size = 0;  // 0 when the driver does not say
+
+private:
+    mutable std::uint64_t refuse_countdown_ = 0;
+    mutable VkResult refusal_ = VK_ERROR_OUT_OF_DEVICE_MEMORY;
+    mutable std::array<std::atomic<VkDeviceSize>, VK_MAX_MEMORY_HEAPS> heap_used_{};
 };
 
 // "VK_ERROR_DEVICE_LOST" and the like.
 std::string result_text(VkResult result);
 
-// For calls that can only fail by exhaustion or a lost device on valid input: such a failure
-// is fatal, as an allocation failure is everywhere in the system.
-[[noreturn]] void fatal(VkResult result, std::string_view what);
-inline void check(VkResult result, std::string_view what) {
+// The error of a failed call: a lost device is a kind of its own, so the owner knows to start
+// over with a new device.
+CompositorError gpu_error(VkResult result, std::string_view call);
+
+[[nodiscard]] inline Result<void> check(VkResult result, std::string_view call) {
     if (result != VK_SUCCESS) {
-        fatal(result, what);
+        return std::unexpected(gpu_error(result, call));
     }
+    return {};
 }
 
 }  // namespace morvane::compositor::detail

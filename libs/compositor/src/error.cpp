@@ -12,6 +12,8 @@ std::string CompositorError::message() const {
         case Kind::UnsupportedFrame: return "unsupported frame format: " + message_;
         case Kind::MalformedFrame: return "malformed frame: " + message_;
         case Kind::BufferMap: return "GPU buffer map failed";
+        case Kind::GpuCall: return "GPU call failed: " + message_ + " returned " + result_;
+        case Kind::DeviceLost: return "GPU device lost: " + message_ + " returned " + result_;
     }
     return message_;
 }

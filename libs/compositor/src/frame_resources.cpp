@@ -18,19 +18,33 @@ FrameResources::FrameResources(DevicePtr device)
       staging_(device_, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
                std::max<VkDeviceSize>(device_->properties.limits.optimalBufferCopyOffsetAlignment, 16), STAGING_CHUNK,
                "morvane.staging"),
-      descriptors_(device_) {
+      descriptors_(device_) {}
+
+Result<std::unique_ptr<FrameResources>> FrameResources::create(DevicePtr device) {
+    std::unique_ptr<FrameResources> made(new FrameResources(std::move(device)));
+    const Device& d = *made->device_;
     VkCommandPoolCreateInfo pool_info{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-    pool_info.queueFamilyIndex = device_->queue_family;
-    check(vkCreateCommandPool(device_->device, &pool_info, nullptr, &pool_), "vkCreateCommandPool");
+    pool_info.queueFamilyIndex = d.queue_family;
+    if (auto ok = check(vkCreateCommandPool(d.device, &pool_info, nullptr, &made->pool_), "vkCreateCommandPool");
+        !ok) {
+        made->pool_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
     VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    alloc.commandPool = pool_;
+    alloc.commandPool = made->pool_;
     alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     alloc.commandBufferCount = 1;
-    check(vkAllocateCommandBuffers(device_->device, &alloc, &cmd_), "vkAllocateCommandBuffers");
-    device_->name(cmd_, VK_OBJECT_TYPE_COMMAND_BUFFER, "morvane.encoder");
+    if (auto ok = check(vkAllocateCommandBuffers(d.device, &alloc, &made->cmd_), "vkAllocateCommandBuffers"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    d.name(made->cmd_, VK_OBJECT_TYPE_COMMAND_BUFFER, "morvane.encoder");
     VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    check(vkCreateFence(device_->device, &fence_info, nullptr, &fence_), "vkCreateFence");
+    if (auto ok = check(vkCreateFence(d.device, &fence_info, nullptr, &made->fence_), "vkCreateFence"); !ok) {
+        made->fence_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
+    return made;
 }
 
 FrameResources::~FrameResources() {
@@ -38,8 +52,12 @@ FrameResources::~FrameResources() {
         vkWaitForFences(device_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
     }
     textures_.clear();
-    vkDestroyFence(device_->device, fence_, nullptr);
-    vkDestroyCommandPool(device_->device, pool_, nullptr);
+    if (fence_ != VK_NULL_HANDLE) {
+        vkDestroyFence(device_->device, fence_, nullptr);
+    }
+    if (pool_ != VK_NULL_HANDLE) {
+        vkDestroyCommandPool(device_->device, pool_, nullptr);  // frees the command buffer
+    }
 }
 
 void FrameResources::recycle() {
@@ -49,48 +67,54 @@ void FrameResources::recycle() {
     descriptors_.reset();
 }
 
-void FrameResources::begin() {
+Result<void> FrameResources::begin() {
     if (in_flight_) {
-        wait();
+        if (auto waited = wait(); !waited) {
+            return waited;
+        }
     }
     recycle();
-    check(vkResetCommandBuffer(cmd_, 0), "vkResetCommandBuffer");
+    if (auto ok = check(vkResetCommandBuffer(cmd_, 0), "vkResetCommandBuffer"); !ok) {
+        return ok;
+    }
     VkCommandBufferBeginInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    check(vkBeginCommandBuffer(cmd_, &info), "vkBeginCommandBuffer");
+    return check(vkBeginCommandBuffer(cmd_, &info), "vkBeginCommandBuffer");
 }
 
-bool FrameResources::submit() {
-    if (vkEndCommandBuffer(cmd_) != VK_SUCCESS) {
-        return false;
+Result<void> FrameResources::submit() {
+    if (auto ok = check(vkEndCommandBuffer(cmd_), "vkEndCommandBuffer"); !ok) {
+        return ok;
     }
     VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
     cmd_info.commandBuffer = cmd_;
     VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
     submit.commandBufferInfoCount = 1;
     submit.pCommandBufferInfos = &cmd_info;
-    if (vkQueueSubmit2(device_->queue, 1, &submit, fence_) != VK_SUCCESS) {
-        return false;
+    if (auto ok = check(vkQueueSubmit2(device_->queue, 1, &submit, fence_), "vkQueueSubmit2"); !ok) {
+        return ok;
     }
     in_flight_ = true;
-    return true;
+    return {};
 }
 
-bool FrameResources::wait() {
-    const VkResult result = vkWaitForFences(device_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
-    if (result != VK_SUCCESS) {
-        return false;
+Result<void> FrameResources::wait() {
+    if (auto ok = check(vkWaitForFences(device_->device, 1, &fence_, VK_TRUE, UINT64_MAX), "vkWaitForFences"); !ok) {
+        return ok;
     }
     in_flight_ = false;
-    vkResetFences(device_->device, 1, &fence_);
+    if (auto ok = check(vkResetFences(device_->device, 1, &fence_), "vkResetFences"); !ok) {
+        return ok;
+    }
     // The frame is over on the GPU: its short-lived textures can go now rather than next frame.
     textures_.clear();
-    return true;
+    return {};
 }
 
 void FrameResources::abandon() {
     vkEndCommandBuffer(cmd_);
-    check(vkResetCommandBuffer(cmd_, 0), "vkResetCommandBuffer");
+    // A reset refused here is refused again, and reported, by the next begin.
+    vkResetCommandBuffer(cmd_, 0);
     recycle();
 }
 
@@ -144,19 +168,24 @@ void end_pass(FrameResources& frame) {
     frame.end_label();
 }
 
-Texture upload_texture(FrameResources& frame, std::string_view label, VkFormat format, std::uint32_t width,
-                       std::uint32_t rows, std::size_t row_bytes, const std::uint8_t* src, std::size_t stride) {
-    const HostRing::Slice slice = frame.staging(static_cast<VkDeviceSize>(row_bytes) * rows);
+Result<Texture> upload_texture(FrameResources& frame, std::string_view label, VkFormat format, std::uint32_t width,
+                               std::uint32_t rows, std::size_t row_bytes, const std::uint8_t* src, std::size_t stride) {
+    const auto slice = frame.staging(static_cast<VkDeviceSize>(row_bytes) * rows);
+    if (!slice) {
+        return std::unexpected(slice.error());
+    }
     if (stride == row_bytes) {
-        std::memcpy(slice.data, src, row_bytes * rows);
+        std::memcpy(slice->data, src, row_bytes * rows);
     } else {
         for (std::uint32_t row = 0; row < rows; ++row) {
-            std::memcpy(slice.data + row * row_bytes, src + row * stride, row_bytes);
+            std::memcpy(slice->data + row * row_bytes, src + row * stride, row_bytes);
         }
     }
-    Texture texture(frame.device_ptr(), width, rows, format,
-                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
-    record_upload(frame, texture, slice);
+    auto texture = Texture::create(frame.device_ptr(), width, rows, format,
+                                   VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
+    if (texture) {
+        record_upload(frame, *texture, *slice);
+    }
     return texture;
 }
 

@@ -6,6 +6,7 @@
 #include <vulkan/vulkan.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ namespace morvane::compositor::detail {
 
 class FrameResources {
 public:
-    explicit FrameResources(DevicePtr device);
+    static Result<std::unique_ptr<FrameResources>> create(DevicePtr device);
     ~FrameResources();
     FrameResources(const FrameResources&) = delete;
     FrameResources& operator=(const FrameResources&) = delete;
@@ -25,24 +26,26 @@ public:
     const DevicePtr& device_ptr() const noexcept { return device_; }
     VkCommandBuffer cmd() const noexcept { return cmd_; }
 
-    // Recycles everything of the previous frame (whose fence has signalled) and opens the
-    // command buffer.
-    void begin();
-    // Closes the command buffer and submits it; false when the queue refused it.
-    bool submit();
-    // Waits for the submitted frame; false when the wait failed (a lost device).
-    bool wait();
+    // Recycles everything of the previous frame (waiting for its fence when it is still out)
+    // and opens the command buffer.
+    Result<void> begin();
+    // Closes the command buffer and submits it.
+    Result<void> submit();
+    // Waits for the submitted frame.
+    Result<void> wait();
     // Drops what the frame recorded without running it.
     void abandon();
 
     template <class Block>
-    HostRing::Slice uniform(const Block& block) {
-        HostRing::Slice slice = uniforms_.allocate(sizeof(Block));
-        std::memcpy(slice.data, &block, sizeof(Block));
+    Result<HostRing::Slice> uniform(const Block& block) {
+        auto slice = uniforms_.allocate(sizeof(Block));
+        if (slice) {
+            std::memcpy(slice->data, &block, sizeof(Block));
+        }
         return slice;
     }
-    HostRing::Slice staging(VkDeviceSize size) { return staging_.allocate(size); }
-    VkDescriptorSet descriptor_set(VkDescriptorSetLayout layout) { return descriptors_.allocate(layout); }
+    Result<HostRing::Slice> staging(VkDeviceSize size) { return staging_.allocate(size); }
+    Result<VkDescriptorSet> descriptor_set(VkDescriptorSetLayout layout) { return descriptors_.allocate(layout); }
     // Keeps a texture alive until the frame has finished on the GPU.
     void keep(Texture texture) { textures_.push_back(std::move(texture)); }
 
@@ -51,6 +54,7 @@ public:
     void end_label() const;
 
 private:
+    explicit FrameResources(DevicePtr device);
     void recycle();
 
     DevicePtr device_;
@@ -72,8 +76,8 @@ void end_pass(FrameResources& frame);
 
 // A tightly packed copy of `rows` rows of `row_bytes` bytes taken `stride` apart from `src`,
 // uploaded into a new sampled texture of width x rows texels.
-Texture upload_texture(FrameResources& frame, std::string_view label, VkFormat format, std::uint32_t width,
-                       std::uint32_t rows, std::size_t row_bytes, const std::uint8_t* src, std::size_t stride);
+Result<Texture> upload_texture(FrameResources& frame, std::string_view label, VkFormat format, std::uint32_t width,
+                               std::uint32_t rows, std::size_t row_bytes, const std::uint8_t* src, std::size_t stride);
 
 // Copies tightly packed texels from a staging slice into the whole of `texture` and leaves it
 // ready for sampling.

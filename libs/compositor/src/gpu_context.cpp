@@ -49,7 +49,7 @@ struct Candidate {
     bool nv12 = false;
 };
 
-// A Vulkan 1.3 adapter with a graphics queue and the features every frame relies on.
+// A Vulkan 1.3 adapter with a graphics and compute queue and the features every frame relies on.
 std::optional<Candidate> inspect(VkPhysicalDevice physical, AdapterScope scope) {
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(physical, &properties);
@@ -73,8 +73,10 @@ std::optional<Candidate> inspect(VkPhysicalDevice physical, AdapterScope scope) 
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &family_count, nullptr);
     std::vector<VkQueueFamilyProperties> families(family_count);
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &family_count, families.data());
+    // The box blur runs as a compute program on the same queue as the draws.
+    constexpr VkQueueFlags needed = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
     for (std::uint32_t i = 0; i < family_count; ++i) {
-        if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0) {
+        if ((families[i].queueFlags & needed) == needed) {
             return Candidate{physical, i, rank, features11.samplerYcbcrConversion == VK_TRUE};
         }
     }
@@ -121,7 +123,12 @@ std::expected<std::shared_ptr<Device>, CompositorError> request(AdapterScope sco
     device->physical = best->physical;
     device->queue_family = best->queue_family;
     device->nv12 = best->nv12;
-    vkGetPhysicalDeviceProperties(device->physical, &device->properties);
+    VkPhysicalDeviceMaintenance3Properties maintenance3{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES};
+    VkPhysicalDeviceProperties2 properties2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
+    properties2.pNext = &maintenance3;
+    vkGetPhysicalDeviceProperties2(device->physical, &properties2);
+    device->properties = properties2.properties;
+    device->max_allocation_size = maintenance3.maxMemoryAllocationSize;
     vkGetPhysicalDeviceMemoryProperties(device->physical, &device->memory);
 
     // Only the NV12 sampling feature is optional; a device without it is still taken.

@@ -68,29 +68,57 @@ const ProgramTable PROGRAMS[LAYER_PROGRAM_COUNT] = {
     {"morvane.sdf", "morvane.sdf.bgl", {Uniform}, shader_code(shape_vert), shader_code(shape_frag), Blend::StraightAlpha},
 };
 
-VkShaderModule create_module(const Device& device, ShaderCode code, const char* label) {
+// Destroys a shader module once its pipeline is made (or was refused).
+struct ModuleGuard {
+    const Device& device;
+    VkShaderModule module = VK_NULL_HANDLE;
+    ~ModuleGuard() { vkDestroyShaderModule(device.device, module, nullptr); }
+};
+
+Result<void> create_module(ModuleGuard& guard, ShaderCode code, const char* label) {
     VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
     info.codeSize = code.size_bytes;
     info.pCode = code.words;
-    VkShaderModule module = VK_NULL_HANDLE;
-    check(vkCreateShaderModule(device.device, &info, nullptr, &module), "vkCreateShaderModule");
-    device.name(module, VK_OBJECT_TYPE_SHADER_MODULE, label);
-    return module;
+    if (auto ok = check(vkCreateShaderModule(guard.device.device, &info, nullptr, &guard.module),
+                        "vkCreateShaderModule");
+        !ok) {
+        guard.module = VK_NULL_HANDLE;
+        return ok;
+    }
+    guard.device.name(guard.module, VK_OBJECT_TYPE_SHADER_MODULE, label);
+    return {};
+}
+
+Result<void> create_pipeline_layout(const Device& device, const char* label, VkDescriptorSetLayout set_layout,
+                                    VkPipelineLayout& layout) {
+    VkPipelineLayoutCreateInfo layout_info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layout_info.setLayoutCount = 1;
+    layout_info.pSetLayouts = &set_layout;
+    if (auto ok = check(vkCreatePipelineLayout(device.device, &layout_info, nullptr, &layout),
+                        "vkCreatePipelineLayout");
+        !ok) {
+        layout = VK_NULL_HANDLE;
+        return ok;
+    }
+    device.name(layout, VK_OBJECT_TYPE_PIPELINE_LAYOUT, label);
+    return {};
 }
 
 }  // namespace
 
-VkDescriptorSetLayout create_set_layout(const Device& device, const char* label, std::span<const Binding> kinds,
-                                        VkShaderStageFlags uniform_stages) {
+Result<VkDescriptorSetLayout> create_set_layout(const Device& device, const char* label,
+                                                std::span<const Binding> kinds, VkShaderStageFlags image_stages,
+                                                VkShaderStageFlags uniform_stages) {
     std::vector<VkDescriptorSetLayoutBinding> bindings;
     std::uint32_t index = 0;
     for (Binding kind : kinds) {
         VkDescriptorSetLayoutBinding binding{};
         binding.binding = index++;
         binding.descriptorCount = 1;
-        binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+        binding.stageFlags = image_stages;
         switch (kind) {
             case Binding::Texture: binding.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE; break;
+            case Binding::StorageImage: binding.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE; break;
             case Binding::Sampler: binding.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER; break;
             case Binding::Uniform:
                 binding.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
@@ -103,7 +131,11 @@ VkDescriptorSetLayout create_set_layout(const Device& device, const char* label,
     info.bindingCount = static_cast<std::uint32_t>(bindings.size());
     info.pBindings = bindings.data();
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    check(vkCreateDescriptorSetLayout(device.device, &info, nullptr, &layout), "vkCreateDescriptorSetLayout");
+    if (auto ok = check(vkCreateDescriptorSetLayout(device.device, &info, nullptr, &layout),
+                        "vkCreateDescriptorSetLayout");
+        !ok) {
+        return std::unexpected(ok.error());
+    }
     device.name(layout, VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, label);
     return layout;
 }
@@ -126,20 +158,24 @@ VkPipelineColorBlendAttachmentState blend_state(Blend blend) {
     return state;
 }
 
-void create_pipeline(const Device& device, const PipelineSpec& spec, VkPipelineLayout& layout, VkPipeline& pipeline) {
-    VkPipelineLayoutCreateInfo layout_info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layout_info.setLayoutCount = 1;
-    layout_info.pSetLayouts = &spec.set_layout;
-    check(vkCreatePipelineLayout(device.device, &layout_info, nullptr, &layout), "vkCreatePipelineLayout");
-    device.name(layout, VK_OBJECT_TYPE_PIPELINE_LAYOUT, spec.label);
-
-    const VkShaderModule vertex = create_module(device, spec.vertex, spec.label);
-    const VkShaderModule fragment = create_module(device, spec.fragment, spec.label);
+Result<void> create_pipeline(const Device& device, const PipelineSpec& spec, VkPipelineLayout& layout,
+                             VkPipeline& pipeline) {
+    if (auto ok = create_pipeline_layout(device, spec.label, spec.set_layout, layout); !ok) {
+        return ok;
+    }
+    ModuleGuard vertex{device};
+    ModuleGuard fragment{device};
+    if (auto ok = create_module(vertex, spec.vertex, spec.label); !ok) {
+        return ok;
+    }
+    if (auto ok = create_module(fragment, spec.fragment, spec.label); !ok) {
+        return ok;
+    }
     VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT, vertex,
-                 "main", nullptr};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                 vertex.module, "main", nullptr};
     stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                 fragment, "main", nullptr};
+                 fragment.module, "main", nullptr};
 
     VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
     VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
@@ -178,14 +214,40 @@ void create_pipeline(const Device& device, const PipelineSpec& spec, VkPipelineL
     info.pColorBlendState = &blend;
     info.pDynamicState = &dynamic;
     info.layout = layout;
-    const VkResult result = vkCreateGraphicsPipelines(device.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-    vkDestroyShaderModule(device.device, vertex, nullptr);
-    vkDestroyShaderModule(device.device, fragment, nullptr);
-    check(result, "vkCreateGraphicsPipelines");
+    if (auto ok = check(vkCreateGraphicsPipelines(device.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
+                        "vkCreateGraphicsPipelines");
+        !ok) {
+        pipeline = VK_NULL_HANDLE;
+        return ok;
+    }
     device.name(pipeline, VK_OBJECT_TYPE_PIPELINE, spec.label);
+    return {};
 }
 
-VkSampler create_linear_sampler(const Device& device, const char* label) {
+Result<void> create_compute_pipeline(const Device& device, const char* label, VkDescriptorSetLayout set_layout,
+                                     ShaderCode code, VkPipelineLayout& layout, VkPipeline& pipeline) {
+    if (auto ok = create_pipeline_layout(device, label, set_layout, layout); !ok) {
+        return ok;
+    }
+    ModuleGuard module{device};
+    if (auto ok = create_module(module, code, label); !ok) {
+        return ok;
+    }
+    VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+    info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_COMPUTE_BIT,
+                  module.module, "main", nullptr};
+    info.layout = layout;
+    if (auto ok = check(vkCreateComputePipelines(device.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
+                        "vkCreateComputePipelines");
+        !ok) {
+        pipeline = VK_NULL_HANDLE;
+        return ok;
+    }
+    device.name(pipeline, VK_OBJECT_TYPE_PIPELINE, label);
+    return {};
+}
+
+Result<VkSampler> create_linear_sampler(const Device& device, const char* label) {
     VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     info.magFilter = VK_FILTER_LINEAR;
     info.minFilter = VK_FILTER_LINEAR;
@@ -197,23 +259,40 @@ VkSampler create_linear_sampler(const Device& device, const char* label) {
     info.minLod = 0.0f;
     info.maxLod = 32.0f;
     VkSampler sampler = VK_NULL_HANDLE;
-    check(vkCreateSampler(device.device, &info, nullptr, &sampler), "vkCreateSampler");
+    if (auto ok = check(vkCreateSampler(device.device, &info, nullptr, &sampler), "vkCreateSampler"); !ok) {
+        return std::unexpected(ok.error());
+    }
     device.name(sampler, VK_OBJECT_TYPE_SAMPLER, label);
     return sampler;
 }
 
-LayerPipelines::LayerPipelines(DevicePtr device) : device_(std::move(device)) {
+Result<std::unique_ptr<LayerPipelines>> LayerPipelines::create(DevicePtr device) {
+    // What was made before a refusal is destroyed with the half-built set.
+    std::unique_ptr<LayerPipelines> made(new LayerPipelines(std::move(device)));
+    const Device& d = *made->device_;
     for (std::size_t i = 0; i < LAYER_PROGRAM_COUNT; ++i) {
-        set_layouts_[i] = create_set_layout(*device_, PROGRAMS[i].layout_label, PROGRAMS[i].bindings,
-                                            VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT);
+        auto layout = create_set_layout(d, PROGRAMS[i].layout_label, PROGRAMS[i].bindings, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                        VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT);
+        if (!layout) {
+            return std::unexpected(layout.error());
+        }
+        made->set_layouts_[i] = *layout;
     }
     for (std::size_t i = 0; i < LAYER_PROGRAM_COUNT; ++i) {
         const ProgramTable& program = PROGRAMS[i];
-        create_pipeline(*device_,
-                        {program.pipeline_label, set_layouts_[i], program.vertex, program.fragment, program.blend},
-                        pipeline_layouts_[i], pipelines_[i]);
+        if (auto ok = create_pipeline(
+                d, {program.pipeline_label, made->set_layouts_[i], program.vertex, program.fragment, program.blend},
+                made->pipeline_layouts_[i], made->pipelines_[i]);
+            !ok) {
+            return std::unexpected(ok.error());
+        }
     }
-    sampler_ = create_linear_sampler(*device_, "morvane.sampler");
+    auto sampler = create_linear_sampler(d, "morvane.sampler");
+    if (!sampler) {
+        return std::unexpected(sampler.error());
+    }
+    made->sampler_ = *sampler;
+    return made;
 }
 
 LayerPipelines::~LayerPipelines() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "resources.hpp"
@@ -24,11 +25,12 @@ inline constexpr VkFormat TARGET_FORMAT = VK_FORMAT_R8G8B8A8_UNORM;
 VkPipelineColorBlendAttachmentState blend_state(Blend blend);
 
 // One descriptor of a set layout; binding i is the i-th entry of a list.
-enum class Binding : std::uint8_t { Texture, Sampler, Uniform };
+enum class Binding : std::uint8_t { Texture, Sampler, Uniform, StorageImage };
 
-// Images and samplers are read by the fragment stage; uniforms by `uniform_stages`.
-VkDescriptorSetLayout create_set_layout(const Device& device, const char* label, std::span<const Binding> bindings,
-                                        VkShaderStageFlags uniform_stages);
+// Images and samplers are read by `image_stages`; uniforms by `uniform_stages`.
+Result<VkDescriptorSetLayout> create_set_layout(const Device& device, const char* label,
+                                                std::span<const Binding> bindings, VkShaderStageFlags image_stages,
+                                                VkShaderStageFlags uniform_stages);
 
 struct ShaderCode {
     const std::uint32_t* words;
@@ -45,11 +47,16 @@ struct PipelineSpec {
     ShaderCode fragment;
     Blend blend;
 };
-void create_pipeline(const Device& device, const PipelineSpec& spec, VkPipelineLayout& layout, VkPipeline& pipeline);
+Result<void> create_pipeline(const Device& device, const PipelineSpec& spec, VkPipelineLayout& layout,
+                             VkPipeline& pipeline);
+
+// A compute pipeline of one program, its layout having the one set layout at set 0.
+Result<void> create_compute_pipeline(const Device& device, const char* label, VkDescriptorSetLayout set_layout,
+                                     ShaderCode code, VkPipelineLayout& layout, VkPipeline& pipeline);
 
 class LayerPipelines {
 public:
-    explicit LayerPipelines(DevicePtr device);
+    static Result<std::unique_ptr<LayerPipelines>> create(DevicePtr device);
     ~LayerPipelines();
     LayerPipelines(const LayerPipelines&) = delete;
     LayerPipelines& operator=(const LayerPipelines&) = delete;
@@ -60,6 +67,7 @@ public:
     VkSampler sampler() const { return sampler_; }
 
 private:
+    explicit LayerPipelines(DevicePtr device) : device_(std::move(device)) {}
     static std::size_t index(LayerProgram p) { return static_cast<std::size_t>(p); }
 
     DevicePtr device_;
@@ -70,7 +78,7 @@ private:
 };
 
 // Clamp to edge, linear filtering, one level: the sampler of layers and passes alike.
-VkSampler create_linear_sampler(const Device& device, const char* label);
+Result<VkSampler> create_linear_sampler(const Device& device, const char* label);
 
 template <std::size_t N>
 constexpr ShaderCode shader_code(const std::uint32_t (&words)[N]) {

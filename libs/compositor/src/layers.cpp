@@ -23,13 +23,28 @@ std::unexpected<CompositorError> unsupported(std::string message) {
 
 // ---- solids and shapes ----
 
-PreparedLayer prepare_solid(FrameResources& frame, const LayerPipelines& pipelines, const Placement& placement,
-                            const GradeVectors& grade, const SolidContent& solid) {
+// A program whose only binding is its uniform block.
+template <class Block>
+Result<PreparedLayer> prepare_uniform_only(FrameResources& frame, const LayerPipelines& pipelines,
+                                           LayerProgram program, const Block& block, std::string_view label) {
+    const auto set = frame.descriptor_set(pipelines.set_layout(program));
+    if (!set) {
+        return std::unexpected(set.error());
+    }
+    const auto uniform = frame.uniform(block);
+    if (!uniform) {
+        return std::unexpected(uniform.error());
+    }
+    DescriptorWriter(*set).uniform(0, *uniform).commit(frame.device());
+    frame.device().name(*set, VK_OBJECT_TYPE_DESCRIPTOR_SET, label);
+    return PreparedLayer{program, *set};
+}
+
+Result<PreparedLayer> prepare_solid(FrameResources& frame, const LayerPipelines& pipelines,
+                                    const Placement& placement, const GradeVectors& grade,
+                                    const SolidContent& solid) {
     const SolidBlock block{color_vec(solid.color), placement.linear, placement.trans_opacity, grade.adj0, grade.adj1};
-    const VkDescriptorSet set = frame.descriptor_set(pipelines.set_layout(LayerProgram::Solid));
-    DescriptorWriter(set).uniform(0, frame.uniform(block)).commit(frame.device());
-    frame.device().name(set, VK_OBJECT_TYPE_DESCRIPTOR_SET, "morvane.solid.bg");
-    return {LayerProgram::Solid, set};
+    return prepare_uniform_only(frame, pipelines, LayerProgram::Solid, block, "morvane.solid.bg");
 }
 
 struct ShapeGeometry {
@@ -53,8 +68,8 @@ ShapeGeometry shape_geometry(const SdfShape& shape) {
     return std::visit(Visitor{}, shape);
 }
 
-PreparedLayer prepare_shape(FrameResources& frame, const LayerPipelines& pipelines, Placement placement,
-                            const GradeVectors& grade, const Layer& layer, const ShapeContent& shape) {
+Result<PreparedLayer> prepare_shape(FrameResources& frame, const LayerPipelines& pipelines, Placement placement,
+                                    const GradeVectors& grade, const Layer& layer, const ShapeContent& shape) {
     // A negative or NaN width turns the stroke off.
     const bool stroke_on = shape.stroke && shape.stroke->width > 0.0f;
     const ShapeGeometry g = shape_geometry(shape.shape);
@@ -67,17 +82,49 @@ PreparedLayer prepare_shape(FrameResources& frame, const LayerPipelines& pipelin
                          {g.points, g.inner, layer.width / 2.0f, layer.height / 2.0f},
                          grade.adj0,
                          grade.adj1};
-    const VkDescriptorSet set = frame.descriptor_set(pipelines.set_layout(LayerProgram::Sdf));
-    DescriptorWriter(set).uniform(0, frame.uniform(block)).commit(frame.device());
-    frame.device().name(set, VK_OBJECT_TYPE_DESCRIPTOR_SET, "morvane.sdf.bg");
-    return {LayerProgram::Sdf, set};
+    return prepare_uniform_only(frame, pipelines, LayerProgram::Sdf, block, "morvane.sdf.bg");
+}
+
+// The descriptor set of a textured program: its images, the layer sampler, the placement block
+// and, for an effects program, the effects block.
+template <class Block>
+Result<VkDescriptorSet> textured_set(FrameResources& frame, const LayerPipelines& pipelines, LayerProgram program,
+                                     std::span<const VkImageView> images, const Block& block, const Layer& layer,
+                                     std::string_view label) {
+    const bool fx = program == LayerProgram::RgbaFx || program == LayerProgram::YuvFx;
+    const auto set = frame.descriptor_set(pipelines.set_layout(program));
+    if (!set) {
+        return std::unexpected(set.error());
+    }
+    const auto placement = frame.uniform(block);
+    if (!placement) {
+        return std::unexpected(placement.error());
+    }
+    Result<HostRing::Slice> effects = HostRing::Slice{};
+    if (fx) {
+        effects = frame.uniform(effects_block(layer));
+        if (!effects) {
+            return std::unexpected(effects.error());
+        }
+    }
+    DescriptorWriter writer(*set);
+    auto binding = static_cast<std::uint32_t>(images.size());
+    for (std::uint32_t i = 0; i < images.size(); ++i) {
+        writer.image(i, images[i]);
+    }
+    writer.sampler(binding, pipelines.sampler()).uniform(binding + 1, *placement);
+    if (fx) {
+        writer.uniform(binding + 2, *effects);
+    }
+    writer.commit(frame.device());
+    frame.device().name(*set, VK_OBJECT_TYPE_DESCRIPTOR_SET, label);
+    return *set;
 }
 
 // ---- bitmaps ----
 
-std::expected<PreparedLayer, CompositorError> prepare_bitmap(FrameResources& frame, const LayerPipelines& pipelines,
-                                                             const Placement& placement, const GradeVectors& grade,
-                                                             const Layer& layer, const core::RgbaImage& image) {
+// A premultiplied texture of the image, fitted into the device's texture limit.
+Result<Texture> upload_bitmap(FrameResources& frame, const core::RgbaImage& image) {
     const std::uint32_t iw = image.width;
     const std::uint32_t ih = image.height;
     if (iw == 0 || ih == 0) {
@@ -91,28 +138,68 @@ std::expected<PreparedLayer, CompositorError> prepare_bitmap(FrameResources& fra
     if (image.data.size() < byte_count) {
         return malformed(fmt::format("rgba bitmap: {} bytes < {}×{}×4", image.data.size(), iw, ih));
     }
-    auto upload = prepare_rgba_upload(image, byte_count, frame.device().max_texture_dimension_2d());
+    const std::uint32_t limit = frame.device().max_texture_dimension_2d();
+    if (iw <= limit && ih <= limit) {
+        // Premultiplied straight into the staging memory: no copy in between.
+        const auto slice = frame.staging(byte_count);
+        if (!slice) {
+            return std::unexpected(slice.error());
+        }
+        premultiply_into(image, std::span(reinterpret_cast<std::uint8_t*>(slice->data), byte_count));
+        auto texture = Texture::create(frame.device_ptr(), iw, ih, VK_FORMAT_R8G8B8A8_UNORM,
+                                       VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                                       "morvane.rgba.tex");
+        if (texture) {
+            record_upload(frame, *texture, *slice);
+        }
+        return texture;
+    }
+    auto upload = prepare_rgba_upload(image, byte_count, limit);
     if (!upload) {
         return std::unexpected(upload.error());
     }
-    Texture texture = upload_texture(frame, "morvane.rgba.tex", VK_FORMAT_R8G8B8A8_UNORM, upload->width,
-                                     upload->height, std::size_t{upload->width} * 4, upload->pixels.data(),
-                                     std::size_t{upload->width} * 4);
+    return upload_texture(frame, "morvane.rgba.tex", VK_FORMAT_R8G8B8A8_UNORM, upload->width, upload->height,
+                          std::size_t{upload->width} * 4, upload->pixels.data(), std::size_t{upload->width} * 4);
+}
+
+// The view of the bitmap's texture: the cached one of its key, else a new upload.
+Result<VkImageView> bitmap_view(FrameResources& frame, BitmapTextureCache& bitmaps, const BitmapContent& bitmap) {
+    if (bitmap.key != 0) {
+        if (const Texture* cached = bitmaps.find(bitmap.key)) {
+            return cached->view();
+        }
+    }
+    auto texture = upload_bitmap(frame, bitmap.image.get());
+    if (!texture) {
+        return std::unexpected(texture.error());
+    }
+    if (bitmap.key != 0) {
+        return bitmaps.insert(bitmap.key, std::move(*texture)).view();
+    }
+    const VkImageView view = texture->view();
+    frame.keep(std::move(*texture));
+    return view;
+}
+
+std::expected<PreparedLayer, CompositorError> prepare_bitmap(FrameResources& frame, const LayerPipelines& pipelines,
+                                                             BitmapTextureCache& bitmaps, const Placement& placement,
+                                                             const GradeVectors& grade, const Layer& layer,
+                                                             const BitmapContent& bitmap) {
+    const auto view = bitmap_view(frame, bitmaps, bitmap);
+    if (!view) {
+        return std::unexpected(view.error());
+    }
     const RgbaPlacementBlock block{placement.linear, placement.trans_opacity,
                                    {layer.uv_rect.u0, layer.uv_rect.v0, layer.uv_rect.u1, layer.uv_rect.v1},
                                    grade.adj0, grade.adj1};
     const bool fx = needs_effects(layer);
     const LayerProgram program = fx ? LayerProgram::RgbaFx : LayerProgram::Rgba;
-    const VkDescriptorSet set = frame.descriptor_set(pipelines.set_layout(program));
-    DescriptorWriter writer(set);
-    writer.image(0, texture.view()).sampler(1, pipelines.sampler()).uniform(2, frame.uniform(block));
-    if (fx) {
-        writer.uniform(3, frame.uniform(effects_block(layer)));
+    const auto set = textured_set(frame, pipelines, program, std::span(&*view, 1), block, layer,
+                                  fx ? "morvane.rgba_fx.bg" : "morvane.rgba.bg");
+    if (!set) {
+        return std::unexpected(set.error());
     }
-    writer.commit(frame.device());
-    frame.device().name(set, VK_OBJECT_TYPE_DESCRIPTOR_SET, fx ? "morvane.rgba_fx.bg" : "morvane.rgba.bg");
-    frame.keep(std::move(texture));
-    return PreparedLayer{program, set};
+    return PreparedLayer{program, *set};
 }
 
 // ---- video ----
@@ -232,31 +319,30 @@ std::expected<PreparedLayer, CompositorError> prepare_video(FrameResources& fram
                                grade.adj1};
     const bool fx = needs_effects(layer);
     const LayerProgram program = fx ? LayerProgram::YuvFx : LayerProgram::Yuv;
-    const VkDescriptorSet set = frame.descriptor_set(pipelines.set_layout(program));
-    DescriptorWriter writer(set);
-    writer.image(0, y).image(1, u).image(2, v).sampler(3, pipelines.sampler()).uniform(4, frame.uniform(block));
-    if (fx) {
-        writer.uniform(5, frame.uniform(effects_block(layer)));
-    }
-    writer.commit(frame.device());
-    frame.device().name(set, VK_OBJECT_TYPE_DESCRIPTOR_SET, fx ? "morvane.yuv_fx.bg" : "morvane.yuv.bg");
+    const VkImageView views[] = {y, u, v};
     for (Texture& texture : planes->textures) {
         frame.keep(std::move(texture));
     }
-    return PreparedLayer{program, set};
+    const auto set = textured_set(frame, pipelines, program, views, block, layer,
+                                  fx ? "morvane.yuv_fx.bg" : "morvane.yuv.bg");
+    if (!set) {
+        return std::unexpected(set.error());
+    }
+    return PreparedLayer{program, *set};
 }
 
 }  // namespace
 
 std::expected<PreparedLayer, CompositorError> prepare_layer(FrameResources& frame, const LayerPipelines& pipelines,
-                                                            std::uint32_t canvas_width, std::uint32_t canvas_height,
-                                                            const Layer& layer) {
+                                                            BitmapTextureCache& bitmaps, std::uint32_t canvas_width,
+                                                            std::uint32_t canvas_height, const Layer& layer) {
     const GradeVectors grade = grade_vectors(layer.grade);
     const auto cw = static_cast<float>(canvas_width);
     const auto ch = static_cast<float>(canvas_height);
     struct Visitor {
         FrameResources& frame;
         const LayerPipelines& pipelines;
+        BitmapTextureCache& bitmaps;
         std::uint32_t canvas_width, canvas_height;
         float cw, ch;
         const GradeVectors& grade;
@@ -269,13 +355,13 @@ std::expected<PreparedLayer, CompositorError> prepare_layer(FrameResources& fram
             return prepare_shape(frame, pipelines, place(layer, cw, ch), grade, layer, c);
         }
         std::expected<PreparedLayer, CompositorError> operator()(const BitmapContent& c) const {
-            return prepare_bitmap(frame, pipelines, place(layer, cw, ch), grade, layer, c.image.get());
+            return prepare_bitmap(frame, pipelines, bitmaps, place(layer, cw, ch), grade, layer, c);
         }
         std::expected<PreparedLayer, CompositorError> operator()(const VideoContent& c) const {
             return prepare_video(frame, pipelines, canvas_width, canvas_height, grade, layer, c.frame);
         }
     };
-    return std::visit(Visitor{frame, pipelines, canvas_width, canvas_height, cw, ch, grade, layer}, layer.content);
+    return std::visit(Visitor{frame, pipelines, bitmaps, canvas_width, canvas_height, cw, ch, grade, layer}, layer.content);
 }
 
 void draw_layer(FrameResources& frame, const LayerPipelines& pipelines, const PreparedLayer& prepared) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 
+#include "bitmap_cache.hpp"
 #include "frame_resources.hpp"
 #include "layer_pipelines.hpp"
 #include "morvane/compositor/error.hpp"
@@ -19,10 +20,12 @@ struct PreparedLayer {
     VkDescriptorSet set;
 };
 
-// Records uploads only, never inside a pass; on error nothing it made outlives the call.
+// Records uploads only, never inside a pass; on error nothing it made outlives the call (a
+// keyed bitmap's texture stays in `bitmaps` until the frame is abandoned). A keyed bitmap the
+// cache holds is drawn from its texture without reading the image.
 std::expected<PreparedLayer, CompositorError> prepare_layer(FrameResources& frame, const LayerPipelines& pipelines,
-                                                            std::uint32_t canvas_width, std::uint32_t canvas_height,
-                                                            const Layer& layer);
+                                                            BitmapTextureCache& bitmaps, std::uint32_t canvas_width,
+                                                            std::uint32_t canvas_height, const Layer& layer);
 
 // Draws a prepared layer inside an open pass: its pipeline, its set at 0, six vertices.
 void draw_layer(FrameResources& frame, const LayerPipelines& pipelines, const PreparedLayer& prepared);

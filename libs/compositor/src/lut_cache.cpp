@@ -17,19 +17,25 @@ const LayerLut* lut_of(const FrameItem& item) {
     return nullptr;
 }
 
-LutTexture upload(FrameResources& frame, const CubeLut& lut) {
+Result<LutTexture> upload(FrameResources& frame, const CubeLut& lut) {
     const std::vector<std::uint8_t> texels = lut_texels(lut);
-    const HostRing::Slice slice = frame.staging(texels.size());
-    std::memcpy(slice.data, texels.data(), texels.size());
-    Texture texture = Texture::volume(frame.device_ptr(), lut.size(), VK_FORMAT_R8G8B8A8_UNORM,
-                                      VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, "morvane.lut3d");
-    record_upload(frame, texture, slice);
-    return {std::move(texture), lut.size(), lut.domain_min(), lut.domain_max()};
+    const auto slice = frame.staging(texels.size());
+    if (!slice) {
+        return std::unexpected(slice.error());
+    }
+    std::memcpy(slice->data, texels.data(), texels.size());
+    auto texture = Texture::volume(frame.device_ptr(), lut.size(), VK_FORMAT_R8G8B8A8_UNORM,
+                                   VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, "morvane.lut3d");
+    if (!texture) {
+        return std::unexpected(texture.error());
+    }
+    record_upload(frame, *texture, *slice);
+    return LutTexture{std::move(*texture), lut.size(), lut.domain_min(), lut.domain_max()};
 }
 
 }  // namespace
 
-void LutTextureCache::update(FrameResources& frame, std::span<const FrameItem> items) {
+Result<void> LutTextureCache::update(FrameResources& frame, std::span<const FrameItem> items) {
     fresh_.clear();
     std::vector<const LayerLut*> luts;
     for (const FrameItem& item : items) {
@@ -46,9 +52,14 @@ void LutTextureCache::update(FrameResources& frame, std::span<const FrameItem> i
         if (entries_.contains(lut->key)) {
             continue;
         }
-        entries_.emplace(lut->key, upload(frame, lut->cube.get()));
+        auto texture = upload(frame, lut->cube.get());
+        if (!texture) {
+            return std::unexpected(texture.error());
+        }
+        entries_.emplace(lut->key, std::move(*texture));
         fresh_.push_back(lut->key);
     }
+    return {};
 }
 
 void LutTextureCache::abandon_frame() {

@@ -29,7 +29,8 @@ public:
     // Makes sure every LUT of the items' layers and adjustments has an entry (the layers of a
     // transition are drawn without theirs). New textures are uploaded in the frame's command
     // buffer, before any pass. Renderer thread.
-    void update(FrameResources& frame, std::span<const FrameItem> items);
+    // On a refusal the entries made so far stay fresh: abandon_frame drops them.
+    Result<void> update(FrameResources& frame, std::span<const FrameItem> items);
     // Forgets the entries the last update made: their uploads were never submitted.
     void abandon_frame();
     // The last update's uploads were submitted.

@@ -9,11 +9,11 @@ namespace {
 constexpr std::uint32_t fullscreen_vert[] = {
 #include "fullscreen_vert.spv.inc"
 };
-constexpr std::uint32_t blur_h_frag[] = {
-#include "blur_h_frag.spv.inc"
+constexpr std::uint32_t blur_h_comp[] = {
+#include "blur_h_comp.spv.inc"
 };
-constexpr std::uint32_t blur_v_frag[] = {
-#include "blur_v_frag.spv.inc"
+constexpr std::uint32_t blur_v_comp[] = {
+#include "blur_v_comp.spv.inc"
 };
 constexpr std::uint32_t vignette_frag[] = {
 #include "vignette_frag.spv.inc"
@@ -49,19 +49,20 @@ const LayoutTable LAYOUTS[PASS_LAYOUT_COUNT] = {
     {"morvane.transition.bgl", {Texture, Texture, Sampler, Uniform}},
     {"morvane.blit.bgl", {Texture, Sampler}},
     {"morvane.lut.bgl", {Texture, Sampler, Texture, Sampler, Uniform}},
+    {"morvane.blur.bgl", {Texture, Sampler, Uniform, StorageImage}},
 };
 
 struct ProgramTable {
     PassLayout layout;
-    ShaderCode fragment;
+    ShaderCode code;  // the compute program for the blur layout, else the fragment stage
     Blend blend;
 };
 
 // In the order of PassProgram. Every pass but the replacing copy blends premultiplied
 // source-over; into a freshly cleared target that leaves the program's output as it is.
 const ProgramTable PROGRAMS[PASS_PROGRAM_COUNT] = {
-    {PassLayout::Effect, shader_code(blur_h_frag), Blend::Premultiplied},
-    {PassLayout::Effect, shader_code(blur_v_frag), Blend::Premultiplied},
+    {PassLayout::Blur, shader_code(blur_h_comp), Blend::Replace},
+    {PassLayout::Blur, shader_code(blur_v_comp), Blend::Replace},
     {PassLayout::Effect, shader_code(vignette_frag), Blend::Premultiplied},
     {PassLayout::Effect, shader_code(pixelate_frag), Blend::Premultiplied},
     {PassLayout::Transition, shader_code(crossfade_frag), Blend::Premultiplied},
@@ -78,19 +79,41 @@ PassLayout PassPipelines::layout_of(PassProgram program) noexcept {
     return PROGRAMS[static_cast<std::size_t>(program)].layout;
 }
 
-PassPipelines::PassPipelines(DevicePtr device) : device_(std::move(device)) {
-    sampler_ = create_linear_sampler(*device_, "morvane.effect.sampler");
+Result<std::unique_ptr<PassPipelines>> PassPipelines::create(DevicePtr device) {
+    // What was made before a refusal is destroyed with the half-built set.
+    std::unique_ptr<PassPipelines> made(new PassPipelines(std::move(device)));
+    const Device& d = *made->device_;
+    auto sampler = create_linear_sampler(d, "morvane.effect.sampler");
+    if (!sampler) {
+        return std::unexpected(sampler.error());
+    }
+    made->sampler_ = *sampler;
     for (std::size_t i = 0; i < PASS_LAYOUT_COUNT; ++i) {
-        set_layouts_[i] = create_set_layout(*device_, LAYOUTS[i].label, LAYOUTS[i].bindings, VK_SHADER_STAGE_FRAGMENT_BIT);
+        const VkShaderStageFlags stages = static_cast<PassLayout>(i) == PassLayout::Blur
+                                              ? VK_SHADER_STAGE_COMPUTE_BIT
+                                              : VK_SHADER_STAGE_FRAGMENT_BIT;
+        auto layout = create_set_layout(d, LAYOUTS[i].label, LAYOUTS[i].bindings, stages, stages);
+        if (!layout) {
+            return std::unexpected(layout.error());
+        }
+        made->set_layouts_[i] = *layout;
     }
     for (std::size_t i = 0; i < PASS_PROGRAM_COUNT; ++i) {
         const ProgramTable& program = PROGRAMS[i];
         const std::string label(program_label(static_cast<PassProgram>(i)));
-        create_pipeline(*device_,
-                        {label.c_str(), set_layout(program.layout), shader_code(fullscreen_vert), program.fragment,
-                         program.blend},
-                        pipeline_layouts_[i], pipelines_[i]);
+        const VkDescriptorSetLayout set_layout = made->set_layout(program.layout);
+        auto ok = program.layout == PassLayout::Blur
+                      ? create_compute_pipeline(d, label.c_str(), set_layout, program.code,
+                                                made->pipeline_layouts_[i], made->pipelines_[i])
+                      : create_pipeline(d,
+                                        {label.c_str(), set_layout, shader_code(fullscreen_vert), program.code,
+                                         program.blend},
+                                        made->pipeline_layouts_[i], made->pipelines_[i]);
+        if (!ok) {
+            return std::unexpected(ok.error());
+        }
     }
+    return made;
 }
 
 PassPipelines::~PassPipelines() {

@@ -33,33 +33,89 @@ LutUniforms lut_uniforms(float intensity, const LutTexture& lut) {
     return block;
 }
 
-void record_pass(FrameResources& frame, const PassPipelines& pipelines, const PassStep& step, Texture& input,
-                 Texture* second, Texture& output, const PassData& data) {
+namespace {
+
+// One running sum per row (horizontal) or column (vertical) of the output.
+Result<void> record_blur(FrameResources& frame, const PassPipelines& pipelines, const PassStep& step, Texture& input,
+                         Texture& output) {
+    const PassProgram program = step.program;
+    const auto set = frame.descriptor_set(pipelines.set_layout(PassLayout::Blur));
+    if (!set) {
+        return std::unexpected(set.error());
+    }
+    const auto uniforms = frame.uniform(effect_uniforms(output.width(), output.height(), step.value));
+    if (!uniforms) {
+        return std::unexpected(uniforms.error());
+    }
+    const VkCommandBuffer cmd = frame.cmd();
+    DescriptorWriter(*set)
+        .image(0, sampled(frame, input))
+        .sampler(1, pipelines.sampler())
+        .uniform(2, *uniforms)
+        .storage_image(3, output.view())
+        .commit(frame.device());
+    frame.device().name(*set, VK_OBJECT_TYPE_DESCRIPTOR_SET, "morvane.effect.bg");
+    // Every texel is written, so what the target held is not kept.
+    output.transition(cmd, VK_IMAGE_LAYOUT_GENERAL, true);
+    frame.begin_label(step_pass_label(step));
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipelines.pipeline(program));
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipelines.pipeline_layout(program), 0, 1, &*set, 0,
+                            nullptr);
+    const std::uint32_t lines = program == PassProgram::BlurH ? output.height() : output.width();
+    vkCmdDispatch(cmd, (lines + BLUR_GROUP_LINES - 1) / BLUR_GROUP_LINES, 1, 1);
+    frame.end_label();
+    return {};
+}
+
+}  // namespace
+
+Result<void> record_pass(FrameResources& frame, const PassPipelines& pipelines, const PassStep& step, Texture& input,
+                         Texture* second, Texture& output, const PassData& data) {
     assert(step.kind == StepKind::Pass && &input != &output && second != &output);
     const PassProgram program = step.program;
     const PassLayout layout = PassPipelines::layout_of(program);
-    const VkDescriptorSet set = frame.descriptor_set(pipelines.set_layout(layout));
+    if (layout == PassLayout::Blur) {
+        return record_blur(frame, pipelines, step, input, output);
+    }
+    const auto made_set = frame.descriptor_set(pipelines.set_layout(layout));
+    if (!made_set) {
+        return std::unexpected(made_set.error());
+    }
+    const VkDescriptorSet set = *made_set;
     const VkSampler sampler = pipelines.sampler();
+    // Every uniform block of the pass, taken before anything is written.
+    Result<HostRing::Slice> uniforms = HostRing::Slice{};
+    switch (layout) {
+        case PassLayout::Effect:
+            assert(program != PassProgram::CanvasGrade || data.grade != nullptr);
+            uniforms = program == PassProgram::CanvasGrade
+                           ? frame.uniform(grade_uniforms(*data.grade))
+                           : frame.uniform(effect_uniforms(output.width(), output.height(), step.value));
+            break;
+        case PassLayout::Transition:
+            uniforms = frame.uniform(effect_uniforms(output.width(), output.height(), step.value));
+            break;
+        case PassLayout::Lut:
+            assert(data.lut != nullptr);
+            uniforms = frame.uniform(lut_uniforms(step.value, *data.lut));
+            break;
+        case PassLayout::Blit:
+        case PassLayout::Blur: break;
+    }
+    if (!uniforms) {
+        return std::unexpected(uniforms.error());
+    }
     DescriptorWriter writer(set);
     writer.image(0, sampled(frame, input));
     std::string_view set_label;
     switch (layout) {
         case PassLayout::Effect:
-            if (program == PassProgram::CanvasGrade) {
-                assert(data.grade != nullptr);
-                writer.sampler(1, sampler).uniform(2, frame.uniform(grade_uniforms(*data.grade)));
-                set_label = "morvane.canvas_grade.bg";
-            } else {
-                writer.sampler(1, sampler).uniform(
-                    2, frame.uniform(effect_uniforms(output.width(), output.height(), step.value)));
-                set_label = "morvane.effect.bg";
-            }
+            writer.sampler(1, sampler).uniform(2, *uniforms);
+            set_label = program == PassProgram::CanvasGrade ? "morvane.canvas_grade.bg" : "morvane.effect.bg";
             break;
         case PassLayout::Transition:
             assert(second != nullptr);
-            writer.image(1, sampled(frame, *second))
-                .sampler(2, sampler)
-                .uniform(3, frame.uniform(effect_uniforms(output.width(), output.height(), step.value)));
+            writer.image(1, sampled(frame, *second)).sampler(2, sampler).uniform(3, *uniforms);
             set_label = "morvane.transition.bg";
             break;
         case PassLayout::Blit:
@@ -67,13 +123,10 @@ void record_pass(FrameResources& frame, const PassPipelines& pipelines, const Pa
             set_label = program == PassProgram::Blit ? "morvane.blit.bg" : "morvane.blit_replace.bg";
             break;
         case PassLayout::Lut:
-            assert(data.lut != nullptr);
-            writer.sampler(1, sampler)
-                .image(2, data.lut->texture.view())
-                .sampler(3, sampler)
-                .uniform(4, frame.uniform(lut_uniforms(step.value, *data.lut)));
+            writer.sampler(1, sampler).image(2, data.lut->texture.view()).sampler(3, sampler).uniform(4, *uniforms);
             set_label = "morvane.lut.bg";
             break;
+        case PassLayout::Blur: break;
     }
     writer.commit(frame.device());
     frame.device().name(set, VK_OBJECT_TYPE_DESCRIPTOR_SET, set_label);
@@ -88,6 +141,7 @@ void record_pass(FrameResources& frame, const PassPipelines& pipelines, const Pa
                             nullptr);
     vkCmdDraw(cmd, 6, 1, 0, 0);
     end_pass(frame);
+    return {};
 }
 
 }  // namespace morvane::compositor::detail

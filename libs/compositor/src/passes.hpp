@@ -42,8 +42,9 @@ struct PassData {
 };
 
 // Records one full-screen pass of `step` from `input` (and `second`, the incoming layer of a
-// transition) into `output`, which is cleared first except for the blending copy.
-void record_pass(FrameResources& frame, const PassPipelines& pipelines, const PassStep& step, Texture& input,
-                 Texture* second, Texture& output, const PassData& data);
+// transition) into `output`, which is cleared first except for the blending copy. A blur step
+// writes every texel of `output` from a compute program instead.
+Result<void> record_pass(FrameResources& frame, const PassPipelines& pipelines, const PassStep& step, Texture& input,
+                         Texture* second, Texture& output, const PassData& data);
 
 }  // namespace morvane::compositor::detail

@@ -8,39 +8,57 @@ namespace morvane::compositor::detail {
 
 // ---- Buffer ----
 
-Buffer::Buffer(DevicePtr device, VkDeviceSize size, VkBufferUsageFlags usage, HostAccess access,
-               std::string_view label)
-    : device_(std::move(device)), size_(size) {
+Result<Buffer> Buffer::create(DevicePtr device, VkDeviceSize size, VkBufferUsageFlags usage, HostAccess access,
+                              std::string_view label) {
+    // Whatever was made before a failure is released by the destructor.
+    Buffer made(std::move(device));
+    const Device& d = *made.device_;
+    made.size_ = size;
     VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
     info.size = size;
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    check(vkCreateBuffer(device_->device, &info, nullptr, &buffer_), "vkCreateBuffer");
-    device_->name(buffer_, VK_OBJECT_TYPE_BUFFER, label);
+    if (auto ok = check(vkCreateBuffer(d.device, &info, nullptr, &made.buffer_), "vkCreateBuffer"); !ok) {
+        made.buffer_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
+    d.name(made.buffer_, VK_OBJECT_TYPE_BUFFER, label);
 
     VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(device_->device, buffer_, &requirements);
+    vkGetBufferMemoryRequirements(d.device, made.buffer_, &requirements);
     // Uploads want write-combined coherent memory; readback wants cached memory.
     const VkMemoryPropertyFlags preferred = access == HostAccess::Read
                                                 ? VK_MEMORY_PROPERTY_HOST_CACHED_BIT
                                                 : VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    const std::uint32_t type =
-        device_->memory_type(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred);
-    coherent_ = (device_->memory.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    const auto type = d.memory_type(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred);
+    if (!type) {
+        return std::unexpected(type.error());
+    }
+    made.coherent_ = (d.memory.memoryTypes[*type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     alloc.allocationSize = requirements.size;
-    alloc.memoryTypeIndex = type;
-    check(vkAllocateMemory(device_->device, &alloc, nullptr, &memory_), "vkAllocateMemory");
-    check(vkBindBufferMemory(device_->device, buffer_, memory_, 0), "vkBindBufferMemory");
+    alloc.memoryTypeIndex = *type;
+    if (auto ok = check(d.allocate_memory(alloc, &made.memory_), "vkAllocateMemory"); !ok) {
+        made.memory_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
+    made.allocation_ = alloc;
+    if (auto ok = check(vkBindBufferMemory(d.device, made.buffer_, made.memory_, 0), "vkBindBufferMemory"); !ok) {
+        return std::unexpected(ok.error());
+    }
     void* mapped = nullptr;
-    check(vkMapMemory(device_->device, memory_, 0, VK_WHOLE_SIZE, 0, &mapped), "vkMapMemory");
-    mapped_ = static_cast<std::byte*>(mapped);
+    if (auto ok = check(vkMapMemory(d.device, made.memory_, 0, VK_WHOLE_SIZE, 0, &mapped), "vkMapMemory"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    made.mapped_ = static_cast<std::byte*>(mapped);
+    return made;
 }
 
 Buffer::Buffer(Buffer&& other) noexcept
     : device_(std::move(other.device_)),
       buffer_(std::exchange(other.buffer_, VK_NULL_HANDLE)),
       memory_(std::exchange(other.memory_, VK_NULL_HANDLE)),
+      allocation_(other.allocation_),
       mapped_(std::exchange(other.mapped_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       coherent_(other.coherent_) {}
@@ -51,6 +69,7 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
         device_ = std::move(other.device_);
         buffer_ = std::exchange(other.buffer_, VK_NULL_HANDLE);
         memory_ = std::exchange(other.memory_, VK_NULL_HANDLE);
+        allocation_ = other.allocation_;
         mapped_ = std::exchange(other.mapped_, nullptr);
         size_ = std::exchange(other.size_, 0);
         coherent_ = other.coherent_;
@@ -67,39 +86,46 @@ void Buffer::release() noexcept {
     if (buffer_ != VK_NULL_HANDLE) {
         vkDestroyBuffer(device_->device, buffer_, nullptr);
     }
-    if (memory_ != VK_NULL_HANDLE) {
-        vkFreeMemory(device_->device, memory_, nullptr);  // also unmaps
-    }
+    device_->free_memory(memory_, allocation_);  // also unmaps
     buffer_ = VK_NULL_HANDLE;
     memory_ = VK_NULL_HANDLE;
     mapped_ = nullptr;
 }
 
-void Buffer::invalidate() const {
+Result<void> Buffer::invalidate() const {
     if (coherent_) {
-        return;
+        return {};
     }
     VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
     range.memory = memory_;
     range.offset = 0;
     range.size = VK_WHOLE_SIZE;
-    check(vkInvalidateMappedMemoryRanges(device_->device, 1, &range), "vkInvalidateMappedMemoryRanges");
+    return check(vkInvalidateMappedMemoryRanges(device_->device, 1, &range), "vkInvalidateMappedMemoryRanges");
 }
 
 // ---- Texture ----
 
-Texture::Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format,
-                 VkImageUsageFlags usage, std::string_view label)
-    : Texture(std::move(device), VK_IMAGE_TYPE_2D, {width, height, 1}, format, usage, label) {}
-
-Texture Texture::volume(DevicePtr device, std::uint32_t edge, VkFormat format, VkImageUsageFlags usage,
-                        std::string_view label) {
-    return Texture(std::move(device), VK_IMAGE_TYPE_3D, {edge, edge, edge}, format, usage, label);
+Result<Texture> Texture::create(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format,
+                                VkImageUsageFlags usage, std::string_view label) {
+    return make(std::move(device), VK_IMAGE_TYPE_2D, {width, height, 1}, format, usage, label);
 }
 
-Texture::Texture(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat format, VkImageUsageFlags usage,
-                 std::string_view label)
-    : device_(std::move(device)), width_(extent.width), height_(extent.height), depth_(extent.depth) {
+Result<Texture> Texture::volume(DevicePtr device, std::uint32_t edge, VkFormat format, VkImageUsageFlags usage,
+                                std::string_view label) {
+    return make(std::move(device), VK_IMAGE_TYPE_3D, {edge, edge, edge}, format, usage, label);
+}
+
+Result<Texture> Texture::make(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat format,
+                              VkImageUsageFlags usage, std::string_view label) {
+    // Whatever was made before a failure is released by the destructor.
+    Texture made;
+    made.device_ = std::move(device);
+    made.width_ = extent.width;
+    made.height_ = extent.height;
+    made.depth_ = extent.depth;
+    made.format_ = format;
+    made.usage_ = usage;
+    const Device& d = *made.device_;
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     info.imageType = type;
     info.format = format;
@@ -111,31 +137,51 @@ Texture::Texture(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    check(vkCreateImage(device_->device, &info, nullptr, &image_), "vkCreateImage");
-    device_->name(image_, VK_OBJECT_TYPE_IMAGE, label);
+    if (auto ok = check(vkCreateImage(d.device, &info, nullptr, &made.image_), "vkCreateImage"); !ok) {
+        made.image_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
+    d.name(made.image_, VK_OBJECT_TYPE_IMAGE, label);
 
     VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(device_->device, image_, &requirements);
+    vkGetImageMemoryRequirements(d.device, made.image_, &requirements);
+    const auto memory_type = d.memory_type(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    if (!memory_type) {
+        return std::unexpected(memory_type.error());
+    }
     VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     alloc.allocationSize = requirements.size;
-    alloc.memoryTypeIndex = device_->memory_type(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    check(vkAllocateMemory(device_->device, &alloc, nullptr, &memory_), "vkAllocateMemory");
-    check(vkBindImageMemory(device_->device, image_, memory_, 0), "vkBindImageMemory");
+    alloc.memoryTypeIndex = *memory_type;
+    if (auto ok = check(d.allocate_memory(alloc, &made.memory_), "vkAllocateMemory"); !ok) {
+        made.memory_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
+    made.allocation_ = alloc;
+    if (auto ok = check(vkBindImageMemory(d.device, made.image_, made.memory_, 0), "vkBindImageMemory"); !ok) {
+        return std::unexpected(ok.error());
+    }
 
     VkImageViewCreateInfo view_info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-    view_info.image = image_;
+    view_info.image = made.image_;
     view_info.viewType = type == VK_IMAGE_TYPE_3D ? VK_IMAGE_VIEW_TYPE_3D : VK_IMAGE_VIEW_TYPE_2D;
     view_info.format = format;
     view_info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    check(vkCreateImageView(device_->device, &view_info, nullptr, &view_), "vkCreateImageView");
-    device_->name(view_, VK_OBJECT_TYPE_IMAGE_VIEW, label);
+    if (auto ok = check(vkCreateImageView(d.device, &view_info, nullptr, &made.view_), "vkCreateImageView"); !ok) {
+        made.view_ = VK_NULL_HANDLE;
+        return std::unexpected(ok.error());
+    }
+    d.name(made.view_, VK_OBJECT_TYPE_IMAGE_VIEW, label);
+    return made;
 }
 
 Texture::Texture(Texture&& other) noexcept
     : device_(std::move(other.device_)),
       image_(std::exchange(other.image_, VK_NULL_HANDLE)),
       memory_(std::exchange(other.memory_, VK_NULL_HANDLE)),
+      allocation_(other.allocation_),
       view_(std::exchange(other.view_, VK_NULL_HANDLE)),
+      format_(other.format_),
+      usage_(other.usage_),
       width_(other.width_),
       height_(other.height_),
       depth_(other.depth_),
@@ -147,7 +193,10 @@ Texture& Texture::operator=(Texture&& other) noexcept {
         device_ = std::move(other.device_);
         image_ = std::exchange(other.image_, VK_NULL_HANDLE);
         memory_ = std::exchange(other.memory_, VK_NULL_HANDLE);
+        allocation_ = other.allocation_;
         view_ = std::exchange(other.view_, VK_NULL_HANDLE);
+        format_ = other.format_;
+        usage_ = other.usage_;
         width_ = other.width_;
         height_ = other.height_;
         depth_ = other.depth_;
@@ -168,9 +217,7 @@ void Texture::release() noexcept {
     if (image_ != VK_NULL_HANDLE) {
         vkDestroyImage(device_->device, image_, nullptr);
     }
-    if (memory_ != VK_NULL_HANDLE) {
-        vkFreeMemory(device_->device, memory_, nullptr);
-    }
+    device_->free_memory(memory_, allocation_);
     view_ = VK_NULL_HANDLE;
     image_ = VK_NULL_HANDLE;
     memory_ = VK_NULL_HANDLE;
@@ -189,8 +236,11 @@ constexpr LayoutUse LAYOUT_USES[] = {
     {VK_IMAGE_LAYOUT_UNDEFINED, VK_PIPELINE_STAGE_2_NONE, VK_ACCESS_2_NONE},
     {VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT},
     {VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT},
-    {VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+    {VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+     VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT,
      VK_ACCESS_2_SHADER_SAMPLED_READ_BIT},
+    // Written by a compute program (the blur).
+    {VK_IMAGE_LAYOUT_GENERAL, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT},
     {VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
      VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT},
 };
@@ -235,20 +285,23 @@ HostRing::HostRing(DevicePtr device, VkBufferUsageFlags usage, VkDeviceSize alig
                    std::string_view label)
     : device_(std::move(device)), usage_(usage), alignment_(alignment), chunk_size_(chunk_size), label_(label) {}
 
-HostRing::Slice HostRing::allocate(VkDeviceSize size) {
+Result<HostRing::Slice> HostRing::allocate(VkDeviceSize size) {
     const auto align_up = [this](VkDeviceSize v) { return (v + alignment_ - 1) / alignment_ * alignment_; };
     for (; current_ < chunks_.size(); ++current_) {
         Chunk& chunk = chunks_[current_];
         const VkDeviceSize offset = align_up(chunk.used);
         if (offset + size <= chunk.buffer.size()) {
             chunk.used = offset + size;
-            return {chunk.buffer.handle(), offset, size, chunk.buffer.mapped() + offset};
+            return Slice{chunk.buffer.handle(), offset, size, chunk.buffer.mapped() + offset};
         }
     }
-    Buffer buffer(device_, std::max(chunk_size_, align_up(size)), usage_, HostAccess::Write, label_);
-    chunks_.push_back({std::move(buffer), size});
+    auto buffer = Buffer::create(device_, std::max(chunk_size_, align_up(size)), usage_, HostAccess::Write, label_);
+    if (!buffer) {
+        return std::unexpected(buffer.error());
+    }
+    chunks_.push_back({std::move(*buffer), size});
     current_ = chunks_.size() - 1;
-    return {chunks_.back().buffer.handle(), 0, size, chunks_.back().buffer.mapped()};
+    return Slice{chunks_.back().buffer.handle(), 0, size, chunks_.back().buffer.mapped()};
 }
 
 void HostRing::reset() {
@@ -277,29 +330,37 @@ DescriptorArena::~DescriptorArena() {
     }
 }
 
-VkDescriptorPool DescriptorArena::make_pool() const {
+Result<VkDescriptorPool> DescriptorArena::make_pool() const {
     constexpr std::uint32_t SETS = 128;
     const VkDescriptorPoolSize sizes[] = {
         {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, SETS * 3},
         {VK_DESCRIPTOR_TYPE_SAMPLER, SETS * 2},
         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, SETS * 2},
+        {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, SETS},
     };
     VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
     info.maxSets = SETS;
     info.poolSizeCount = static_cast<std::uint32_t>(std::size(sizes));
     info.pPoolSizes = sizes;
     VkDescriptorPool pool = VK_NULL_HANDLE;
-    check(vkCreateDescriptorPool(device_->device, &info, nullptr, &pool), "vkCreateDescriptorPool");
+    if (auto ok = check(vkCreateDescriptorPool(device_->device, &info, nullptr, &pool), "vkCreateDescriptorPool");
+        !ok) {
+        return std::unexpected(ok.error());
+    }
     return pool;
 }
 
-VkDescriptorSet DescriptorArena::allocate(VkDescriptorSetLayout layout) {
+Result<VkDescriptorSet> DescriptorArena::allocate(VkDescriptorSetLayout layout) {
     VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
     info.descriptorSetCount = 1;
     info.pSetLayouts = &layout;
     for (;; ++current_) {
         if (current_ == pools_.size()) {
-            pools_.push_back(make_pool());
+            auto pool = make_pool();
+            if (!pool) {
+                return std::unexpected(pool.error());
+            }
+            pools_.push_back(*pool);
         }
         info.descriptorPool = pools_[current_];
         VkDescriptorSet set = VK_NULL_HANDLE;
@@ -307,8 +368,9 @@ VkDescriptorSet DescriptorArena::allocate(VkDescriptorSetLayout layout) {
         if (result == VK_SUCCESS) {
             return set;
         }
+        // A full pool only means the next one; anything else is the device's refusal.
         if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL) {
-            fatal(result, "vkAllocateDescriptorSets");
+            return std::unexpected(gpu_error(result, "vkAllocateDescriptorSets"));
         }
     }
 }
@@ -340,6 +402,13 @@ DescriptorWriter& DescriptorWriter::image(std::uint32_t binding, VkImageView vie
     VkDescriptorImageInfo& info = images_[image_count_++];
     info = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     return add(binding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &info, nullptr);
+}
+
+DescriptorWriter& DescriptorWriter::storage_image(std::uint32_t binding, VkImageView view) {
+    assert(image_count_ < images_.size());
+    VkDescriptorImageInfo& info = images_[image_count_++];
+    info = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_GENERAL};
+    return add(binding, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, &info, nullptr);
 }
 
 DescriptorWriter& DescriptorWriter::sampler(std::uint32_t binding, VkSampler sampler) {

@@ -24,7 +24,8 @@ enum class HostAccess { Write, Read };
 class Buffer {
 public:
     Buffer() = default;
-    Buffer(DevicePtr device, VkDeviceSize size, VkBufferUsageFlags usage, HostAccess access, std::string_view label);
+    static Result<Buffer> create(DevicePtr device, VkDeviceSize size, VkBufferUsageFlags usage, HostAccess access,
+                                 std::string_view label);
     Buffer(Buffer&& other) noexcept;
     Buffer& operator=(Buffer&& other) noexcept;
     ~Buffer();
@@ -33,14 +34,16 @@ public:
     VkDeviceSize size() const noexcept { return size_; }
     std::byte* mapped() const noexcept { return mapped_; }
     // Makes device writes visible to the host when the memory is not coherent.
-    void invalidate() const;
+    Result<void> invalidate() const;
 
 private:
+    explicit Buffer(DevicePtr device) : device_(std::move(device)) {}
     void release() noexcept;
 
     DevicePtr device_;
     VkBuffer buffer_ = VK_NULL_HANDLE;
     VkDeviceMemory memory_ = VK_NULL_HANDLE;
+    VkMemoryAllocateInfo allocation_{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     std::byte* mapped_ = nullptr;
     VkDeviceSize size_ = 0;
     bool coherent_ = true;
@@ -51,11 +54,11 @@ private:
 class Texture {
 public:
     Texture() = default;
-    Texture(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage,
-            std::string_view label);
+    static Result<Texture> create(DevicePtr device, std::uint32_t width, std::uint32_t height, VkFormat format,
+                                  VkImageUsageFlags usage, std::string_view label);
     // An edge x edge x edge 3-D image.
-    static Texture volume(DevicePtr device, std::uint32_t edge, VkFormat format, VkImageUsageFlags usage,
-                          std::string_view label);
+    static Result<Texture> volume(DevicePtr device, std::uint32_t edge, VkFormat format, VkImageUsageFlags usage,
+                                  std::string_view label);
     Texture(Texture&& other) noexcept;
     Texture& operator=(Texture&& other) noexcept;
     ~Texture();
@@ -65,6 +68,10 @@ public:
     std::uint32_t width() const noexcept { return width_; }
     std::uint32_t height() const noexcept { return height_; }
     std::uint32_t depth() const noexcept { return depth_; }
+    VkFormat format() const noexcept { return format_; }
+    VkImageUsageFlags usage() const noexcept { return usage_; }
+    // Device memory the texture holds.
+    VkDeviceSize bytes() const noexcept { return allocation_.allocationSize; }
     bool valid() const noexcept { return image_ != VK_NULL_HANDLE; }
 
     // Records a barrier that moves the image into `layout` after all earlier use of it; with
@@ -72,14 +79,17 @@ public:
     void transition(VkCommandBuffer cmd, VkImageLayout layout, bool discard = false);
 
 private:
-    Texture(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat format, VkImageUsageFlags usage,
-            std::string_view label);
+    static Result<Texture> make(DevicePtr device, VkImageType type, VkExtent3D extent, VkFormat format,
+                                VkImageUsageFlags usage, std::string_view label);
     void release() noexcept;
 
     DevicePtr device_;
     VkImage image_ = VK_NULL_HANDLE;
     VkDeviceMemory memory_ = VK_NULL_HANDLE;
+    VkMemoryAllocateInfo allocation_{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     VkImageView view_ = VK_NULL_HANDLE;
+    VkFormat format_ = VK_FORMAT_UNDEFINED;
+    VkImageUsageFlags usage_ = 0;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::uint32_t depth_ = 1;
@@ -100,7 +110,7 @@ public:
     HostRing(DevicePtr device, VkBufferUsageFlags usage, VkDeviceSize alignment, VkDeviceSize chunk_size,
              std::string_view label);
 
-    Slice allocate(VkDeviceSize size);
+    Result<Slice> allocate(VkDeviceSize size);
     // Only after the GPU has finished every frame that used the slices.
     void reset();
 
@@ -127,22 +137,23 @@ public:
     DescriptorArena(const DescriptorArena&) = delete;
     DescriptorArena& operator=(const DescriptorArena&) = delete;
 
-    VkDescriptorSet allocate(VkDescriptorSetLayout layout);
+    Result<VkDescriptorSet> allocate(VkDescriptorSetLayout layout);
     void reset();
 
 private:
-    VkDescriptorPool make_pool() const;
+    Result<VkDescriptorPool> make_pool() const;
 
     DevicePtr device_;
     std::vector<VkDescriptorPool> pools_;
     std::size_t current_ = 0;
 };
 
-// Writes of one descriptor set: images and samplers at the fragment stage, uniform slices.
+// Writes of one descriptor set: images, samplers and uniform slices.
 class DescriptorWriter {
 public:
     explicit DescriptorWriter(VkDescriptorSet set) : set_(set) {}
     DescriptorWriter& image(std::uint32_t binding, VkImageView view);
+    DescriptorWriter& storage_image(std::uint32_t binding, VkImageView view);  // in the general layout
     DescriptorWriter& sampler(std::uint32_t binding, VkSampler sampler);
     DescriptorWriter& uniform(std::uint32_t binding, const HostRing::Slice& slice);
     void commit(const Device& device);

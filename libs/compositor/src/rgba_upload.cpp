@@ -102,6 +102,19 @@ void clamp_colour_to_alpha(std::vector<std::uint8_t>& pixels) {
 
 }  // namespace
 
+void premultiply_into(const core::RgbaImage& image, std::span<std::uint8_t> out) noexcept {
+    const std::size_t pixels = std::min(image.data.size(), out.size()) / 4;
+    const std::uint8_t* s = image.data.data();
+    std::uint8_t* d = out.data();
+    for (std::size_t i = 0; i < pixels; ++i, s += 4, d += 4) {
+        const unsigned a = s[3];
+        d[0] = static_cast<std::uint8_t>((s[0] * a + 127) / 255);
+        d[1] = static_cast<std::uint8_t>((s[1] * a + 127) / 255);
+        d[2] = static_cast<std::uint8_t>((s[2] * a + 127) / 255);
+        d[3] = s[3];
+    }
+}
+
 std::pair<std::uint32_t, std::uint32_t> fit_size(std::uint32_t width, std::uint32_t height, std::uint32_t limit) {
     const double s = std::min(static_cast<double>(limit) / width, static_cast<double>(limit) / height);
     const auto fit = [&](std::uint32_t side) {
@@ -115,16 +128,7 @@ std::pair<std::uint32_t, std::uint32_t> fit_size(std::uint32_t width, std::uint3
 std::expected<RgbaUpload, CompositorError> prepare_rgba_upload(const core::RgbaImage& image, std::uint64_t byte_count,
                                                                std::uint32_t limit) {
     std::vector<std::uint8_t> premultiplied(byte_count, 0);
-    const std::size_t pixels = std::min<std::size_t>(image.data.size() / 4, byte_count / 4);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* s = &image.data[i * 4];
-        std::uint8_t* d = &premultiplied[i * 4];
-        const unsigned a = s[3];
-        d[0] = static_cast<std::uint8_t>((s[0] * a + 127) / 255);
-        d[1] = static_cast<std::uint8_t>((s[1] * a + 127) / 255);
-        d[2] = static_cast<std::uint8_t>((s[2] * a + 127) / 255);
-        d[3] = s[3];
-    }
+    premultiply_into(image, std::span(premultiplied).first(std::min<std::size_t>(image.data.size(), byte_count) / 4 * 4));
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
     if (width <= limit && height <= limit) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <vector>
 
 #include "morvane/compositor/error.hpp"
@@ -22,6 +23,9 @@ struct RgbaUpload {
 // becomes the limit) with a Lanczos filter of radius 3. Touches no GPU object.
 std::expected<RgbaUpload, CompositorError> prepare_rgba_upload(const core::RgbaImage& image, std::uint64_t byte_count,
                                                                std::uint32_t limit);
+
+// Writes the image's first out.size() / 4 pixels premultiplied into `out`.
+void premultiply_into(const core::RgbaImage& image, std::span<std::uint8_t> out) noexcept;
 
 // The fitted size of an image beyond the limit (limit > 0).
 std::pair<std::uint32_t, std::uint32_t> fit_size(std::uint32_t width, std::uint32_t height, std::uint32_t limit);

@@ -10,7 +10,7 @@
 namespace morvane::compositor::detail {
 
 struct CanvasTarget {
-    CanvasTarget(const DevicePtr& device, std::uint32_t width, std::uint32_t height);
+    static Result<CanvasTarget> create(const DevicePtr& device, std::uint32_t width, std::uint32_t height);
 
     Texture texture;  // "morvane.canvas"
     Buffer readback;  // "morvane.readback": padded_row_bytes * height bytes
@@ -20,7 +20,7 @@ struct CanvasTarget {
 };
 
 struct OffscreenPool {
-    OffscreenPool(const DevicePtr& device, std::uint32_t width, std::uint32_t height);
+    static Result<OffscreenPool> create(const DevicePtr& device, std::uint32_t width, std::uint32_t height);
 
     Texture a;
     Texture b;
@@ -28,5 +28,9 @@ struct OffscreenPool {
     std::uint32_t width;
     std::uint32_t height;
 };
+
+// Whether the canvas, its readback buffer and the three offscreen targets of a width x height
+// frame fit in the device's memory heap at all.
+bool canvas_fits(const Device& device, std::uint32_t width, std::uint32_t height) noexcept;
 
 }  // namespace morvane::compositor::detail

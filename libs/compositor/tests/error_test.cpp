@@ -33,7 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "unsupported frame format: D3D12 surface import is unavailable on this device"},
         ErrorCase{CompositorError::malformed_frame("rgba bitmap is 0x10"), CompositorError::Kind::MalformedFrame,
                   "malformed frame: rgba bitmap is 0x10"},
-        ErrorCase{CompositorError::buffer_map(), CompositorError::Kind::BufferMap, "GPU buffer map failed"}));
+        ErrorCase{CompositorError::buffer_map(), CompositorError::Kind::BufferMap, "GPU buffer map failed"},
+        ErrorCase{CompositorError::gpu_call("vkAllocateMemory", "VK_ERROR_OUT_OF_DEVICE_MEMORY"),
+                  CompositorError::Kind::GpuCall,
+                  "GPU call failed: vkAllocateMemory returned VK_ERROR_OUT_OF_DEVICE_MEMORY"},
+        ErrorCase{CompositorError::device_lost("vkQueueSubmit2"), CompositorError::Kind::DeviceLost,
+                  "GPU device lost: vkQueueSubmit2 returned VK_ERROR_DEVICE_LOST"}));
 
 }  // namespace
 }  // namespace morvane::compositor

@@ -26,20 +26,30 @@ struct CanvasInfo {
 
 class Compositor {
 public:
-    // Builds the layer pipelines; creates no canvas yet. Renderer thread.
+    // Builds the layer and pass programs; creates no canvas yet. When the device refuses one,
+    // every render returns that refusal. Renderer thread.
     explicit Compositor(const GpuContext& context);
     ~Compositor();
     Compositor(Compositor&&) noexcept;
     Compositor& operator=(Compositor&&) noexcept;
 
     // Draws the items in order onto a canvas cleared to size.clear and hands the result to the
-    // sink. On error the sink is not touched. Renderer thread.
+    // sink. On error the sink is not touched. A refused GPU call fails the frame only; after a
+    // lost device every frame fails with DeviceLost and the owner builds a new context and
+    // compositor. Renderer thread.
     std::expected<void, CompositorError> render(const FrameSize& size, std::span<const FrameItem> items,
                                                 FrameSink& sink);
 
     // How many LUT textures are cached (at most 32 after a frame that needed a new one, unless
     // that frame alone needed more). Renderer thread.
     std::size_t lut_cache_size() const;
+
+    // How many keyed bitmaps keep their texture (bounded by the memory they take). Renderer
+    // thread.
+    std::size_t bitmap_cache_size() const;
+
+    // Whether the device was lost: no frame will succeed again. Renderer thread.
+    bool device_lost() const noexcept;
 
     // The canvas target and offscreen pool of the last frame, when one exists. Renderer thread.
     std::optional<CanvasInfo> canvas_info() const;

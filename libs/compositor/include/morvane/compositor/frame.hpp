@@ -51,8 +51,11 @@ public:
 // i.e. premultiplied where layers were translucent).
 class ImageSink final : public FrameSink {
 public:
+    // A frame of the size of the last one reuses its bytes: the compositor writes every one.
     std::span<std::uint8_t> reserve(std::uint32_t width, std::uint32_t height) override {
-        image_ = core::RgbaImage::make(width, height);
+        if (image_.width != width || image_.height != height) {
+            image_ = core::RgbaImage::make(width, height);
+        }
         return image_.data;
     }
 

@@ -14,6 +14,7 @@
 #include "morvane/compositor/cube_lut.hpp"
 #include "morvane/compositor/video_frame_view.hpp"
 #include "morvane/core/image.hpp"
+#include "morvane/core/shared_image.hpp"
 
 namespace morvane::compositor {
 
@@ -103,7 +104,14 @@ struct VideoContent {
 
 struct BitmapContent {
     std::reference_wrapper<const core::RgbaImage> image;  // straight alpha
+    // Names the pixels (a core::SharedImage key): while a key is drawn frame after frame its
+    // texture is uploaded once and `image` is not read again. 0 names nothing: the image is
+    // uploaded for every frame that draws it.
+    std::uint64_t key = 0;
 };
+
+// The content of a shared image, drawn under its key.
+inline BitmapContent bitmap_of(const core::SharedImage& shared) { return {shared.pixels(), shared.key}; }
 
 struct SolidContent {
     Rgba8 color{};
