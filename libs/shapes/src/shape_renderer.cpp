@@ -214,11 +214,15 @@ RgbaImage draw(const ShapePath& path, const ShapePaint& paint, float scale, std:
 }  // namespace
 
 core::RgbaImage ShapeRenderer::rasterize(const ShapePath& path, const ShapePaint& paint, float scale) {
+    return rasterize_shared(path, paint, scale).pixels();
+}
+
+core::SharedImage ShapeRenderer::rasterize_shared(const ShapePath& path, const ShapePaint& paint, float scale) {
     std::string key = shape_key(path, paint, scale);
     if (const auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
 
     ++draws_;
-    RgbaImage image = draw(path, paint, scale, options_.max_bitmap_side);
+    core::SharedImage image = core::SharedImage::make(draw(path, paint, scale, options_.max_bitmap_side));
     if (cache_.size() >= kCacheLimit) cache_.clear();
     cache_.emplace(std::move(key), image);
     return image;

@@ -182,6 +182,25 @@ TEST(ShapeRenderer, RepeatedRequestIsServedFromTheCacheAsACopy) {
     EXPECT_EQ(renderer.cache_size(), 1u);
 }
 
+TEST(ShapeRenderer, SharedRequestsOfOneShapeAreOneImageUnderOneKey) {
+    ShapeRenderer renderer;
+    const morvane::core::SharedImage first = renderer.rasterize_shared(kSquare, {.fill = kRed}, 1);
+    const morvane::core::SharedImage again = renderer.rasterize_shared(kSquare, {.fill = kRed}, 1);
+    EXPECT_NE(first.key, 0u);
+    EXPECT_EQ(again.key, first.key);
+    EXPECT_EQ(again.image.get(), first.image.get());
+    EXPECT_EQ(first.pixels(), renderer.rasterize(kSquare, {.fill = kRed}, 1));
+    EXPECT_EQ(renderer.draw_count(), 1u);
+    // Another input is another picture under another key; so is the same input drawn anew
+    // once the cache has let it go.
+    const morvane::core::SharedImage blue = renderer.rasterize_shared(kSquare, {.fill = kBlue}, 1);
+    EXPECT_NE(blue.key, first.key);
+    for (int i = 0; i < 32; ++i) renderer.rasterize(kSquare, {.fill = kRed}, 2.0f + i);
+    const morvane::core::SharedImage redrawn = renderer.rasterize_shared(kSquare, {.fill = kRed}, 1);
+    EXPECT_EQ(redrawn.pixels(), first.pixels());
+    EXPECT_NE(redrawn.key, first.key);
+}
+
 TEST(ShapeRenderer, EveryInputBitIsPartOfTheKey) {
     ShapeRenderer renderer;
     // Scales that all draw at 1, and the two zeros, are still separate entries.

@@ -58,7 +58,7 @@ struct TextRenderer::Impl {
     TextLayouter layouter;
     GlyphCache glyphs;
     Cache<TextRaster> layouts;
-    Cache<core::RgbaImage> bitmaps;
+    Cache<core::SharedImage> bitmaps;
     TextRendererStats stats;
 
     explicit Impl(TextRendererOptions chosen) : options(chosen) {
@@ -92,6 +92,10 @@ TextRaster TextRenderer::rasterize_glyphs(std::string_view text, const TextLayer
 }
 
 core::RgbaImage TextRenderer::rasterize_cached(std::string_view text, const TextLayerStyle& style) {
+    return rasterize_shared(text, style).pixels();
+}
+
+core::SharedImage TextRenderer::rasterize_shared(std::string_view text, const TextLayerStyle& style) {
     std::string key = bitmap_key(text, style);
     if (const auto hit = impl_->bitmaps.find(key); hit != impl_->bitmaps.end()) return hit->second;
     ++impl_->stats.compositions;
@@ -102,8 +106,9 @@ core::RgbaImage TextRenderer::rasterize_cached(std::string_view text, const Text
             image = apply_text_effects(raster, style, impl_->options.max_bitmap_side);
         }
     }
-    remember(impl_->bitmaps, std::move(key), image);
-    return image;
+    core::SharedImage shared = core::SharedImage::make(std::move(image));
+    remember(impl_->bitmaps, std::move(key), shared);
+    return shared;
 }
 
 std::size_t TextRenderer::layout_cache_size() const noexcept { return impl_->layouts.size(); }

@@ -330,6 +330,20 @@ TEST_F(TextRendererTest, RepeatedLayerComesFromTheBitmapCacheAsACopy) {
     EXPECT_EQ(renderer.stats().compositions, 1u);
 }
 
+TEST_F(TextRendererTest, SharedRequestsOfOneLayerAreOneImageUnderOneKey) {
+    const morvane::core::SharedImage first = renderer.rasterize_shared("Again", base_style());
+    const morvane::core::SharedImage again = renderer.rasterize_shared("Again", base_style());
+    EXPECT_NE(first.key, 0u);
+    EXPECT_EQ(again.key, first.key);
+    EXPECT_EQ(again.image.get(), first.image.get());
+    EXPECT_EQ(first.pixels(), renderer.rasterize_cached("Again", base_style()));
+    EXPECT_EQ(renderer.stats().compositions, 1u);
+    const morvane::core::SharedImage stroked =
+        renderer.rasterize_shared("Again", styled([](auto& s) { s.stroke = TextStroke{{0, 0, 0, 255}, 2}; }));
+    EXPECT_NE(stroked.key, first.key);
+    EXPECT_NE(stroked.pixels(), first.pixels());
+}
+
 TEST_F(TextRendererTest, EffectChangesReuseTheSprites) {
     const std::vector<TextLayerStyle> variants = {
         base_style(),

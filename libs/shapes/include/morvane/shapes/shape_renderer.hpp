@@ -4,6 +4,7 @@
 #pragma once
 
 #include "morvane/core/image.hpp"
+#include "morvane/core/shared_image.hpp"
 #include "morvane/shapes/shape_path.hpp"
 
 #include <cstddef>
@@ -37,6 +38,11 @@ public:
     // side limit) gives the 0 x 0 image.
     core::RgbaImage rasterize(const ShapePath& path, const ShapePaint& paint, float scale);
 
+    // The same image, shared with the cache rather than copied. While the inputs stay the same
+    // and the entry is kept, every call returns the same image under the same key, so the
+    // compositor keeps its texture.
+    core::SharedImage rasterize_shared(const ShapePath& path, const ShapePaint& paint, float scale);
+
     std::size_t cache_size() const noexcept { return cache_.size(); }
     // How many requests were rasterised rather than served from the cache.
     std::uint64_t draw_count() const noexcept { return draws_; }
@@ -45,7 +51,7 @@ private:
     ShapeRendererOptions options_;
     // Keyed by the exact bits of every input, so two requests share an entry only when nothing
     // about them differs (see shape_key in the source).
-    std::unordered_map<std::string, core::RgbaImage> cache_;
+    std::unordered_map<std::string, core::SharedImage> cache_;
     std::uint64_t draws_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "morvane/core/image.hpp"
+#include "morvane/core/shared_image.hpp"
 #include "morvane/text/text_effects.hpp"
 #include "morvane/text/text_raster.hpp"
 #include "morvane/text/text_style.hpp"
@@ -47,6 +48,11 @@ public:
     // The finished image of a layer, 0 x 0 when nothing has ink. Never fails; equal inputs give
     // equal images. Its width and height are the layer's natural size.
     core::RgbaImage rasterize_cached(std::string_view text, const TextLayerStyle& style);
+
+    // The same image, shared with the cache rather than copied. While the layer's inputs stay
+    // the same and the entry is kept, every call returns the same image under the same key, so
+    // the compositor keeps its texture.
+    core::SharedImage rasterize_shared(std::string_view text, const TextLayerStyle& style);
 
     // The layer's sprites, from the layout cache when its text, font, size, spacing, colour and
     // alignment were laid out before.
