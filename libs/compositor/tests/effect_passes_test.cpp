@@ -1,6 +1,8 @@
 // Effect, transition and adjustment passes against pixels read back from the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,55 @@ INSTANTIATE_TEST_SUITE_P(Radii, BoxBlur,
                                            BlurCase{"sixteen", 16, 16, 8},
                                            BlurCase{"forty_acts_as_sixteen", 40, 16, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The blur of the passes written out on the processor: each axis averages 2 taps + 1 samples
+// with the edges repeated, rounded to 8 bits after each axis.
+core::RgbaImage reference_blur(const core::RgbaImage& in, int taps) {
+    const auto pass = [&](const core::RgbaImage& src, bool across) {
+        core::RgbaImage out = core::RgbaImage::make(src.width, src.height);
+        const int w = static_cast<int>(src.width);
+        const int h = static_cast<int>(src.height);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int k = -taps; k <= taps; ++k) {
+                        const int sx = across ? std::clamp(x + k, 0, w - 1) : x;
+                        const int sy = across ? y : std::clamp(y + k, 0, h - 1);
+                        sum += src.data[(std::size_t(sy) * w + sx) * 4 + c];
+                    }
+                    out.data[(std::size_t(y) * w + x) * 4 + c] =
+                        static_cast<std::uint8_t>(std::lround(double(sum) / (2 * taps + 1)));
+                }
+            }
+        }
+        return out;
+    };
+    return pass(pass(in, true), false);
+}
+
+TEST(BoxBlur, MatchesTheAverageOfEveryWindowOnAVariedPicture) {
+    // Odd sizes and a picture with detail everywhere: every row and column has its own sums.
+    core::RgbaImage picture = core::RgbaImage::make(67, 41);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; ++x) {
+            std::uint8_t* p = &picture.data[(std::size_t{y} * picture.width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 37 + y * 11);
+            p[1] = static_cast<std::uint8_t>((x ^ y) * 23);
+            p[2] = static_cast<std::uint8_t>(y * 97 % 251);
+            p[3] = 255;
+        }
+    }
+    const float w = static_cast<float>(picture.width);
+    const float h = static_cast<float>(picture.height);
+    for (const float radius : {0.5f, 1.0f, 3.0f, 16.0f, 40.0f}) {
+        const Layer layer = layer_at(BitmapContent{picture}, w / 2, h / 2, w, h);
+        const core::RgbaImage image =
+            render(picture.width, picture.height, BLACK, {with_effects(layer, {fx("gaussian_blur", {radius})})});
+        const int taps = static_cast<int>(std::min(radius, 16.0f));
+        EXPECT_LE(max_difference(image, reference_blur(picture, taps)), 1) << "radius " << radius;
+    }
+}
 
 TEST(BoxBlur, FortyBlursExactlyLikeSixteenInBothDirections) {
     const Layer dot = layer_at(SolidContent{WHITE}, 32, 32, 4, 4);
