@@ -174,8 +174,12 @@ Result<void> Compositor::Impl::record_and_submit(const FrameSize& size, std::spa
     frame->begin_label("morvane.clear");
     const VkClearColorValue clear{{size.clear[0] / 255.0f, size.clear[1] / 255.0f, size.clear[2] / 255.0f,
                                    size.clear[3] / 255.0f}};
-    begin_pass(*frame, canvas->texture, clear, "morvane.clear");
-    end_pass(*frame);
+    // A transfer clear rather than an empty render pass: on a CPU driver the pass costs several
+    // times the clear itself.
+    canvas->texture.transition(frame->cmd(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true);
+    const VkImageSubresourceRange whole{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdClearColorImage(frame->cmd(), canvas->texture.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &clear, 1,
+                         &whole);
     frame->end_label();
 
     for (const FrameItem& item : items) {

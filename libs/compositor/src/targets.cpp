@@ -18,7 +18,8 @@ Result<CanvasTarget> CanvasTarget::create(const DevicePtr& device, std::uint32_t
     const std::uint32_t padded = morvane::compositor::padded_row_bytes(w);
     auto texture = Texture::create(
         device, w, h, TARGET_FORMAT,
-        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
+        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+            VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT,
         "morvane.canvas");
     if (!texture) {
         return std::unexpected(texture.error());
