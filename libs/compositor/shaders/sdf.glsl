@@ -23,12 +23,6 @@ float sd_ellipse(vec2 p, vec2 r) {
     return k1 * (k1 - 1.0) / k2;
 }
 
-vec2 star_vertex(int k, int n, float inner, float hx, float hy) {
-    float theta = -PI / 2.0 + (PI / float(n)) * float(k);
-    float radius = (k % 2 == 0) ? 1.0 : inner;
-    return vec2(cos(theta) * radius * hx, sin(theta) * radius * hy);
-}
-
 // One edge step of the even-odd polygon distance: keeps the nearest squared distance in d and
 // flips the sign s on each crossing.
 void polygon_edge(vec2 p, vec2 vi, vec2 vj, inout float d, inout float s) {
@@ -43,15 +37,25 @@ void polygon_edge(vec2 p, vec2 vi, vec2 vj, inout float d, inout float s) {
     }
 }
 
-// A star of n spikes (2n vertices) fitted to half extents hx, hy, without rounding.
+// A star of n spikes (2n vertices) fitted to half extents hx, hy, without rounding. Vertex k
+// lies at angle -PI/2 + k PI/n on the unit circle (outer) or the inner circle, scaled by the half
+// extents; the angles are stepped by one rotation rather than a sine and cosine per vertex.
 float sd_star_polygon(vec2 p, int n, float inner, float hx, float hy) {
     int m = 2 * n;
-    vec2 v0 = star_vertex(0, n, inner, hx, hy);
+    float step = PI / float(n);
+    vec2 turn = vec2(cos(step), sin(step));
+    vec2 half_ext = vec2(hx, hy);
+    vec2 dir = vec2(cos(-PI / 2.0), sin(-PI / 2.0));
+    vec2 v0 = dir * half_ext;
+    // Vertex m - 1 (odd, so inner), the start of the first edge's far end.
+    vec2 prev = vec2(cos(-PI / 2.0 - step), sin(-PI / 2.0 - step)) * inner * half_ext;
     float d = dot(p - v0, p - v0);
     float s = 1.0;
     for (int i = 0; i < m; ++i) {
-        int j = (i + m - 1) % m;
-        polygon_edge(p, star_vertex(i, n, inner, hx, hy), star_vertex(j, n, inner, hx, hy), d, s);
+        vec2 vi = dir * ((i % 2 == 0) ? 1.0 : inner) * half_ext;
+        polygon_edge(p, vi, prev, d, s);
+        prev = vi;
+        dir = vec2(dir.x * turn.x - dir.y * turn.y, dir.x * turn.y + dir.y * turn.x);
     }
     return s * sqrt(d);
 }
