@@ -1,6 +1,8 @@
 #include "frame_resources.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace morvane::compositor::detail {
@@ -61,6 +63,8 @@ FrameResources::~FrameResources() {
 }
 
 void FrameResources::recycle() {
+    // Textures of a frame that never ran hold nothing anyone waits for.
+    std::ranges::move(textures_, std::back_inserter(spare_));
     textures_.clear();
     uniforms_.reset();
     staging_.reset();
@@ -106,7 +110,9 @@ Result<void> FrameResources::wait() {
     if (auto ok = check(vkResetFences(device_->device, 1, &fence_), "vkResetFences"); !ok) {
         return ok;
     }
-    // The frame is over on the GPU: its short-lived textures can go now rather than next frame.
+    // The frame is over on the GPU: its short-lived textures are free for the next frame, and
+    // the spares this one did not take go now.
+    spare_ = std::move(textures_);
     textures_.clear();
     return {};
 }
@@ -181,12 +187,26 @@ Result<Texture> upload_texture(FrameResources& frame, std::string_view label, Vk
             std::memcpy(slice->data + row * row_bytes, src + row * stride, row_bytes);
         }
     }
-    auto texture = Texture::create(frame.device_ptr(), width, rows, format,
-                                   VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
+    auto texture = frame.texture(width, rows, format, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                                 label);
     if (texture) {
         record_upload(frame, *texture, *slice);
     }
     return texture;
+}
+
+Result<Texture> FrameResources::texture(std::uint32_t width, std::uint32_t height, VkFormat format,
+                                        VkImageUsageFlags usage, std::string_view label) {
+    const auto same = std::ranges::find_if(spare_, [&](const Texture& t) {
+        return t.width() == width && t.height() == height && t.depth() == 1 && t.format() == format &&
+               t.usage() == usage;
+    });
+    if (same == spare_.end()) {
+        return Texture::create(device_, width, height, format, usage, label);
+    }
+    Texture reused = std::move(*same);
+    spare_.erase(same);
+    return reused;
 }
 
 void record_upload(FrameResources& frame, Texture& texture, const HostRing::Slice& slice) {

@@ -48,6 +48,10 @@ public:
     Result<VkDescriptorSet> descriptor_set(VkDescriptorSetLayout layout) { return descriptors_.allocate(layout); }
     // Keeps a texture alive until the frame has finished on the GPU.
     void keep(Texture texture) { textures_.push_back(std::move(texture)); }
+    // A sampled texture to upload into: one the previous frame kept when it has the same size,
+    // format and use (the planes of a video, frame after frame), else a new one.
+    Result<Texture> texture(std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage,
+                            std::string_view label);
 
     // Opens and closes a debug label around a stretch of commands when the device has labels.
     void begin_label(std::string_view label) const;
@@ -66,6 +70,7 @@ private:
     HostRing staging_;
     DescriptorArena descriptors_;
     std::vector<Texture> textures_;
+    std::vector<Texture> spare_;  // the previous frame's, free for this one; the rest go with it
 };
 
 // Renders into `target` with dynamic rendering, cleared to `clear` or keeping its contents,

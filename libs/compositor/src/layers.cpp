@@ -146,9 +146,8 @@ Result<Texture> upload_bitmap(FrameResources& frame, const core::RgbaImage& imag
             return std::unexpected(slice.error());
         }
         premultiply_into(image, std::span(reinterpret_cast<std::uint8_t*>(slice->data), byte_count));
-        auto texture = Texture::create(frame.device_ptr(), iw, ih, VK_FORMAT_R8G8B8A8_UNORM,
-                                       VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
-                                       "morvane.rgba.tex");
+        auto texture = frame.texture(iw, ih, VK_FORMAT_R8G8B8A8_UNORM,
+                                     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, "morvane.rgba.tex");
         if (texture) {
             record_upload(frame, *texture, *slice);
         }

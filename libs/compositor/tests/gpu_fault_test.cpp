@@ -93,10 +93,14 @@ TEST(GpuFaults, ARefusedAllocationFailsOnlyItsFrameWithTheCallAndResult) {
 
 TEST(GpuFaults, ARefusalInALaterFrameKeepsTheTargetsAndTheNextFrameDraws) {
     const Scene scene;
-    const std::vector<FrameItem> items = scene.items();
     Compositor compositor(gpu().context);
-    const core::RgbaImage expected = render_items(compositor, W, H, CLEAR, items);
+    render_items(compositor, W, H, CLEAR, scene.items());
     const CanvasInfo before = *compositor.canvas_info();
+    // The next frame reuses what the last one made and needs memory only for a new picture.
+    const core::RgbaImage sticker = filled(5, 7, {200, 100, 0, 255});
+    std::vector<FrameItem> items = scene.items();
+    items.emplace_back(layer_at(BitmapContent{sticker}, 10, 10, 5, 7));
+    const core::RgbaImage expected = render_items(W, H, CLEAR, items);
 
     ImageSink sink;
     device().refuse_allocation(1);
@@ -109,6 +113,21 @@ TEST(GpuFaults, ARefusalInALaterFrameKeepsTheTargetsAndTheNextFrameDraws) {
 
     EXPECT_LE(max_difference(render_items(compositor, W, H, CLEAR, items), expected), 1);
     EXPECT_EQ(compositor.canvas_info()->canvas_generation, before.canvas_generation);
+}
+
+TEST(GpuFaults, AFrameLikeTheLastNeedsNoNewDeviceMemory) {
+    // Targets, staging, uniforms, the LUT, the picture's and the video's textures all come from
+    // what the previous frame used: with every allocation refused the frame still draws.
+    const Scene scene;
+    const std::vector<FrameItem> items = scene.items();
+    Compositor compositor(gpu().context);
+    const core::RgbaImage expected = render_items(compositor, W, H, CLEAR, items);
+    ImageSink sink;
+    device().refuse_allocation(1);
+    const auto result = compositor.render({W, H, CLEAR}, items, sink);
+    device().refuse_allocation(0);
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(sink.image(), expected);
 }
 
 TEST(GpuFaults, ALostDeviceEndsTheCompositorWhichSaysSo) {
