@@ -75,6 +75,23 @@ VkResult Device::allocate_memory(const VkMemoryAllocateInfo& info, VkDeviceMemor
     return result;
 }
 
+Result<void> Device::allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags required,
+                              VkMemoryPropertyFlags preferred, VkDeviceMemory& out, VkMemoryAllocateInfo& info) const {
+    const auto type = memory_type(requirements.memoryTypeBits, required, preferred);
+    if (!type) {
+        return std::unexpected(type.error());
+    }
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = requirements.size;
+    alloc.memoryTypeIndex = *type;
+    if (const VkResult result = allocate_memory(alloc, &out); result != VK_SUCCESS) {
+        out = VK_NULL_HANDLE;
+        return std::unexpected(gpu_error(result, "vkAllocateMemory"));
+    }
+    info = alloc;
+    return {};
+}
+
 void Device::free_memory(VkDeviceMemory memory_handle, const VkMemoryAllocateInfo& info) const {
     if (memory_handle == VK_NULL_HANDLE) {
         return;

@@ -54,6 +54,10 @@ struct Device {
     // refused as the driver would refuse it: a CPU driver would otherwise take it from the
     // system until the process is killed.
     VkResult allocate_memory(const VkMemoryAllocateInfo& info, VkDeviceMemory* memory) const;
+    // Memory for `requirements` of a type with the `required` flags (preferring `preferred`),
+    // through allocate_memory; `info` receives what was asked, for free_memory.
+    Result<void> allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags required,
+                          VkMemoryPropertyFlags preferred, VkDeviceMemory& memory, VkMemoryAllocateInfo& info) const;
     // Frees what allocate_memory gave, of the size it was asked for.
     void free_memory(VkDeviceMemory memory, const VkMemoryAllocateInfo& info) const;
     // The bytes a heap has in all.

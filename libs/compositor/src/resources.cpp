@@ -30,19 +30,13 @@ Result<Buffer> Buffer::create(DevicePtr device, VkDeviceSize size, VkBufferUsage
     const VkMemoryPropertyFlags preferred = access == HostAccess::Read
                                                 ? VK_MEMORY_PROPERTY_HOST_CACHED_BIT
                                                 : VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    const auto type = d.memory_type(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred);
-    if (!type) {
-        return std::unexpected(type.error());
-    }
-    made.coherent_ = (d.memory.memoryTypes[*type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = requirements.size;
-    alloc.memoryTypeIndex = *type;
-    if (auto ok = check(d.allocate_memory(alloc, &made.memory_), "vkAllocateMemory"); !ok) {
-        made.memory_ = VK_NULL_HANDLE;
+    if (auto ok = d.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred, made.memory_,
+                             made.allocation_);
+        !ok) {
         return std::unexpected(ok.error());
     }
-    made.allocation_ = alloc;
+    made.coherent_ = (d.memory.memoryTypes[made.allocation_.memoryTypeIndex].propertyFlags &
+                      VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     if (auto ok = check(vkBindBufferMemory(d.device, made.buffer_, made.memory_, 0), "vkBindBufferMemory"); !ok) {
         return std::unexpected(ok.error());
     }
@@ -145,18 +139,10 @@ Result<Texture> Texture::make(DevicePtr device, VkImageType type, VkExtent3D ext
 
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(d.device, made.image_, &requirements);
-    const auto memory_type = d.memory_type(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (!memory_type) {
-        return std::unexpected(memory_type.error());
-    }
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = requirements.size;
-    alloc.memoryTypeIndex = *memory_type;
-    if (auto ok = check(d.allocate_memory(alloc, &made.memory_), "vkAllocateMemory"); !ok) {
-        made.memory_ = VK_NULL_HANDLE;
+    if (auto ok = d.allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, made.memory_, made.allocation_);
+        !ok) {
         return std::unexpected(ok.error());
     }
-    made.allocation_ = alloc;
     if (auto ok = check(vkBindImageMemory(d.device, made.image_, made.memory_, 0), "vkBindImageMemory"); !ok) {
         return std::unexpected(ok.error());
     }
