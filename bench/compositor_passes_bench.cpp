@@ -1,6 +1,7 @@
 // Whole 1080p frames on the device the compositor finds (lavapipe on machines without a GPU):
 // a full-canvas picture, then a 16-tap blur of it, a LUT over the canvas and a title on top, each
-// alone and all three in one frame, read back into a sink.
+// alone and all three in one frame, read back into a sink; and the picture blurred by radii from
+// 1 to 16.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -129,5 +130,18 @@ BENCHMARK(BM_PassFrame)
     ->ArgName("parts")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The picture blurred by radii from 1 to 16: the running sums cost the same whatever the radius.
+void BM_BlurRadius(benchmark::State& state) {
+    Layer picture = full_canvas_layer(BitmapContent{scene().picture});
+    picture.effects = {{"gaussian_blur", {static_cast<float>(state.range(0))}}};
+    const std::vector<FrameItem> items{picture};
+    double total = 0;
+    for (auto _ : state) {
+        total += frame_ms(items);
+    }
+    state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BlurRadius)->Arg(1)->Arg(4)->Arg(16)->ArgName("radius")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
