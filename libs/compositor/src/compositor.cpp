@@ -26,6 +26,13 @@ struct Compositor::Impl {
         }
     }
 
+    // Nothing a running frame uses goes before the frame has finished.
+    ~Impl() {
+        if (frame && frame->in_flight()) {
+            (void)frame->wait();
+        }
+    }
+
     Result<void> build();
     Result<void> render(const FrameSize& size, std::span<const FrameItem> items, FrameSink& sink);
     Result<void> make_targets(std::uint32_t width, std::uint32_t height);
@@ -114,11 +121,9 @@ Result<void> Compositor::Impl::render(const FrameSize& size, std::span<const Fra
         result = record_and_submit(size, items);
     }
     if (result) {
+        // A frame whose wait failed may still run: it keeps its canvas, and the next frame
+        // waits for it first.
         result = frame->wait();
-        if (!result) {
-            // The next frame starts from a fresh canvas and readback buffer.
-            canvas.reset();
-        }
     }
     if (result) {
         result = read_back(sink);
@@ -126,7 +131,7 @@ Result<void> Compositor::Impl::render(const FrameSize& size, std::span<const Fra
     if (!result && result.error().kind() == CompositorError::Kind::DeviceLost) {
         failure = result.error();
     }
-    if (!result && result.error().kind() == CompositorError::Kind::GpuCall) {
+    if (!result && result.error().kind() == CompositorError::Kind::GpuCall && !frame->in_flight()) {
         // Memory may be what the device lacked: the next frame uploads what it needs afresh.
         bitmaps.clear();
     }

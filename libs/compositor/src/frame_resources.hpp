@@ -35,6 +35,8 @@ public:
     Result<void> wait();
     // Drops what the frame recorded without running it.
     void abandon();
+    // Whether a submitted frame may still be running (its wait has not succeeded).
+    bool in_flight() const noexcept { return in_flight_; }
 
     template <class Block>
     Result<HostRing::Slice> uniform(const Block& block) {
