@@ -36,10 +36,10 @@ void run_frames(benchmark::State& state, Produce produce, Place place) {
         RgbaImage copy;
         SharedImage shared;
         if (kept) {
-            shared = produce(true);
+            shared = produce();
             items.emplace_back(place(bitmap_of(shared), shared.pixels()));
         } else {
-            copy = produce(false).pixels();
+            copy = produce().pixels();
             items.emplace_back(place(BitmapContent{copy}, copy));
         }
         frame_ms(items);
@@ -59,7 +59,7 @@ void BM_PictureFrame(benchmark::State& state) {
         return SharedImage::make(std::move(image));
     }();
     run_frames(
-        state, [](bool) { return picture; },
+        state, [] { return picture; },
         [](BitmapContent content, const RgbaImage&) { return full_canvas_layer(content); });
 }
 BENCHMARK(BM_PictureFrame)->Arg(0)->Arg(1)->ArgName("kept")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -78,7 +78,7 @@ void BM_TitleFrame(benchmark::State& state) {
     style.align_h = TextAlignH::Center;
     const char* const title = "Morvane Summer Reel\nHighlights of the season";
     run_frames(
-        state, [&](bool) { return renderer.rasterize_shared(title, style); },
+        state, [&] { return renderer.rasterize_shared(title, style); },
         [](BitmapContent content, const RgbaImage& image) {
             Layer layer{.content = content};
             layer.x = kFrameWidth / 2.0f;
@@ -107,9 +107,10 @@ void BM_StarPathFrame(benchmark::State& state) {
                        static_cast<float>(kFrameHeight / 2.0 * (1 + radius * std::sin(angle)))};
         star.points.push_back({p, p, p});
     }
-    const ShapePaint paint{.fill = shapes::Rgba{30, 200, 30, 200}, .stroke = shapes::ShapeStroke{{255, 255, 255, 255}, 6}};
+    const ShapePaint paint{.fill = shapes::Rgba{30, 200, 30, 200},
+                           .stroke = shapes::ShapeStroke{{255, 255, 255, 255}, 6}};
     run_frames(
-        state, [&](bool) { return renderer.rasterize_shared(star, paint, 1.0f); },
+        state, [&] { return renderer.rasterize_shared(star, paint, 1.0f); },
         [](BitmapContent content, const RgbaImage& image) {
             Layer layer = full_canvas_layer(content);
             layer.width = static_cast<float>(image.width);
