@@ -259,4 +259,40 @@ RenderOverrides Engine::render_overrides() const noexcept {
     };
 }
 
+std::expected<void, EngineError> Engine::render_frame_into_fitted(models::RationalTime time, std::uint32_t max_width,
+                                                                  std::uint32_t max_height, bool hurry,
+                                                                  core::RgbaImage& target) {
+    auto rendered =
+        renderer_->render_frame_into_fitted(project_, time, max_width, max_height, render_overrides(), hurry, target);
+    if (!rendered) {
+        return std::unexpected(EngineError(std::move(rendered.error())));
+    }
+    return {};
+}
+
+std::expected<core::RgbaImage, EngineError> Engine::render_preview_frame(models::RationalTime time,
+                                                                         std::uint32_t width, std::uint32_t height) {
+    auto frame = renderer_->render_frame(project_, time, width, height, render_overrides());
+    if (!frame) {
+        return std::unexpected(EngineError(std::move(frame.error())));
+    }
+    return std::move(*frame);
+}
+
+std::expected<std::optional<GestureSprites>, EngineError> Engine::render_gesture_sprites(models::ClipId clip,
+                                                                                         models::RationalTime time,
+                                                                                         std::uint32_t width,
+                                                                                         std::uint32_t height) {
+    auto sprites = renderer_->render_gesture_sprites(project_, time, clip, width, height);
+    if (!sprites) {
+        return std::unexpected(EngineError(std::move(sprites.error())));
+    }
+    return std::move(*sprites);
+}
+
+std::optional<GeneratedSize> Engine::layout_text(const models::Generator& generator, std::int64_t local_tick) {
+    const models::CanvasSize canvas = project_.canvas_size();
+    return renderer_->measure_generated(generator, canvas.width, canvas.height, local_tick);
+}
+
 }  // namespace morvane::engine

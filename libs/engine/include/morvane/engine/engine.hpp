@@ -136,14 +136,6 @@ struct PreviewOverride {
     bool operator==(const PreviewOverride&) const = default;
 };
 
-// The overrides a preview or gesture-frame render passes to the renderer; sprite renders and
-// text layout pass none.
-struct RenderOverrides {
-    const TransformOverride* transform = nullptr;
-    const PreviewOverride* preview = nullptr;
-    const LookOverride* look = nullptr;
-};
-
 class Engine {
 public:
     // "untitled" at 24/1 without tracks. Fails when the renderer cannot be built (Render).
@@ -197,6 +189,24 @@ public:
 
     // What preview and gesture-frame renders are handed.
     RenderOverrides render_overrides() const noexcept;
+
+    // Renders of the open project through the renderer, with the live overrides where stated;
+    // a renderer failure comes back as Render.
+    // The frame scaled down to fit the maximum, into the caller's reusable image (overrides).
+    std::expected<void, EngineError> render_frame_into_fitted(models::RationalTime time, std::uint32_t max_width,
+                                                              std::uint32_t max_height, bool hurry,
+                                                              core::RgbaImage& target);
+    // The frame no larger than width x height (overrides).
+    std::expected<core::RgbaImage, EngineError> render_preview_frame(models::RationalTime time, std::uint32_t width,
+                                                                     std::uint32_t height);
+    // The images of a canvas drag of the clip (no overrides); none when it cannot be separated.
+    std::expected<std::optional<GestureSprites>, EngineError> render_gesture_sprites(models::ClipId clip,
+                                                                                     models::RationalTime time,
+                                                                                     std::uint32_t width,
+                                                                                     std::uint32_t height);
+    // The natural size of generated content (a text's laid-out bitmap) at the project's canvas
+    // size; none when it draws nothing.
+    std::optional<GeneratedSize> layout_text(const models::Generator& generator, std::int64_t local_tick);
 
     Renderer& renderer() noexcept { return *renderer_; }
 

@@ -52,6 +52,17 @@ struct MediaSource {
     bool operator==(const MediaSource&) const = default;
 };
 
+// The pixel size of a project's canvas.
+struct CanvasSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const CanvasSize&) const = default;
+};
+
+// The side with its lowest bit cleared, at least 2: 4:2:0 frames need even sides, so every frame
+// size the editor encodes or composites goes through it (0 and 1 become 2, 1919 becomes 1918).
+std::uint32_t even_side(std::uint32_t side) noexcept;
+
 struct Project {
     ProjectSchema schema = ProjectSchema::current();
     std::uint64_t id = 0;
@@ -69,6 +80,10 @@ struct Project {
 
     const Clip* clip(ClipId id) const { return timeline.clip(id); }
     const MediaSource* media(MediaId id) const;
+    // The canvas preset's size (the short side 1080), or for the automatic canvas the even size of
+    // the largest visual media a non-audio lane shows (hidden lanes count; stills and sound do
+    // not), 1920x1080 without one. Reads only; never fails.
+    CanvasSize canvas_size() const;
     // Every pool entry once, as (MediaId, MediaSource) pairs.
     const std::map<MediaId, MediaSource>& media_iter() const noexcept { return media_pool; }
 
