@@ -150,15 +150,17 @@ struct Realizer {
         return placed;
     }
 
-    // Box and centre from the sizing; `natural` is the content's raster size when it has one.
-    void place(Placed& placed, const SceneLayer& layer, float natural_width, float natural_height) {
-        if (const auto* fixed = std::get_if<FixedSize>(&layer.sizing)) {
+    // Box and centre. Content with a raster of its own (text, paths) takes the raster's size
+    // times its natural scale (1 for a fixed size); other content takes the fixed box.
+    void place(Placed& placed, const SceneLayer& layer, std::optional<std::pair<float, float>> raster) {
+        const auto* natural = std::get_if<NaturalSize>(&layer.sizing);
+        if (raster) {
+            const float scale = natural == nullptr ? 1.0f : natural->scale;
+            placed.width = raster->first * scale;
+            placed.height = raster->second * scale;
+        } else if (const auto* fixed = std::get_if<FixedSize>(&layer.sizing)) {
             placed.width = fixed->width;
             placed.height = fixed->height;
-        } else {
-            const float scale = std::get<NaturalSize>(layer.sizing).scale;
-            placed.width = natural_width * scale;
-            placed.height = natural_height * scale;
         }
         placed.centre = layer_centre(layer.position, layer.anchor, placed.width, placed.height, layer.rotation);
     }
@@ -194,8 +196,7 @@ struct Realizer {
             }
         }
         Drawn out{source::Solid{}, common(layer, level)};
-        float natural_width = 0.0f;
-        float natural_height = 0.0f;
+        std::optional<std::pair<float, float>> raster;
         std::optional<Vec2> shift;
 
         if (const auto* video = layer.content_if<content::VideoFrame>()) {
@@ -234,8 +235,7 @@ struct Realizer {
                 if (side) return std::unexpected(RenderError::unsupported("empty text layer"));
                 return std::nullopt;
             }
-            natural_width = static_cast<float>(bitmap.width);
-            natural_height = static_cast<float>(bitmap.height);
+            raster = std::pair{static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)};
             if (!side) shift = Vec2{};  // computed once the box is known
             out.source = source::Bitmap{std::move(bitmap)};
         } else if (const auto* solid = layer.content_if<content::Solid>()) {
@@ -248,12 +248,11 @@ struct Realizer {
                 if (side) return std::unexpected(RenderError::unsupported("degenerate path layer"));
                 return std::nullopt;
             }
-            natural_width = static_cast<float>(bitmap.width);
-            natural_height = static_cast<float>(bitmap.height);
+            raster = std::pair{static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)};
             out.source = source::Bitmap{std::move(bitmap)};
         }
 
-        place(out.placed, layer, natural_width, natural_height);
+        place(out.placed, layer, raster);
         if (auto* shape = std::get_if<source::Shape>(&out.source)) {
             shape->half_x = std::max(0.0f, out.placed.width / 2.0f - shape->shape.margin);
             shape->half_y = std::max(0.0f, out.placed.height / 2.0f - shape->shape.margin);
