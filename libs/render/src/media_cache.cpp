@@ -91,7 +91,7 @@ std::expected<void, RenderError> MediaCache::still_image(const models::Project& 
     if (!image) {
         return std::unexpected(RenderError(std::move(image.error())));
     }
-    stills_.emplace(media, Still{std::move(*image), frame_stamp_});
+    stills_.emplace(media, Still{core::SharedImage::make(std::move(*image)), frame_stamp_});
     return {};
 }
 
@@ -106,7 +106,7 @@ std::expected<void, RenderError> MediaCache::sticker(const models::StickerAsset&
     }
     StickerAnimation animation;
     for (const decoder::AnimatedFrame& frame : decoded->frames()) {
-        animation.frames.push_back(frame.image);
+        animation.frames.push_back(core::SharedImage::make(frame.image));
         animation.delays_ms.push_back(frame.duration_ms);
         animation.total_ms += frame.duration_ms;
     }
@@ -139,7 +139,7 @@ std::optional<std::uint64_t> MediaCache::lottie_frame(const std::string& path, d
         log()->warn("lottie '{}' frame {} failed to render: {}", path, index, rendered.error().message());
         return std::nullopt;
     }
-    player.frames.emplace(index, LottieFrame{std::move(*rendered), frame_stamp_});
+    player.frames.emplace(index, LottieFrame{core::SharedImage::make(std::move(*rendered)), frame_stamp_});
     trim_lottie(player);
     return index;
 }
@@ -147,7 +147,7 @@ std::optional<std::uint64_t> MediaCache::lottie_frame(const std::string& path, d
 void MediaCache::trim_lottie(LottiePlayer& player) {
     std::size_t total = 0;
     for (const auto& [index, frame] : player.frames) {
-        total += frame.image.data.size();
+        total += frame.image.pixels().data.size();
     }
     // Least recently used first; frames of the current pass stay even past the budget.
     while (total > kLottieFrameBudget) {
@@ -161,7 +161,7 @@ void MediaCache::trim_lottie(LottiePlayer& player) {
         if (oldest == player.frames.end()) {
             return;
         }
-        total -= oldest->second.image.data.size();
+        total -= oldest->second.image.pixels().data.size();
         player.frames.erase(oldest);
     }
 }
@@ -183,7 +183,7 @@ std::shared_ptr<const LoadedLut> MediaCache::lut_table(const std::string& path) 
     return loaded;
 }
 
-const core::RgbaImage* MediaCache::still(models::MediaId media) const {
+const core::SharedImage* MediaCache::still(models::MediaId media) const {
     const auto it = stills_.find(media);
     return it == stills_.end() ? nullptr : &it->second.image;
 }
@@ -193,7 +193,7 @@ const StickerAnimation* MediaCache::sticker_animation(std::string_view asset) co
     return it == stickers_.end() ? nullptr : &it->second;
 }
 
-const core::RgbaImage* MediaCache::lottie_image(const std::string& path, std::uint64_t index) const {
+const core::SharedImage* MediaCache::lottie_image(const std::string& path, std::uint64_t index) const {
     const auto it = lotties_.find(path);
     if (it == lotties_.end() || !it->second) {
         return nullptr;

@@ -68,7 +68,7 @@ struct LottieFrame {
     std::uint64_t index = 0;
 };
 struct Bitmap {
-    core::RgbaImage image;
+    core::SharedImage image;
 };
 struct Solid {
     Rgba8 rgba{};
@@ -230,12 +230,12 @@ struct Realizer {
                 out.source = source::LottieFrame{lottie->path, *index};
             }
         } else if (const auto* words = layer.content_if<content::Text>()) {
-            core::RgbaImage bitmap = text.rasterize_cached(words->text, words->style);
-            if (bitmap.empty()) {
+            core::SharedImage bitmap = text.rasterize_shared(words->text, words->style);
+            if (bitmap.pixels().empty()) {
                 if (side) return std::unexpected(RenderError::unsupported("empty text layer"));
                 return std::nullopt;
             }
-            raster = std::pair{static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)};
+            raster = std::pair{static_cast<float>(bitmap.pixels().width), static_cast<float>(bitmap.pixels().height)};
             if (!side) shift = Vec2{};  // computed once the box is known
             out.source = source::Bitmap{std::move(bitmap)};
         } else if (const auto* solid = layer.content_if<content::Solid>()) {
@@ -243,12 +243,12 @@ struct Realizer {
         } else if (const auto* shape = layer.content_if<content::Shape>()) {
             out.source = source::Shape{*shape};
         } else if (const auto* path = layer.content_if<content::Path>()) {
-            core::RgbaImage bitmap = rasterize_path(shapes, *path);
-            if (bitmap.empty()) {
+            core::SharedImage bitmap = rasterize_path(shapes, *path);
+            if (bitmap.pixels().empty()) {
                 if (side) return std::unexpected(RenderError::unsupported("degenerate path layer"));
                 return std::nullopt;
             }
-            raster = std::pair{static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)};
+            raster = std::pair{static_cast<float>(bitmap.pixels().width), static_cast<float>(bitmap.pixels().height)};
             out.source = source::Bitmap{std::move(bitmap)};
         }
 
@@ -331,16 +331,16 @@ struct ItemBuilder {
             compositor::Layer& out;
             compositor::LayerContent operator()(const source::Frame& f) const { return self.video(f.frame, out); }
             compositor::LayerContent operator()(const source::Image& i) const {
-                return compositor::BitmapContent{std::cref(*self.media.still(i.media))};
+                return compositor::bitmap_of(*self.media.still(i.media));
             }
             compositor::LayerContent operator()(const source::StickerFrame& s) const {
-                return compositor::BitmapContent{std::cref(self.media.sticker_animation(s.asset)->frames[s.index])};
+                return compositor::bitmap_of(self.media.sticker_animation(s.asset)->frames[s.index]);
             }
             compositor::LayerContent operator()(const source::LottieFrame& l) const {
-                return compositor::BitmapContent{std::cref(*self.media.lottie_image(l.path, l.index))};
+                return compositor::bitmap_of(*self.media.lottie_image(l.path, l.index));
             }
             compositor::LayerContent operator()(const source::Bitmap& b) const {
-                return compositor::BitmapContent{std::cref(b.image)};
+                return compositor::bitmap_of(b.image);
             }
             compositor::LayerContent operator()(const source::Solid& s) const {
                 out.uv_rect = {};
@@ -415,7 +415,7 @@ std::vector<compositor::LayerEffect> effect_descriptors(const std::vector<Resolv
     return out;
 }
 
-core::RgbaImage rasterize_path(shapes::ShapeRenderer& shapes, const content::Path& path) {
+core::SharedImage rasterize_path(shapes::ShapeRenderer& shapes, const content::Path& path) {
     shapes::ShapePath shape;
     shape.closed = path.closed;
     shape.points.reserve(path.points.size());
@@ -426,7 +426,7 @@ core::RgbaImage rasterize_path(shapes::ShapeRenderer& shapes, const content::Pat
     shapes::ShapePaint paint;
     paint.fill = path.fill;
     if (path.stroke) paint.stroke = shapes::ShapeStroke{path.stroke->color, path.stroke->width};
-    return shapes.rasterize(shape, paint, path.unit);
+    return shapes.rasterize_shared(shape, paint, path.unit);
 }
 
 std::uint8_t clockwise_quarter_turns(decoder::Rotation rotation) noexcept {

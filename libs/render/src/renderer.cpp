@@ -190,16 +190,16 @@ std::optional<GeneratedSize> Renderer::measure_generated(const models::Generator
     if (const auto* fixed = std::get_if<FixedSize>(&layer->sizing)) {
         return GeneratedSize{rounded_side(fixed->width), rounded_side(fixed->height)};
     }
-    core::RgbaImage bitmap;
+    core::SharedImage bitmap;
     if (const auto* words = layer->content_if<content::Text>()) {
-        bitmap = text_.rasterize_cached(words->text, words->style);
+        bitmap = text_.rasterize_shared(words->text, words->style);
     } else if (const auto* path = layer->content_if<content::Path>()) {
         bitmap = rasterize_path(shapes_, *path);
     } else {
         return std::nullopt;
     }
-    if (bitmap.empty()) return std::nullopt;
-    return GeneratedSize{bitmap.width, bitmap.height};
+    if (bitmap.pixels().empty()) return std::nullopt;
+    return GeneratedSize{bitmap.pixels().width, bitmap.pixels().height};
 }
 
 void Renderer::reset_caches() { media_.reset(); }

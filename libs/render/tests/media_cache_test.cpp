@@ -104,8 +104,8 @@ TEST(MediaCache, StillsAndStickersAreDecodedOnce) {
     ASSERT_TRUE(cache.still_image(board.project, still).has_value());
     ASSERT_TRUE(cache.still_image(board.project, still).has_value());
     EXPECT_EQ(cache.still_count(), 1u);
-    EXPECT_GE(cache.still(still)->pixel(2, 2)[0], 250);
-    EXPECT_EQ(cache.still(still)->pixel(2, 2)[3], 255);
+    EXPECT_GE(cache.still(still)->pixels().pixel(2, 2)[0], 250);
+    EXPECT_EQ(cache.still(still)->pixels().pixel(2, 2)[3], 255);
 
     const StickerAsset& spin = *stickers::builtin("star_spin");
     ASSERT_TRUE(cache.sticker(spin).has_value());

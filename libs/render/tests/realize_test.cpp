@@ -15,7 +15,7 @@ namespace {
 StickerAnimation animation(std::vector<std::uint32_t> delays) {
     StickerAnimation a;
     for (const std::uint32_t d : delays) {
-        a.frames.push_back(core::RgbaImage::make(1, 1));
+        a.frames.push_back(core::SharedImage::make(core::RgbaImage::make(1, 1)));
         a.delays_ms.push_back(d);
         a.total_ms += d;
     }

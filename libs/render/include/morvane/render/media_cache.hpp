@@ -17,6 +17,7 @@
 
 #include "morvane/compositor/cube_lut.hpp"
 #include "morvane/core/image.hpp"
+#include "morvane/core/shared_image.hpp"
 #include "morvane/decoder/lottie.hpp"
 #include "morvane/decoder/video_decoder.hpp"
 #include "morvane/models/project.hpp"
@@ -32,8 +33,10 @@ inline constexpr std::size_t kLottieFrameBudget = 33'554'432;
 // one after another, and an export must not keep every one of them open to its end.
 inline constexpr std::uint64_t kIdlePassesBeforeEviction = 120;
 
+// Decoded pictures are kept as shared images: their keys let the compositor keep their textures
+// while the same picture is drawn frame after frame.
 struct StickerAnimation {
-    std::vector<core::RgbaImage> frames;  // display order
+    std::vector<core::SharedImage> frames;  // display order
     std::vector<std::uint32_t> delays_ms;
     std::uint64_t total_ms = 0;
 };
@@ -73,9 +76,9 @@ public:
     std::shared_ptr<const LoadedLut> lut_table(const std::string& path);
 
     // What the loads above left in the cache (null when absent).
-    const core::RgbaImage* still(models::MediaId media) const;
+    const core::SharedImage* still(models::MediaId media) const;
     const StickerAnimation* sticker_animation(std::string_view asset) const;
-    const core::RgbaImage* lottie_image(const std::string& path, std::uint64_t index) const;
+    const core::SharedImage* lottie_image(const std::string& path, std::uint64_t index) const;
     std::shared_ptr<const LoadedLut> cached_lut(const std::string& path) const;
 
     // Maintenance (the renderer's cache operations).
@@ -106,11 +109,11 @@ private:
         std::uint64_t last_used = 0;
     };
     struct Still {
-        core::RgbaImage image;
+        core::SharedImage image;
         std::uint64_t last_used = 0;
     };
     struct LottieFrame {
-        core::RgbaImage image;
+        core::SharedImage image;
         std::uint64_t last_used = 0;
     };
     struct LottiePlayer {

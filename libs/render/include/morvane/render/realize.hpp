@@ -31,8 +31,8 @@ Vec2 text_alignment_shift(text::TextAlignH align_h, text::TextAlignV align_v, fl
 // (compared whole, case-sensitive) are dropped; the values go on as they are, whatever their count.
 std::vector<compositor::LayerEffect> effect_descriptors(const std::vector<ResolvedEffect>& effects);
 
-// A path layer's bitmap (0 x 0 when the path covers nothing).
-core::RgbaImage rasterize_path(shapes::ShapeRenderer& shapes, const content::Path& path);
+// A path layer's bitmap (0 x 0 when the path covers nothing), shared with the rasteriser's cache.
+core::SharedImage rasterize_path(shapes::ShapeRenderer& shapes, const content::Path& path);
 
 // The decoder names the turn that shows a frame upright in counter-clockwise quarter turns; the
 // compositor turns clockwise. The only place that knows both conventions.
