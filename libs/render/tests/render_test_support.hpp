@@ -16,6 +16,7 @@
 #include "morvane/models/id_counters.hpp"
 #include "morvane/models/project.hpp"
 #include "morvane/render/renderer.hpp"
+#include "morvane/render/resolve.hpp"
 
 namespace morvane::render::testing {
 
@@ -82,6 +83,19 @@ inline Generator box(ShapeKind kind, float width, float height) {
     shape.height = ScalarParam::constant(height);
     return Generator{std::move(shape)};
 }
+
+// Red from 0 to 100, blue from 100 to 200 on one sticker lane, with a cross-fade at tick 100.
+struct TransitionBoard {
+    Board board;
+    TrackId lane = board.lane(TrackKind::Sticker);
+    ClipId left = board.generated(lane, solid(255, 0, 0), 0, 100).id;
+    ClipId right = board.generated(lane, solid(0, 0, 255), 100, 100).id;
+
+    explicit TransitionBoard(std::int64_t duration) {
+        board.project.timeline.track(lane)->transitions.push_back(Transition::make(left, right, "crossfade", duration));
+    }
+    Scene at_tick(std::int64_t tick) { return resolve_scene(board.project, at(tick)).value(); }
+};
 
 // Files made for one test binary, in a folder removed at exit.
 class MediaFolder {

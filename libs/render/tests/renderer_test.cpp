@@ -106,28 +106,20 @@ TEST(RenderFrame, ATitleOverVideoIsItsTextBitmapOverThePicture) {
 }
 
 TEST(RenderFrame, ACrossFadeAtItsMidpointMixesBothSidesEvenly) {
-    Board board;
-    const TrackId lane = board.lane(TrackKind::Sticker);
-    const ClipId left = board.generated(lane, solid(255, 0, 0), 0, 100).id;
-    const ClipId right = board.generated(lane, solid(0, 0, 255), 100, 100).id;
-    board.project.timeline.track(lane)->transitions.push_back(Transition::make(left, right, "crossfade", 10));
-    EXPECT_TRUE(pixel_near(frame_at(board.project, 100), 96, 54, {128, 0, 128, 255}));
-    EXPECT_TRUE(pixel_near(frame_at(board.project, 95), 96, 54, {255, 0, 0, 255}));
+    TransitionBoard fade(10);
+    EXPECT_TRUE(pixel_near(frame_at(fade.board.project, 100), 96, 54, {128, 0, 128, 255}));
+    EXPECT_TRUE(pixel_near(frame_at(fade.board.project, 95), 96, 54, {255, 0, 0, 255}));
 }
 
 TEST(RenderFrame, AFittedPreviewDrawsATransitionWhereTheFullFrameHasIt) {
-    Board board;
-    board.project.timeline.canvas.background = {0, 0, 0};
-    const TrackId lane = board.lane(TrackKind::Sticker);
-    Clip& left = board.generated(lane, solid(255, 0, 0), 0, 100);
-    Clip& right = board.generated(lane, solid(0, 0, 255), 100, 100);
-    for (Clip* clip : {&left, &right}) {
-        clip->transform.scale = ScalarParam::constant(0.5f);
-        clip->transform.position = Vec2Param::constant(Vec2{0.25f, 0.25f});
+    TransitionBoard fade(10);
+    for (const ClipId id : {fade.left, fade.right}) {
+        Clip& clip = *fade.board.project.timeline.clip(id);
+        clip.transform.scale = ScalarParam::constant(0.5f);
+        clip.transform.position = Vec2Param::constant(Vec2{0.25f, 0.25f});
     }
-    board.project.timeline.track(lane)->transitions.push_back(Transition::make(left.id, right.id, "crossfade", 10));
     // The sides are 960 x 540 around (1440, 810) on the canvas: 96 x 54 around (144, 81) here.
-    const auto image = frame_at(board.project, 100);
+    const auto image = frame_at(fade.board.project, 100);
     EXPECT_TRUE(pixel_near(image, 144, 81, {128, 0, 128, 255}));
     EXPECT_TRUE(pixel_near(image, 100, 58, {128, 0, 128, 255}));
     EXPECT_TRUE(pixel_near(image, 90, 81, {0, 0, 0, 255}));

@@ -108,18 +108,6 @@ TEST(ResolveScene, MissingAndSoundOnlyMediaDrawNothingAndStillsBecomeImages) {
     EXPECT_FLOAT_EQ(std::get<FixedSize>(scene.layers[0].sizing).width, 1440.0f);
 }
 
-struct TransitionBoard {
-    Board board;
-    TrackId lane = board.lane(TrackKind::Sticker);
-    ClipId left = board.generated(lane, solid(255, 0, 0), 0, 100).id;
-    ClipId right = board.generated(lane, solid(0, 0, 255), 100, 100).id;
-
-    explicit TransitionBoard(std::int64_t duration) {
-        board.project.timeline.track(lane)->transitions.push_back(Transition::make(left, right, "crossfade", duration));
-    }
-    Scene at_tick(std::int64_t tick) { return resolve_scene(board.project, at(tick)).value(); }
-};
-
 TEST(ResolveScene, ATransitionIsActiveAroundItsJunctionWithItsProgress) {
     TransitionBoard t(10);
     EXPECT_EQ(t.at_tick(94).layers[0].clip, t.left);
