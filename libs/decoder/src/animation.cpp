@@ -55,23 +55,29 @@ std::expected<core::RgbaImage, DecodeError> new_animation_canvas(std::uint32_t w
 
 core::RgbaImage compose_frame(core::RgbaImage& canvas, FrameRect rect, std::span<const std::uint8_t> pixels,
                               BlendOp blend, DisposeOp dispose) {
+    // The rectangle is clipped before any pointer into the canvas is formed: a frame may lie
+    // wholly beyond an edge or have no columns at all, and then it neither draws nor disposes.
     const std::uint32_t cols = rect.x < canvas.width ? std::min(canvas.width - rect.x, rect.width) : 0;
     const std::uint32_t rows = rect.y < canvas.height ? std::min(canvas.height - rect.y, rect.height) : 0;
+    if (cols == 0 || rows == 0) {
+        return canvas;
+    }
+    const std::size_t span = std::size_t{cols} * 4;
     const auto canvas_at = [&](std::uint32_t row) {
         return canvas.data.data() + (std::size_t{rect.y + row} * canvas.width + rect.x) * 4;
     };
     std::vector<std::uint8_t> saved;
     if (dispose == DisposeOp::Previous) {
-        saved.resize(std::size_t{cols} * rows * 4);
+        saved.resize(span * rows);
         for (std::uint32_t row = 0; row < rows; ++row) {
-            std::memcpy(saved.data() + std::size_t{row} * cols * 4, canvas_at(row), std::size_t{cols} * 4);
+            std::memcpy(saved.data() + row * span, canvas_at(row), span);
         }
     }
     for (std::uint32_t row = 0; row < rows; ++row) {
         const std::uint8_t* src = pixels.data() + std::size_t{row} * rect.width * 4;
         std::uint8_t* dst = canvas_at(row);
         if (blend == BlendOp::Source) {
-            std::memcpy(dst, src, std::size_t{cols} * 4);
+            std::memcpy(dst, src, span);
         } else {
             for (std::uint32_t col = 0; col < cols; ++col) {
                 blend_over(src + col * 4, dst + col * 4);
@@ -81,9 +87,9 @@ core::RgbaImage compose_frame(core::RgbaImage& canvas, FrameRect rect, std::span
     core::RgbaImage shown = canvas;
     for (std::uint32_t row = 0; row < rows && dispose != DisposeOp::None; ++row) {
         if (dispose == DisposeOp::Background) {
-            std::memset(canvas_at(row), 0, std::size_t{cols} * 4);
+            std::memset(canvas_at(row), 0, span);
         } else {
-            std::memcpy(canvas_at(row), saved.data() + std::size_t{row} * cols * 4, std::size_t{cols} * 4);
+            std::memcpy(canvas_at(row), saved.data() + row * span, span);
         }
     }
     return shown;

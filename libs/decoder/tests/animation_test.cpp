@@ -98,6 +98,40 @@ TEST(ComposeFrame, ClipsToTheCanvasAndDisposes) {
     }
 }
 
+// A frame that covers no canvas pixel (no columns, or lying on or past an edge, even where its far
+// side would wrap around) neither draws nor disposes, whatever its blend and disposal.
+TEST(ComposeFrame, FrameOutsideTheCanvasTouchesNothing) {
+    const Pixel blue{0, 0, 255, 255};
+    struct Case {
+        const char* name;
+        FrameRect rect;
+    };
+    const Case cases[] = {
+        {"no columns", {1, 0, 0, 2}},
+        {"at the right edge", {3, 0, 2, 2}},
+        {"far right, far side wrapping", {0xFFFFFF00u, 1, 300, 1}},
+        {"at the bottom edge", {0, 2, 2, 2}},
+        {"far below", {0, 0xFFFFFFF0u, 2, 100}},
+    };
+    const RgbaImage untouched = [&] {
+        RgbaImage image = RgbaImage::make(3, 2);
+        image.data = solid_pixels(3, 2, blue);
+        return image;
+    }();
+    for (const Case& c : cases) {
+        for (const DisposeOp dispose : {DisposeOp::None, DisposeOp::Background, DisposeOp::Previous}) {
+            for (const BlendOp blend : {BlendOp::Source, BlendOp::Over}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << ", disposal " << int(dispose) << ", blend " << int(blend));
+                RgbaImage canvas = untouched;
+                const Bytes frame = solid_pixels(c.rect.width, c.rect.height, {255, 0, 0, 255});
+                EXPECT_EQ(compose_frame(canvas, c.rect, frame, blend, dispose), untouched);
+                EXPECT_EQ(canvas, untouched);
+            }
+        }
+    }
+}
+
 TEST(AnimatedImageDecode, StillsBecomeOneFrameAndOtherBytesFail) {
     using namespace std::string_view_literals;
     const Bytes png = rgba_png(2, 1, solid_pixels(2, 1, {1, 2, 3, 4}));

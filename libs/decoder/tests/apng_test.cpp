@@ -89,6 +89,15 @@ TEST(ApngAnimation, ClipsFramesAndStopsAtTheCap) {
     EXPECT_EQ(decoded[1].image.pixel(0, 0), kBlue);
     EXPECT_EQ(decoded[2].image, decoded[1].image);
 
+    // Past the right edge with rows on the canvas, disposed to the previous canvas.
+    ApngFrame past_edge = frame(2, 0, 1, 2, kRed);
+    past_edge.dispose = 2;
+    decoded = frames_of(make_apng(2, 2, {frame(0, 0, 2, 2, kBlue), past_edge, frame(0, 0, 1, 1, kRed)}));
+    ASSERT_EQ(decoded.size(), 3u);
+    EXPECT_EQ(decoded[1].image, decoded[0].image);
+    EXPECT_EQ(decoded[2].image.pixel(0, 0), kRed);
+    EXPECT_EQ(decoded[2].image.pixel(1, 1), kBlue);
+
     std::vector<ApngFrame> many(300, frame(0, 0, 1, 1, kRed));
     // A count that claims more frames than the file holds does not matter past the cap.
     decoded = frames_of(make_apng(1, 1, many, {.frame_count = 1000}));

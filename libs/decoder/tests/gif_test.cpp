@@ -93,6 +93,19 @@ TEST(GifAnimation, ClipsFramesToTheCanvas) {
     EXPECT_EQ(image.frames()[1].image.pixel(2, 2), kRed);
     EXPECT_EQ(image.frames()[1].image.pixel(1, 1), kBlue);
     EXPECT_EQ(image.frames()[2].image, image.frames()[1].image);  // beyond the canvas: a frame, nothing drawn
+
+    // Frames with rows on the canvas but no column on it, put back as they were after showing.
+    GifFrame at_edge = solid(3, 0, 2, 3, 1);
+    at_edge.disposal = DISPOSE_PREVIOUS;
+    GifFrame far_right = solid(60000, 1, 4, 1, 1);
+    far_right.disposal = DISPOSE_PREVIOUS;
+    const auto restored =
+        decoded(encode_gif(3, 3, kPalette, {solid(0, 0, 3, 3, 2), at_edge, far_right, solid(0, 0, 1, 1, 0)}));
+    ASSERT_EQ(restored.frames().size(), 4u);
+    EXPECT_EQ(restored.frames()[1].image, restored.frames()[0].image);
+    EXPECT_EQ(restored.frames()[2].image, restored.frames()[0].image);
+    EXPECT_EQ(restored.frames()[3].image.pixel(0, 0), kRed);
+    EXPECT_EQ(restored.frames()[3].image.pixel(2, 2), kBlue);
 }
 
 TEST(GifAnimation, RefusesSizesBeforeDecodingPixels) {
