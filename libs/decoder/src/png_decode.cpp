@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct PngRun {
     std::size_t rowbytes = 0;
     std::vector<std::uint8_t> pixels;
     std::vector<png_bytep> rows;
+    bool refused_allocation = false;
 
     ~PngRun() {
         if (png != nullptr) {
@@ -68,6 +70,21 @@ void set_error(PngRun& run, const char* text) {
 }
 
 void on_warning(png_structp, png_const_charp) {}
+
+// libpng sizes a chunk's buffer from the length the chunk declares, before reading it, and only
+// warns when that length is beyond its own chunk limit: every allocation it makes goes through
+// here, so none can pass the decoder's memory limit whatever a file claims.
+png_voidp capped_malloc(png_structp png, png_alloc_size_t size) {
+    if (size > png_memory_limit) {
+        static_cast<PngRun*>(png_get_mem_ptr(png))->refused_allocation = true;
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+void capped_free(png_structp, png_voidp memory) {
+    std::free(memory);
+}
 
 bool pull(PngRun& run, png_bytep out, std::size_t n) {
     if (run.input->pull(std::span(out, n), run.read_error)) {
@@ -120,7 +137,7 @@ bool run_png(PngRun* run) {
 std::expected<void, DecodeError> run(PngRun& r, PngInput& input, const std::string& label, bool header_only) {
     r.input = &input;
     r.header_only = header_only;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning);
+    r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning, &r, capped_malloc, capped_free);
     if (r.png == nullptr) {
         return std::unexpected(DecodeError::open(label + ": out of memory"));
     }
@@ -129,7 +146,9 @@ std::expected<void, DecodeError> run(PngRun& r, PngInput& input, const std::stri
         return std::unexpected(DecodeError::open(label + ": out of memory"));
     }
     if (!run_png(&r)) {
-        std::string text = label + ": " + r.error;
+        // libpng carries on past a refused chunk buffer and then fails on what follows; the refusal
+        // is the cause worth naming.
+        std::string text = label + ": " + (r.refused_allocation ? "chunk exceeds the 64 MiB decoding limit" : r.error);
         return std::unexpected(r.stage == Stage::Header ? DecodeError::open(std::move(text))
                                                         : DecodeError::decode(std::move(text)));
     }

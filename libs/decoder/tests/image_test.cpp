@@ -1,3 +1,4 @@
+#include "morvane/decoder/animation.hpp"
 #include "morvane/decoder/image.hpp"
 #include "morvane/decoder/sniff.hpp"
 
@@ -6,9 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 using morvane::core::RgbaImage;
+using morvane::decoder::AnimatedImage;
 using morvane::decoder::DecodeError;
 using morvane::decoder::decode_embedded_image;
 using morvane::decoder::load_still_image;
@@ -58,6 +67,67 @@ std::string test_name(const char* name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
     return n;
+}
+
+// The process's peak resident and virtual sizes in KiB.
+struct MemoryPeaks {
+    long resident = 0;
+    long address_space = 0;
+};
+
+MemoryPeaks memory_peaks() {
+    MemoryPeaks peaks;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    peaks.resident = usage.ru_maxrss;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::strncmp(line, "VmPeak:", 7) == 0) peaks.address_space = std::atol(line + 7);
+        }
+        std::fclose(status);
+    }
+    return peaks;
+}
+
+struct ChildRun {
+    std::string error;   // the decoder's message, or "decoded" when it succeeded
+    MemoryPeaks growth;  // how far the peaks rose during the decode
+};
+
+// Runs a decode in a forked child, whose peaks start from its own size at the fork, so that the
+// growth seen is the decode's alone whatever this process did before.
+ChildRun decode_in_child(const std::function<std::string()>& decode) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        const MemoryPeaks before = memory_peaks();
+        const std::string error = decode();
+        const MemoryPeaks after = memory_peaks();
+        const std::string report = std::to_string(after.resident - before.resident) + " " +
+                                   std::to_string(after.address_space - before.address_space) + " " + error;
+        const bool written = ::write(pipe_ends[1], report.data(), report.size()) == ssize_t(report.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the decoding child failed";
+    ChildRun run;
+    char* rest = report.data();
+    run.growth.resident = std::strtol(rest, &rest, 10);
+    run.growth.address_space = std::strtol(rest, &rest, 10);
+    run.error = *rest == ' ' ? std::string(rest + 1) : std::string();
+    return run;
 }
 
 bool near(const Pixel& a, const Pixel& b, int tolerance) {
@@ -175,6 +245,47 @@ TEST(StillImage, HeaderAndPixelFailuresStayApart) {
         ASSERT_FALSE(loaded.has_value());
         EXPECT_EQ(loaded.error().kind(), c.kind);
         EXPECT_TRUE(loaded.error().detail().starts_with(path + ": ")) << loaded.error().detail();
+    }
+}
+
+// A PNG header followed by the head of a chunk that claims 1.25 GiB: libpng sizes some chunks'
+// buffers from the claim before reading them. Each path refuses it with the decoder's text, and the
+// decode's peak memory stays far below the claim.
+TEST(StillImage, ChunkClaimingGigabytesIsRefusedWithoutItsMemory) {
+    constexpr std::uint32_t kClaim = 0x50000000;  // 1.25 GiB
+    constexpr long kMostGrowthKiB = 64 * 1024;     // the decoder's own memory limit
+    TempFolder dir;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf"}) {
+        Bytes hostile = rgba_png(1, 1, Bytes(4, 9));
+        hostile.resize(33);  // signature and IHDR
+        for (int s = 24; s >= 0; s -= 8) hostile.push_back(std::uint8_t(kClaim >> s));
+        hostile.insert(hostile.end(), type, type + 4);
+        ASSERT_EQ(hostile.size(), 41u);
+        const std::string path = dir.write(std::string(type) + ".png", hostile);
+
+        struct Path {
+            const char* name;
+            std::function<std::string()> decode;
+            std::string error;
+        };
+        const auto message = [](const auto& result) {
+            return result ? std::string("decoded") : result.error().message();
+        };
+        const Path paths[] = {
+            {"embedded still", [&] { return message(decode_embedded_image(hostile)); },
+             DecodeError::open("embedded image: chunk exceeds the 64 MiB decoding limit").message()},
+            {"still file", [&] { return message(load_still_image(path)); },
+             DecodeError::open(path + ": chunk exceeds the 64 MiB decoding limit").message()},
+            {"animation", [&] { return message(AnimatedImage::decode(hostile)); },
+             DecodeError::open("embedded png: chunk exceeds the 64 MiB decoding limit").message()},
+        };
+        for (const Path& p : paths) {
+            SCOPED_TRACE(::testing::Message() << type << " through the " << p.name);
+            const ChildRun run = decode_in_child(p.decode);
+            EXPECT_EQ(run.error, p.error);
+            EXPECT_LT(run.growth.resident, kMostGrowthKiB);
+            EXPECT_LT(run.growth.address_space, kMostGrowthKiB);
+        }
     }
 }
 
