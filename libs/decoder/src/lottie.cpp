@@ -37,23 +37,24 @@ bool is_array_of_objects(const core::json::Value& doc, const char* key) {
            (it->is_array() && std::ranges::all_of(*it, [](const auto& item) { return item.is_object(); }));
 }
 
-// The document as the player gets it. An image asset that is not embedded would make the player
-// read a file the document names: a downloaded sticker must never reach into the local disk, so
-// such assets are marked embedded (without data they draw nothing). The player draws nothing at
-// all for a range shorter than one frame (an out point at or before the in point included), so
-// such a range becomes the one frame that starts at the earlier of the two points: the one frame
-// shown. Keys keep their order, which the player depends on.
-std::string prepared_for_player(std::string text, const Composition& c) {
+// The document as the player gets it: always written out from the tree checked here, never the
+// text that came in, because the player reads every "assets" array of a text that holds the key
+// twice while the tree keeps only the last. An image asset that is not embedded would make the
+// player read a file the document names: a downloaded sticker must never reach into the local
+// disk, so such assets are marked embedded (without data they draw nothing). The player draws
+// nothing at all for a range shorter than one frame (an out point at or before the in point
+// included), so such a range becomes the one frame that starts at the earlier of the two points:
+// the one frame shown. Keys keep their order, which the player depends on. Nothing when the text
+// does not parse here.
+std::optional<std::string> prepared_for_player(std::string_view text, const Composition& c) {
     auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        return text;
+    if (doc.is_discarded() || !doc.is_object()) {
+        return std::nullopt;
     }
-    bool changed = false;
     if (c.out_point - c.in_point < 1) {
         const double start = std::min(c.in_point, c.out_point);
         doc["ip"] = start;
         doc["op"] = start + 1;
-        changed = true;
     }
     if (doc.contains("assets") && doc["assets"].is_array()) {
         for (auto& asset : doc["assets"]) {
@@ -62,16 +63,13 @@ std::string prepared_for_player(std::string text, const Composition& c) {
                 continue;
             }
             const bool embedded = p->is_string() && p->get_ref<const std::string&>().starts_with("data:");
-            if (!embedded || !asset.contains("e") || asset["e"] != 1) {
-                if (!embedded) {
-                    asset["p"] = "";
-                }
-                asset["e"] = 1;
-                changed = true;
+            if (!embedded) {
+                asset["p"] = "";
             }
+            asset["e"] = 1;
         }
     }
-    return changed ? doc.dump() : text;
+    return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Our own reading of the document: the fields the timebase and the size come from, and the
@@ -161,7 +159,11 @@ std::expected<LottieAnimation, DecodeError> LottieAnimation::from_bytes(std::spa
     }
     auto state = std::make_unique<State>();
     state->composition = c;
-    state->document = prepared_for_player(std::string(text), c);
+    auto document = prepared_for_player(text, c);
+    if (!document) {
+        return std::unexpected(DecodeError::open(kInvalid));
+    }
+    state->document = std::move(*document);
     state->player = load_player(state->document);
     if (!state->player) {
         return std::unexpected(DecodeError::open(kInvalid));

@@ -6,8 +6,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 using morvane::decoder::DecodeError;
 using morvane::decoder::LottieAnimation;
@@ -197,4 +202,59 @@ TEST(LottieAnimation, OpensFiles) {
     auto gone = LottieAnimation::open(missing);
     ASSERT_FALSE(gone.has_value());
     EXPECT_EQ(gone.error(), DecodeError::io("lottie " + missing + ": No such file or directory"));
+}
+
+namespace {
+
+// Runs the scope in another working folder and comes back at its end.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : back_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    ~InFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(back_, ignored);
+    }
+
+private:
+    std::filesystem::path back_;
+};
+
+}  // namespace
+
+// A document may hold "assets" twice. The last array needs no change here (it is empty) while the
+// first names a picture on the local disk: the player must never see that first array. The player
+// looks for such a picture at " " + folder + name from the working folder, so the test works in a
+// folder of its own where that name exists, and watches the file for any opening.
+TEST(LottieAnimation, LocalPicturesNamedInAnyAssetsArrayAreNeverRead) {
+    TempFolder dir;
+    Bytes green;
+    for (int i = 0; i < 16 * 16; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    const std::string picture = dir.write(" green.png", rgba_png(16, 16, green));
+    const std::string image_layer =
+        R"({"ddd":0,"ind":1,"ty":2,"refId":"local","sr":1,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},)"
+        R"("p":{"a":0,"k":[0,0,0]},"a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},)"
+        R"("ao":0,"ip":0,"op":30,"st":0,"bm":0})";
+    const std::string json = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":16,"h":16,)"
+                             R"("assets":[{"id":"local","w":16,"h":16,"u":"","p":"green.png","e":0}],)"
+                             R"("layers":[)" + image_layer + R"(],"assets":[]})";
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, picture.c_str(), IN_OPEN | IN_ACCESS), 0);
+    std::optional<std::expected<morvane::core::RgbaImage, DecodeError>> frame;
+    {
+        InFolder inside(dir.path(""));
+        auto a = load(json);
+        ASSERT_TRUE(a.has_value()) << a.error().message();
+        frame = a->render_frame(0);
+    }
+    ASSERT_TRUE(frame->has_value()) << frame->error().message();
+    EXPECT_EQ((**frame).pixel(8, 8), (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << "the local picture was drawn";
+    inotify_event events[4];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the local picture was opened";
+    ::close(watch);
 }
