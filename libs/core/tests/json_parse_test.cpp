@@ -164,7 +164,11 @@ const std::set<std::string> kAcceptedUndecided = {
 
 TEST(JsonParse, ConformanceSuite) {
     const std::filesystem::path folder = std::filesystem::path(MORVANE_TESTDATA_DIR) / "jsontestsuite/test_parsing";
-    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    // The suite lives outside the clone (CI has it beside the clone); a fresh clone without it
+    // still runs its own tests.
+    if (!std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "the JSON conformance suite is not at " << folder.string();
+    }
     std::size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
