@@ -1,5 +1,5 @@
-// Small encoders for the built-in sticker pictures: PNG and animated PNG over zlib, and a GIF
-// whose LZW stream uses literal codes only (a clear code before the code size would grow).
+// Encoders for the built-in sticker pictures: PNG frames through libpng (an animation wraps
+// libpng's frames in its own chunks), GIF through giflib.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,12 @@ struct RgbaFrame {
     std::vector<std::uint8_t> pixels;  // width * height * 4, straight alpha
 };
 
-// One frame: a still PNG. Several: an animated PNG, looping forever, `delay_ms` per frame.
+// One frame: a still PNG. Several: an animated PNG, looping forever, `delay_ms` per frame. Empty
+// when a library fails (only when out of memory).
 std::vector<std::uint8_t> encode_png(const std::vector<RgbaFrame>& frames, std::uint16_t delay_ms);
 
 // Indexed frames over one palette (index 0 transparent), looping forever, `delay_ms` per frame.
+// Empty when giflib fails.
 struct IndexedFrame {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
