@@ -20,6 +20,18 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c, s
 
 std::string backquoted(std::string_view name) { return joined("`", name, "`"); }
 
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`": what an unknown name could have been.
+std::string names_list(std::span<const std::string_view> names) {
+    if (names.size() == 1) return backquoted(names[0]);
+    if (names.size() == 2) return joined(backquoted(names[0]), " or ", backquoted(names[1]));
+    std::string list = "one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += ", ";
+        list += backquoted(names[i]);
+    }
+    return list;
+}
+
 }  // namespace
 
 std::string quote_for_message(std::string_view text) {
@@ -69,20 +81,15 @@ ReadError ReadError::invalid_length(std::size_t length, std::string_view expecte
     return ReadError(Kind::InvalidLength, joined("invalid length ", std::to_string(length), ", expected ", expected));
 }
 
+ReadError ReadError::unknown_field(std::string_view key, std::span<const std::string_view> keys) {
+    return ReadError(Kind::UnknownField, joined("unknown field `", key, "`, expected ", names_list(keys)));
+}
+
 ReadError ReadError::unknown_variant(std::string_view name, std::span<const Variant> variants) {
-    std::string list;
-    if (variants.size() == 2) {
-        list = joined(backquoted(variants[0].name), " or ", backquoted(variants[1].name));
-    } else if (variants.size() == 1) {
-        list = backquoted(variants[0].name);
-    } else {
-        list = "one of ";
-        for (std::size_t i = 0; i < variants.size(); ++i) {
-            if (i > 0) list += ", ";
-            list += backquoted(variants[i].name);
-        }
-    }
-    return ReadError(Kind::UnknownVariant, joined("unknown variant `", name, "`, expected ", list));
+    std::vector<std::string_view> names;
+    names.reserve(variants.size());
+    for (const Variant& variant : variants) names.push_back(variant.name);
+    return ReadError(Kind::UnknownVariant, joined("unknown variant `", name, "`, expected ", names_list(names)));
 }
 
 ReadError ReadError::untagged(std::string_view type_name) {
@@ -134,6 +141,11 @@ Read<std::string> read_string(const Value& value) {
 Read<std::filesystem::path> read_path(const Value& value) {
     if (!value.is_string()) return std::unexpected(invalid_type(value, "path string"));
     return std::filesystem::path(value.get_ref<const std::string&>());
+}
+
+Read<double> read_f64(const Value& value) {
+    if (!value.is_number()) return std::unexpected(invalid_type(value, "f64"));
+    return value.get<double>();
 }
 
 Read<float> read_f32(const Value& value) {

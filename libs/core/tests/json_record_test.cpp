@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,90 @@ TEST(JsonRecord, DefaultedFieldsMayBeMissingInBothForms) {
         {"{\"id\": \"a\", \"label\": 5}", "invalid type: integer `5`, expected a string"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_error(c.text, kLook), c.message) << c.text;
+}
+
+// A record with the third presence (a missing key gives none, an array must still reach the
+// element), refusing keys it does not know, with a point and a seconds value.
+struct Placed {
+    std::uint64_t clip = 0;
+    std::optional<double> at;
+    std::array<double, 2> point{};
+    std::optional<std::uint32_t> index;
+    bool operator==(const Placed&) const = default;
+};
+
+const json::Field<Placed> kPlacedFields[] = {
+    json::read_only_field<&Placed::clip>("clip"),
+    json::read_only_field<&Placed::at>("at", Presence::Optional),
+    json::read_only_field<&Placed::point>("point"),
+    json::read_only_field<&Placed::index>("index", Presence::Defaulted),
+};
+
+std::string read_placed(std::string_view text, json::UnknownKeys unknown_keys) {
+    const json::Value value = doc(text);
+    Placed placed;
+    const std::span<const json::Field<Placed>> fields = kPlacedFields;
+    const auto read = value.is_object() ? json::read_object_fields(value, fields, unknown_keys, placed)
+                                        : json::read_array_fields(value, 1, "Placed", fields, placed);
+    if (!read) return read.error().message();
+    std::string out = std::to_string(placed.clip) + (placed.at ? " at " + std::to_string(*placed.at) : " -");
+    out += " (" + std::to_string(placed.point[0]) + "," + std::to_string(placed.point[1]) + ")";
+    return out + (placed.index ? " #" + std::to_string(*placed.index) : " -");
+}
+
+TEST(JsonRecord, OptionalFieldsMayBeMissingOnlyFromObjects) {
+    const std::vector<Case> objects = {
+        {R"({"clip": 7, "point": [1, 2]})", "7 - (1.000000,2.000000) -"},
+        {R"({"clip": 7, "at": null, "point": [1, 2.5], "index": null})", "7 - (1.000000,2.500000) -"},
+        {R"({"clip": 7, "at": 2, "point": [0, 0], "index": 3})", "7 at 2.000000 (0.000000,0.000000) #3"},
+        {R"({"clip": 7, "at": "2", "point": [0, 0]})", "invalid type: string \"2\", expected f64"},
+        {R"({"clip": 7, "point": [0]})", "invalid length 1, expected an array of length 2"},
+        {R"({"clip": 7, "point": [0, 1, 2]})", "invalid length 3, expected fewer elements in array"},
+        {R"({"clip": 7, "point": [0, true]})", "invalid type: boolean `true`, expected f64"},
+        {R"({"at": 1})", "missing field `clip`"},
+    };
+    for (const auto& c : objects) EXPECT_EQ(read_placed(c.text, json::UnknownKeys::Skip), c.message) << c.text;
+
+    // Arrays here are read from their second element on, as a form set aside after a tag.
+    const std::vector<Case> arrays = {
+        {R"(["tag", 7, null, [1, 2]])", "7 - (1.000000,2.000000) -"},
+        {R"(["tag", 7, 1.5, [1, 2], 4, "left over"])", "7 at 1.500000 (1.000000,2.000000) #4"},
+        {R"(["tag", 7, 1.5])", "invalid length 2, expected struct Placed with 4 elements"},
+        {R"(["tag", 7])", "invalid length 1, expected struct Placed with 4 elements"},
+        {R"(["tag"])", "invalid length 0, expected struct Placed with 4 elements"},
+    };
+    for (const auto& c : arrays) EXPECT_EQ(read_placed(c.text, json::UnknownKeys::Skip), c.message) << c.text;
+}
+
+TEST(JsonRecord, RefusedUnknownKeysNameEveryKnownKey) {
+    const std::vector<Case> cases = {
+        {R"({"clip": 7, "point": [1, 2], "reason": 1})", "unknown field `reason`, expected one of `clip`, `at`, "
+                                                         "`point`, `index`"},
+        // keys are visited in byte order: "Clip" sorts before "clip" and fails first
+        {R"({"clip": "x", "Clip": 7, "point": [1, 2]})", "unknown field `Clip`, expected one of `clip`, `at`, "
+                                                         "`point`, `index`"},
+        {R"({"clip": "x", "zz": 7})", "invalid type: string \"x\", expected u64"},
+        {R"({"clip": 7, "point": [1, 2]})", "7 - (1.000000,2.000000) -"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_placed(c.text, json::UnknownKeys::Refuse), c.message) << c.text;
+    EXPECT_EQ(read_placed(R"({"clip": 7, "point": [1, 2], "reason": 1})", json::UnknownKeys::Skip),
+              "7 - (1.000000,2.000000) -");
+
+    static constexpr std::string_view kTwo[] = {"clip", "at"};
+    static constexpr std::string_view kOne[] = {"clip"};
+    EXPECT_EQ(json::ReadError::unknown_field("x", kTwo).message(), "unknown field `x`, expected `clip` or `at`");
+    EXPECT_EQ(json::ReadError::unknown_field("x", kOne).message(), "unknown field `x`, expected `clip`");
+}
+
+TEST(JsonRecord, DoublesAcceptEveryNumberForm) {
+    const auto value = [](std::string_view text) { return json::read_f64(doc(text)); };
+    EXPECT_EQ(*value("2"), 2.0);
+    EXPECT_EQ(*value("-2"), -2.0);
+    EXPECT_EQ(*value("1e300"), 1e300);
+    EXPECT_EQ(*value("18446744073709551615"), 18446744073709551615.0);
+    EXPECT_EQ(*value("9007199254740993"), 9007199254740992.0);
+    EXPECT_EQ(value("null").error().message(), "invalid type: null, expected f64");
+    EXPECT_EQ(value("\"1.0\"").error().message(), "invalid type: string \"1.0\", expected f64");
 }
 
 TEST(JsonRecord, WriterLeavesOutWhatHoldsItsDefault) {

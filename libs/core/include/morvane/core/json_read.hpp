@@ -34,6 +34,7 @@ public:
         InvalidType,
         InvalidValue,
         InvalidLength,
+        UnknownField,
         UnknownVariant,
         UntaggedMismatch,
         FloatOutOfRange,  // a number beyond the 32-bit float range
@@ -46,6 +47,8 @@ public:
     static ReadError invalid_type(std::string_view found, std::string_view expected);
     static ReadError invalid_value(std::string_view found, std::string_view expected);
     static ReadError invalid_length(std::size_t length, std::string_view expected);
+    // `keys`: every key the record knows, in declaration order.
+    static ReadError unknown_field(std::string_view key, std::span<const std::string_view> keys);
     // `variants`: every alternative in declaration order.
     static ReadError unknown_variant(std::string_view name, std::span<const Variant> variants);
     static ReadError untagged(std::string_view type_name);
@@ -96,6 +99,8 @@ inline constexpr std::string_view kFewerElements = "fewer elements in array";
 Read<bool> read_bool(const Value& value);
 Read<std::string> read_string(const Value& value);
 Read<std::filesystem::path> read_path(const Value& value);
+// Any number; an integer becomes the nearest 64-bit float.
+Read<double> read_f64(const Value& value);
 // Any number, to the nearest 32-bit float. A number beyond the 32-bit range is refused rather
 // than stored as an infinity, which could not be written back as a number.
 Read<float> read_f32(const Value& value);

@@ -4,6 +4,7 @@
 // leave it out, how its value is read and written, and when the writer leaves it out.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,8 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
             return read_bool(value);
         } else if constexpr (std::is_same_v<T, float>) {
             return read_f32(value);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return read_f64(value);
         } else {
             return read_integer<T>(value);
         }
@@ -103,6 +106,19 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// Exactly N elements (a point, a colour).
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+    static Read<std::array<T, N>> read(const Value& value) {
+        return read_fixed_array<T, N>(value, [](const Value& element) { return Codec<T>::read(element); });
+    }
+    static void write(Writer& w, const std::array<T, N>& items) {
+        w.begin_array();
+        for (const T& element : items) Codec<T>::write(w, element);
+        w.end_array();
+    }
+};
+
 // An enumeration without data, stored as the names of a Variant table in code order.
 template <class E, const auto& Variants>
 struct UnitEnumCodec {
@@ -112,7 +128,13 @@ struct UnitEnumCodec {
 
 enum class Presence {
     Required,   // a missing key fails; an array form must reach it
+    Optional,   // a missing key keeps the record's read default; an array form must still reach it
     Defaulted,  // a missing key keeps the record's read default; an array form may end before it
+};
+
+enum class UnknownKeys {
+    Skip,    // an unknown key's value is passed over unexamined
+    Refuse,  // an unknown key fails the read, naming every key the record knows
 };
 
 template <class R>
@@ -170,6 +192,24 @@ constexpr Field<MemberRecord<Member>> field(std::string_view name, Presence pres
     };
 }
 
+// A field of a record that is only ever read, never written back: its value type needs a
+// reader and nothing else.
+template <auto Member, class C = Codec<MemberType<Member>>>
+constexpr Field<MemberRecord<Member>> read_only_field(std::string_view name, Presence presence = Presence::Required) {
+    using R = MemberRecord<Member>;
+    return Field<R>{
+        name,
+        presence,
+        [](const Value& value, R& record) -> Read<void> {
+            auto read = C::read(value);
+            if (!read) return std::unexpected(std::move(read.error()));
+            record.*Member = std::move(*read);
+            return {};
+        },
+        nullptr,
+    };
+}
+
 // Omission rules for the common cases. Floats compare by value: -0.0 equals 0.0, NaN nothing.
 template <auto Member, auto Default>
 bool omit_when_equal(const MemberRecord<Member>& record) {
@@ -188,6 +228,7 @@ template <class R>
 void write_record(Writer& w, const R& record, const Record<R>& table) {
     w.begin_object();
     for (const Field<R>& f : table.fields) {
+        assert(f.write != nullptr);
         if (f.omit != nullptr && f.omit(record)) continue;
         w.key(f.name);
         f.write(w, record);
@@ -195,51 +236,84 @@ void write_record(Writer& w, const R& record, const Record<R>& table) {
     w.end_object();
 }
 
-// The object form alone: keys in the tree's (byte) order, unknown keys skipped, both spellings
-// of one field refused, then the first missing required field in declaration order.
-template <class R>
-Read<R> read_record_object(const Value& object, const Record<R>& table) {
-    assert(object.is_object() && table.fields.size() <= 64);
-    R record = table.defaults;
+// The object form over any table of fields (Field<R>, or a type derived from it that carries more
+// about each field): keys in the tree's (byte) order, both spellings of one field refused, then
+// the first missing required field in declaration order. Fields the object lacks keep what
+// `record` held.
+template <class R, class F>
+Read<void> read_object_fields(const Value& object, std::span<const F> fields, UnknownKeys unknown_keys, R& record) {
+    static_assert(std::is_base_of_v<Field<R>, F>);
+    assert(object.is_object() && fields.size() <= 64);
     std::uint64_t seen = 0;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string& key = it.key();
-        for (std::size_t i = 0; i < table.fields.size(); ++i) {
-            const Field<R>& f = table.fields[i];
+        bool known = false;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const Field<R>& f = fields[i];
             if (f.name != key && (f.alias.empty() || f.alias != key)) continue;
+            known = true;
             const std::uint64_t bit = std::uint64_t{1} << i;
             if ((seen & bit) != 0) return std::unexpected(ReadError::duplicate_field(f.name));
             seen |= bit;
             if (auto read = f.read(it.value(), record); !read) return std::unexpected(std::move(read.error()));
             break;
         }
+        if (!known && unknown_keys == UnknownKeys::Refuse) {
+            std::vector<std::string_view> names;
+            names.reserve(fields.size());
+            for (const Field<R>& f : fields) names.push_back(f.name);
+            return std::unexpected(ReadError::unknown_field(key, names));
+        }
     }
-    for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        const Field<R>& f = table.fields[i];
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field<R>& f = fields[i];
         if (f.presence == Presence::Required && (seen & (std::uint64_t{1} << i)) == 0) {
             return std::unexpected(ReadError::missing_field(f.name));
         }
     }
+    return {};
+}
+
+// The array form over any table of fields, from element `first` on: element first + i is field
+// i; the array may stop only before defaulted fields, and a short one fails with the position
+// of the field it lacks (counted from `first`) and "struct <type_name> with N elements". Elements
+// past the last field are left for the caller, which knows how its form names them.
+template <class R, class F>
+Read<void> read_array_fields(const Value& array, std::size_t first, std::string_view type_name,
+                             std::span<const F> fields, R& record) {
+    static_assert(std::is_base_of_v<Field<R>, F>);
+    assert(array.is_array() && first <= array.size());
+    const std::size_t length = array.size() - first;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field<R>& f = fields[i];
+        if (i < length) {
+            if (auto read = f.read(array[first + i], record); !read) return std::unexpected(std::move(read.error()));
+        } else if (f.presence != Presence::Defaulted) {
+            return std::unexpected(ReadError::invalid_length(i, struct_with_elements(type_name, fields.size())));
+        }
+    }
+    return {};
+}
+
+template <class R>
+Read<R> read_record_object(const Value& object, const Record<R>& table) {
+    R record = table.defaults;
+    if (auto read = read_object_fields(object, table.fields, UnknownKeys::Skip, record); !read) {
+        return std::unexpected(std::move(read.error()));
+    }
     return record;
 }
 
-// The array form alone: element i is field i; a short array may stop only before defaulted
-// fields, a long one fails once every field has been read.
+// A long array fails once every field has been read.
 template <class R>
 Read<R> read_record_array(const Value& array, const Record<R>& table) {
-    assert(array.is_array());
     R record = table.defaults;
-    const std::size_t length = array.size();
-    for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        const Field<R>& f = table.fields[i];
-        if (i < length) {
-            if (auto read = f.read(array[i], record); !read) return std::unexpected(std::move(read.error()));
-        } else if (f.presence == Presence::Required) {
-            return std::unexpected(
-                ReadError::invalid_length(i, struct_with_elements(table.name, table.fields.size())));
-        }
+    if (auto read = read_array_fields(array, 0, table.name, table.fields, record); !read) {
+        return std::unexpected(std::move(read.error()));
     }
-    if (length > table.fields.size()) return std::unexpected(ReadError::invalid_length(length, kFewerElements));
+    if (array.size() > table.fields.size()) {
+        return std::unexpected(ReadError::invalid_length(array.size(), kFewerElements));
+    }
     return record;
 }
 
