@@ -304,25 +304,29 @@ Read<R> read_record_object(const Value& object, const Record<R>& table) {
     return record;
 }
 
-// A long array fails once every field has been read.
-template <class R>
-Read<R> read_record_array(const Value& array, const Record<R>& table) {
-    R record = table.defaults;
-    if (auto read = read_array_fields(array, 0, table.name, table.fields, record); !read) {
-        return std::unexpected(std::move(read.error()));
+// A whole record over any table of fields, starting from `record`: an object or an array (a long
+// one fails once every field has been read); any other value fails naming the record's type.
+template <class R, class F>
+Read<R> read_fields(const Value& value, std::string_view type_name, std::span<const F> fields,
+                    UnknownKeys unknown_keys, R record) {
+    Read<void> read;
+    if (value.is_object()) {
+        read = read_object_fields(value, fields, unknown_keys, record);
+    } else if (value.is_array()) {
+        read = read_array_fields(value, 0, type_name, fields, record);
+        if (read && value.size() > fields.size()) {
+            return std::unexpected(ReadError::invalid_length(value.size(), kFewerElements));
+        }
+    } else {
+        return std::unexpected(invalid_type(value, std::string("struct ").append(type_name)));
     }
-    if (array.size() > table.fields.size()) {
-        return std::unexpected(ReadError::invalid_length(array.size(), kFewerElements));
-    }
+    if (!read) return std::unexpected(std::move(read.error()));
     return record;
 }
 
-// An object or an array; any other value fails naming the record's type.
 template <class R>
 Read<R> read_record(const Value& value, const Record<R>& table) {
-    if (value.is_object()) return read_record_object(value, table);
-    if (value.is_array()) return read_record_array(value, table);
-    return std::unexpected(invalid_type(value, std::string("struct ").append(table.name)));
+    return read_fields(value, table.name, table.fields, UnknownKeys::Skip, table.defaults);
 }
 
 // A codec for a record type from its table, for use as a field's codec or a Codec specialisation.
