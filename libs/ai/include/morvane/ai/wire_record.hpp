@@ -105,14 +105,7 @@ Read<R> read_record_fields(const Value& value, std::size_t first = 0) {
 template <WireRecordType R>
 Read<R> read_record(const Value& value) {
     const WireRecord<R>& d = wire_record(Tag<R>{});
-    if (!value.is_object() && !value.is_array()) {
-        return std::unexpected(core::json::invalid_type(value, std::string("struct ").append(d.name)));
-    }
-    auto record = read_record_fields<R>(value);
-    if (record && value.is_array() && value.size() > d.fields.size()) {
-        return std::unexpected(ReadError::invalid_length(value.size(), core::json::kFewerElements));
-    }
-    return record;
+    return core::json::read_fields(value, d.name, d.fields, d.unknown_keys, R{});
 }
 
 // Schema fragments of the field kinds.
