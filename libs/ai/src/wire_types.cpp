@@ -6,12 +6,12 @@ namespace morvane::ai {
 
 namespace {
 
-using core::json::Variant;
 using core::json::UnknownKeys;
+using core::json::Variant;
 
 constexpr Variant kTrackKinds[] = {{"video"}, {"audio"}, {"text"}, {"sticker"}};
-constexpr std::string_view kTrackKindTexts[] = {texts::kTrackKindVideo, texts::kTrackKindAudio,
-                                                texts::kTrackKindText, texts::kTrackKindSticker};
+constexpr std::string_view kTrackKindTexts[] = {texts::kTrackKindVideo, texts::kTrackKindAudio, texts::kTrackKindText,
+                                                texts::kTrackKindSticker};
 constexpr Variant kClipParams[] = {{"position"}, {"scale"}, {"rotation"}, {"opacity"}, {"volume"}};
 constexpr std::string_view kClipParamTexts[] = {texts::kClipParamPosition, texts::kClipParamScale,
                                                 texts::kClipParamRotation, texts::kClipParamOpacity,
@@ -76,8 +76,7 @@ const WireField<WireGenerator::Shape> kShapeFields[] = {
     default_none_field<&WireGenerator::Shape::width>("width", texts::kGeneratorWidth),
     default_none_field<&WireGenerator::Shape::height>("height", texts::kGeneratorHeight),
 };
-const WireRecord<WireGenerator::Shape> kShapeForm{"variant WireGenerator::Shape", texts::kGeneratorShape,
-                                                  kShapeFields};
+const WireRecord<WireGenerator::Shape> kShapeForm{"variant WireGenerator::Shape", texts::kGeneratorShape, kShapeFields};
 
 // The tag values, in the order of the forms in WireGenerator::form.
 constexpr Variant kGeneratorTags[] = {{"text"}, {"solid"}, {"shape"}};

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "morvane/ai/marker_records.hpp"
 #include "morvane/ai/wire_types.hpp"
 #include "wire_test_support.hpp"
@@ -112,9 +110,9 @@ std::string read_error(std::string_view text) {
 
 TEST(WireRecord, ObjectsAndArraysReadTheSameRecord) {
     const Cut expected{7, 2.5, 3, "x"};
-    for (const char* text : {R"({"clip": 7, "at": 2.5, "lane": 3, "label": "x"})",
-                             R"({"label": "x", "lane": 3, "at": 2.5, "clip": 7, "other": [null, {}]})",
-                             R"([7, 2.5, 3, "x"])"}) {
+    for (const char* text :
+         {R"({"clip": 7, "at": 2.5, "lane": 3, "label": "x"})",
+          R"({"label": "x", "lane": 3, "at": 2.5, "clip": 7, "other": [null, {}]})", R"([7, 2.5, 3, "x"])"}) {
         const auto read = ai::read_record<Cut>(doc(text));
         ASSERT_TRUE(read.has_value()) << text << ": " << read.error().message();
         EXPECT_EQ(*read, expected) << text;
@@ -285,8 +283,9 @@ TEST(WireRecord, SchemasListRequiredFieldsInDeclarationOrderAndAdmitNullForOptio
               R"("start":{"format":"double","type":"number"},)"
               R"("to_track":{"format":"uint64","minimum":0,"type":"integer"}},)"
               R"("required":["clip","to_track","start"],"title":"Copy","type":"object"})");
-    EXPECT_EQ(ai::schema_of<Group>()["properties"]["clips"].dump(),
-              R"({"items":{"format":"uint64","minimum":0,"type":"integer"},"maxItems":64,"minItems":2,"type":"array"})");
+    EXPECT_EQ(
+        ai::schema_of<Group>()["properties"]["clips"].dump(),
+        R"({"items":{"format":"uint64","minimum":0,"type":"integer"},"maxItems":64,"minItems":2,"type":"array"})");
 
     const ai::Schema kinds = ai::schema_of<Kinds>()["properties"];
     const std::vector<std::pair<std::string, std::string>> fragments = {
@@ -304,10 +303,11 @@ TEST(WireRecord, SchemasListRequiredFieldsInDeclarationOrderAndAdmitNullForOptio
         {"maybe_point", R"({"items":{"format":"double","type":"number"},"maxItems":2,"minItems":2,)"
                         R"("type":["array","null"]})"},
         // an optional choice is wrapped, with the field's own text beside anyOf
-        {"aspect", R"({"anyOf":[{"description":"Canvas aspect-ratio presets the agent may pick.","oneOf":[)"
-                   R"({"enum":["16:9","9:16","1:1","4:5","21:9"],"type":"string"},{"const":"auto","description":)"
-                   R"("Follow the footage: canvas shape and size derive from the largest\nvideo media on the timeline )"
-                   R"((the default).","type":"string"}]},{"type":"null"}],"description":"New aspect, or none to keep it."})"},
+        {"aspect",
+         R"({"anyOf":[{"description":"Canvas aspect-ratio presets the agent may pick.","oneOf":[)"
+         R"({"enum":["16:9","9:16","1:1","4:5","21:9"],"type":"string"},{"const":"auto","description":)"
+         R"("Follow the footage: canvas shape and size derive from the largest\nvideo media on the timeline )"
+         R"((the default).","type":"string"}]},{"type":"null"}],"description":"New aspect, or none to keep it."})"},
         // the field's text replaces the type's
         {"color", R"({"description":"Colour.","enum":["teal","blue","purple","pink","red","orange","yellow",)"
                   R"("green",null],"type":["string","null"]})"},
@@ -322,42 +322,9 @@ TEST(WireRecord, SchemasListRequiredFieldsInDeclarationOrderAndAdmitNullForOptio
     EXPECT_EQ(kinds["kind"]["anyOf"][1], (ai::Schema{{"type", "null"}}));
 }
 
-// Walks a schema as its text lays it out.
-void check_layout(const nlohmann::ordered_json& node, bool root, const std::string& path) {
-    if (node.is_array()) {
-        for (const auto& element : node) check_layout(element, false, path + "[]");
-        return;
-    }
-    if (!node.is_object()) return;
-    std::string previous;
-    bool first = true;
-    for (const auto& [key, value] : node.items()) {
-        EXPECT_TRUE(first || previous < key) << path << ": " << previous << " before " << key;
-        first = false;
-        previous = key;
-        EXPECT_NE(key, "$defs") << path;
-        EXPECT_NE(key, "$ref") << path;
-        EXPECT_NE(key, "default") << path;
-        if (!root) {
-            EXPECT_NE(key, "$schema") << path;
-            EXPECT_NE(key, "title") << path;
-            EXPECT_NE(key, "additionalProperties") << path;
-        }
-        if (key == "required") {
-            EXPECT_FALSE(value.empty()) << path;
-        }
-        // `properties` maps names to schemas; the names themselves are no schema keys
-        if (key == "properties") {
-            for (const auto& [name, property] : value.items()) check_layout(property, false, path + "." + name);
-        } else {
-            check_layout(value, false, path + "." + key);
-        }
-    }
-}
-
 TEST(WireRecord, EverySchemaObjectIsWrittenInKeyOrderWithoutSharedDefinitions) {
     for (const ai::Schema& schema : {ai::schema_of<Kinds>(), ai::schema_of<Cut>(), ai::schema_of<ai::RemoveMarker>()}) {
-        check_layout(nlohmann::ordered_json::parse(schema.dump()), true, schema["title"].get<std::string>());
+        ai::testing::check_schema_layout(schema);
     }
 }
 
@@ -365,7 +332,8 @@ TEST(WireRecord, NullIsAddedOnceByTheFormOfTheSchema) {
     const std::vector<Case> cases = {
         {"true", "true"},
         {"false", R"({"type":"null"})"},
-        {R"({"type":"integer","format":"uint32","minimum":0})", R"({"format":"uint32","minimum":0,"type":["integer","null"]})"},
+        {R"({"type":"integer","format":"uint32","minimum":0})",
+         R"({"format":"uint32","minimum":0,"type":["integer","null"]})"},
         {R"({"type":["integer","string"]})", R"({"type":["integer","string","null"]})"},
         {R"({"type":["integer","null"]})", R"({"type":["integer","null"]})"},
         {R"({"type":"null"})", R"({"type":"null"})"},

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "morvane/ai/wire_record.hpp"
 #include "morvane/core/json_parse.hpp"
 
@@ -35,6 +37,44 @@ T read_ok(std::string_view text) {
     auto read = core::json::Codec<T>::read(doc(text));
     EXPECT_TRUE(read.has_value()) << text << ": " << read.error().message();
     return read ? *std::move(read) : T{};
+}
+
+// Walks a root schema as its text lays it out: keys ascending in every object, no shared
+// definitions or references, no defaults, no root-only keys below the root, no empty `required`.
+inline void check_layout(const nlohmann::ordered_json& node, bool root, const std::string& path) {
+    if (node.is_array()) {
+        for (const auto& element : node) check_layout(element, false, path + "[]");
+        return;
+    }
+    if (!node.is_object()) return;
+    std::string previous;
+    bool first = true;
+    for (const auto& [key, value] : node.items()) {
+        EXPECT_TRUE(first || previous < key) << path << ": " << previous << " before " << key;
+        first = false;
+        previous = key;
+        EXPECT_NE(key, "$defs") << path;
+        EXPECT_NE(key, "$ref") << path;
+        EXPECT_NE(key, "default") << path;
+        if (!root) {
+            EXPECT_NE(key, "$schema") << path;
+            EXPECT_NE(key, "title") << path;
+            EXPECT_NE(key, "additionalProperties") << path;
+        }
+        if (key == "required") {
+            EXPECT_FALSE(value.empty()) << path;
+        }
+        // `properties` maps names to schemas; the names themselves are no schema keys
+        if (key == "properties") {
+            for (const auto& [name, property] : value.items()) check_layout(property, false, path + "." + name);
+        } else {
+            check_layout(value, false, path + "." + key);
+        }
+    }
+}
+
+inline void check_schema_layout(const Schema& schema) {
+    check_layout(nlohmann::ordered_json::parse(schema.dump()), true, schema.value("title", std::string()));
 }
 
 }  // namespace morvane::ai::testing

@@ -83,7 +83,8 @@ TEST(WireTypes, NestedRecordsReadBothFormsAndSkipUnknownKeys) {
     EXPECT_EQ(read_ok<ai::WireFilter>(R"({"id": "vivid", "strength": 1, "intensity": null})"),
               (ai::WireFilter{"vivid", std::nullopt}));
     EXPECT_EQ(read_ok<ai::WireFilter>(R"(["warm", 0.5])"), (ai::WireFilter{"warm", 0.5}));
-    EXPECT_EQ(read_ok<ai::WireMask>(R"(["heart"])"), (ai::WireMask{ai::WireMaskKind::Heart, std::nullopt, std::nullopt}));
+    EXPECT_EQ(read_ok<ai::WireMask>(R"(["heart"])"),
+              (ai::WireMask{ai::WireMaskKind::Heart, std::nullopt, std::nullopt}));
     EXPECT_EQ(read_ok<ai::WireMask>(R"({"kind": {"circle": null}, "feather": 0.25, "invert": true})"),
               (ai::WireMask{ai::WireMaskKind::Circle, 0.25, true}));
     EXPECT_EQ(read_ok<ai::WireChromaKey>(R"({"rgb": [0, 255, 0], "shadow": 1})"),
@@ -129,7 +130,8 @@ TEST(WireTypes, GeneratorsTakeTheirFormFromTheTag) {
          G{G::Shape{ai::WireShape::Ellipse, {255, 0, 0, 255}, 300.0f, std::nullopt}}},
         {R"(["shape", "rectangle", [1, 2, 3, 4]])", G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, {}, {}}}},
         {R"(["shape", "rectangle", [1, 2, 3, 4], 0.5])", G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 0.5f, {}}}},
-        {R"(["shape", "rectangle", [1, 2, 3, 4], 1, 2])", G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 1.0f, 2.0f}}},
+        {R"(["shape", "rectangle", [1, 2, 3, 4], 1, 2])",
+         G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 1.0f, 2.0f}}},
     };
     for (const auto& [text, expected] : reads) EXPECT_EQ(read_ok<G>(text), expected) << text;
 
@@ -220,13 +222,14 @@ TEST(WireTypes, EnumerationFragmentsFollowWhichVariantsAreDescribed) {
 }
 
 TEST(WireTypes, RecordFragmentsCarryTheirMembersTexts) {
-    EXPECT_EQ(ai::fragment_of<ai::WireMask>().dump(),
-              R"({"description":"A shaped alpha mask on a media-backed visual clip.","properties":{)"
-              R"("feather":{"description":"Edge softness, 0 (hard) … 1 (fully feathered). Defaults to 0.",)"
-              R"("format":"double","type":["number","null"]},)"
-              R"("invert":{"description":"Keep the outside instead of the inside.","type":["boolean","null"]},)"
-              R"("kind":{"description":"Mask shape kinds (the mask presets of the editor).","enum":["linear",)"
-              R"("mirror","circle","rectangle","heart","star"],"type":"string"}},"required":["kind"],"type":"object"})");
+    EXPECT_EQ(
+        ai::fragment_of<ai::WireMask>().dump(),
+        R"({"description":"A shaped alpha mask on a media-backed visual clip.","properties":{)"
+        R"("feather":{"description":"Edge softness, 0 (hard) … 1 (fully feathered). Defaults to 0.",)"
+        R"("format":"double","type":["number","null"]},)"
+        R"("invert":{"description":"Keep the outside instead of the inside.","type":["boolean","null"]},)"
+        R"("kind":{"description":"Mask shape kinds (the mask presets of the editor).","enum":["linear",)"
+        R"("mirror","circle","rectangle","heart","star"],"type":"string"}},"required":["kind"],"type":"object"})");
     EXPECT_EQ(ai::fragment_of<ai::WireChromaKey>().dump(),
               R"({"description":"Chroma key settings for green-screen style removal.","properties":{)"
               R"("rgb":{"description":"Key color as `[red, green, blue]`, each 0-255.","items":{"format":"uint8",)"
@@ -247,10 +250,11 @@ TEST(WireTypes, TheGeneratorFragmentIsAChoiceOfThreeTaggedForms) {
               R"("The text to display.","type":"string"},"type":{"const":"text","type":"string"}},)"
               R"("required":["type","content"],"type":"object"},)"
               R"({"description":"A solid color fill covering the canvas.","properties":{)" +
-                  rgba + R"(,"type":{"const":"solid","type":"string"}},"required":["type","rgba"],"type":"object"},)"
-                         R"({"description":"A filled vector shape centered on the canvas.","properties":{)"
-                         R"("height":{"description":"Height in reference pixels. Omit to keep the clip's current )"
-                         R"(size.","format":"float","type":["number","null"]},)" +
+                  rgba +
+                  R"(,"type":{"const":"solid","type":"string"}},"required":["type","rgba"],"type":"object"},)"
+                  R"({"description":"A filled vector shape centered on the canvas.","properties":{)"
+                  R"("height":{"description":"Height in reference pixels. Omit to keep the clip's current )"
+                  R"(size.","format":"float","type":["number","null"]},)" +
                   rgba +
                   R"(,"shape":{"description":"Geometry of a generated shape clip.","enum":["rectangle","ellipse"],)"
                   R"("type":"string"},"type":{"const":"shape","type":"string"},"width":{"description":"Width in )"

@@ -94,9 +94,8 @@ template <WireRecordType R>
 Read<R> read_record_fields(const Value& value, std::size_t first = 0) {
     const WireRecord<R>& d = wire_record(Tag<R>{});
     R record{};
-    const auto read = value.is_object()
-                          ? core::json::read_object_fields(value, d.fields, d.unknown_keys, record)
-                          : core::json::read_array_fields(value, first, d.name, d.fields, record);
+    const auto read = value.is_object() ? core::json::read_object_fields(value, d.fields, d.unknown_keys, record)
+                                        : core::json::read_array_fields(value, first, d.name, d.fields, record);
     if (!read) return std::unexpected(read.error());
     return record;
 }
@@ -215,8 +214,7 @@ constexpr WireField<core::json::MemberRecord<Member>> optional_field(std::string
                                                                      std::string_view description = {}) {
     using T = core::json::MemberType<Member>;
     static_assert(IsOptional<T>::value, "an optional member holds none when left out");
-    return {core::json::read_only_field<Member>(key, core::json::Presence::Optional), description, &fragment_of<T>,
-            {}};
+    return {core::json::read_only_field<Member>(key, core::json::Presence::Optional), description, &fragment_of<T>, {}};
 }
 
 // Absent or null gives none, and so does an array form that ends before the element.
@@ -225,8 +223,8 @@ constexpr WireField<core::json::MemberRecord<Member>> default_none_field(std::st
                                                                          std::string_view description = {}) {
     using T = core::json::MemberType<Member>;
     static_assert(IsOptional<T>::value, "a default-none member holds none when left out");
-    return {core::json::read_only_field<Member>(key, core::json::Presence::Defaulted), description, &fragment_of<T>,
-            {}};
+    return {
+        core::json::read_only_field<Member>(key, core::json::Presence::Defaulted), description, &fragment_of<T>, {}};
 }
 
 }  // namespace morvane::ai
