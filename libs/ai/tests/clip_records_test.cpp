@@ -12,45 +12,34 @@ namespace {
 namespace ai = morvane::ai;
 using ai::testing::Case;
 using ai::testing::doc;
+using ai::testing::read_error;
+using ai::testing::record_ok;
 using G = ai::WireGenerator;
 
-template <class R>
-std::string read_error(std::string_view text) {
-    const auto read = ai::read_record<R>(doc(text));
-    return read ? std::string("read") : read.error().message();
-}
-
-template <class R>
-R read_ok(std::string_view text) {
-    auto read = ai::read_record<R>(doc(text));
-    EXPECT_TRUE(read.has_value()) << text << ": " << read.error().message();
-    return read ? *std::move(read) : R{};
-}
-
 TEST(ClipRecords, ObjectAndArrayFormsGiveTheSameRecord) {
-    EXPECT_EQ(read_ok<ai::SplitClip>(R"({"clip": 7, "at": 2.5})"), (ai::SplitClip{7, 2.5}));
-    EXPECT_EQ(read_ok<ai::SplitClip>(R"([7, 2.5])"), (ai::SplitClip{7, 2.5}));
-    EXPECT_EQ(read_ok<ai::TrimClip>(R"({"clip": 7, "start": 1, "duration": 2})"), (ai::TrimClip{7, 1.0, 2.0}));
-    EXPECT_EQ(read_ok<ai::TrimClip>(R"({"clip": 7, "start": 1, "duration": 2, "name": "x"})"),
+    EXPECT_EQ(record_ok<ai::SplitClip>(R"({"clip": 7, "at": 2.5})"), (ai::SplitClip{7, 2.5}));
+    EXPECT_EQ(record_ok<ai::SplitClip>(R"([7, 2.5])"), (ai::SplitClip{7, 2.5}));
+    EXPECT_EQ(record_ok<ai::TrimClip>(R"({"clip": 7, "start": 1, "duration": 2})"), (ai::TrimClip{7, 1.0, 2.0}));
+    EXPECT_EQ(record_ok<ai::TrimClip>(R"({"clip": 7, "start": 1, "duration": 2, "name": "x"})"),
               (ai::TrimClip{7, 1.0, 2.0}));
     for (const char* text :
          {R"({"kind": "audio", "name": "Music"})", R"({"kind": "audio", "name": "Music", "index": null})",
           R"(["audio", "Music"])", R"(["audio", "Music", null])"}) {
-        EXPECT_EQ(read_ok<ai::AddTrack>(text), (ai::AddTrack{ai::WireTrackKind::Audio, "Music", std::nullopt})) << text;
+        EXPECT_EQ(record_ok<ai::AddTrack>(text), (ai::AddTrack{ai::WireTrackKind::Audio, "Music", std::nullopt})) << text;
     }
-    EXPECT_EQ(read_ok<ai::AddTrack>(R"({"kind": {"text": null}, "name": "", "index": 4294967295})"),
+    EXPECT_EQ(record_ok<ai::AddTrack>(R"({"kind": {"text": null}, "name": "", "index": 4294967295})"),
               (ai::AddTrack{ai::WireTrackKind::Text, "", 4294967295u}));
-    EXPECT_EQ(read_ok<ai::SetTrackEnabled>(R"({"track": 3, "enabled": false})"), (ai::SetTrackEnabled{3, false}));
-    EXPECT_EQ(read_ok<ai::RemoveClip>(R"({"clip": 7, "reason": "unused"})"), (ai::RemoveClip{7}));
-    EXPECT_EQ(read_ok<ai::ShiftClips>(R"({"track": 3, "from": 0, "delta": -1.5})"), (ai::ShiftClips{3, 0.0, -1.5}));
-    EXPECT_EQ(read_ok<ai::LinkClips>(R"({"clips": []})"), ai::LinkClips{});
-    EXPECT_EQ(read_ok<ai::UnlinkClips>(R"({"clips": []})"), ai::UnlinkClips{});
-    EXPECT_EQ(read_ok<ai::LinkClips>(R"([[4, 5]])"), (ai::LinkClips{{4, 5}}));
-    EXPECT_EQ(read_ok<ai::LinkClips>(R"({"clips": [4, 5]})"), (ai::LinkClips{{4, 5}}));
+    EXPECT_EQ(record_ok<ai::SetTrackEnabled>(R"({"track": 3, "enabled": false})"), (ai::SetTrackEnabled{3, false}));
+    EXPECT_EQ(record_ok<ai::RemoveClip>(R"({"clip": 7, "reason": "unused"})"), (ai::RemoveClip{7}));
+    EXPECT_EQ(record_ok<ai::ShiftClips>(R"({"track": 3, "from": 0, "delta": -1.5})"), (ai::ShiftClips{3, 0.0, -1.5}));
+    EXPECT_EQ(record_ok<ai::LinkClips>(R"({"clips": []})"), ai::LinkClips{});
+    EXPECT_EQ(record_ok<ai::UnlinkClips>(R"({"clips": []})"), ai::UnlinkClips{});
+    EXPECT_EQ(record_ok<ai::LinkClips>(R"([[4, 5]])"), (ai::LinkClips{{4, 5}}));
+    EXPECT_EQ(record_ok<ai::LinkClips>(R"({"clips": [4, 5]})"), (ai::LinkClips{{4, 5}}));
     EXPECT_EQ(
-        read_ok<ai::RippleInsert>(R"({"at": 4, "media": 2, "source_duration": 1.5, "source_start": 0, "track": 1})"),
+        record_ok<ai::RippleInsert>(R"({"at": 4, "media": 2, "source_duration": 1.5, "source_start": 0, "track": 1})"),
         (ai::RippleInsert{1, 2, 0.0, 1.5, 4.0}));
-    EXPECT_EQ(read_ok<ai::DuplicateClip>(R"({"clip": 1, "to_track": 2, "start": 0.5})"),
+    EXPECT_EQ(record_ok<ai::DuplicateClip>(R"({"clip": 1, "to_track": 2, "start": 0.5})"),
               (ai::DuplicateClip{1, 2, 0.5}));
 
     const std::vector<std::pair<std::string, ai::AddGenerated>> generated = {
@@ -67,8 +56,8 @@ TEST(ClipRecords, ObjectAndArrayFormsGiveTheSameRecord) {
              "duration": 2})",
          ai::AddGenerated{4, G{G::Text{"Hello"}}, 0.0, 2.0}},
     };
-    for (const auto& [text, expected] : generated) EXPECT_EQ(read_ok<ai::AddGenerated>(text), expected) << text;
-    EXPECT_EQ(read_ok<ai::SetGenerator>(R"([9, {"type": "solid", "rgba": [1, 2, 3, 4]}])"),
+    for (const auto& [text, expected] : generated) EXPECT_EQ(record_ok<ai::AddGenerated>(text), expected) << text;
+    EXPECT_EQ(record_ok<ai::SetGenerator>(R"([9, {"type": "solid", "rgba": [1, 2, 3, 4]}])"),
               (ai::SetGenerator{9, G{G::Solid{{1, 2, 3, 4}}}}));
 }
 

@@ -16,6 +16,7 @@ namespace {
 namespace ai = morvane::ai;
 using ai::testing::Case;
 using ai::testing::doc;
+using ai::testing::read_error;
 using ai::testing::outcome;
 
 // Records of the shapes the tool records take: required, optional and default-none fields, a
@@ -101,12 +102,6 @@ const ai::WireField<Kinds> kKindsFields[] = {
 };
 const ai::WireRecord<Kinds> kKinds{"Kinds", "Every kind.", kKindsFields};
 const ai::WireRecord<Kinds>& wire_record(ai::Tag<Kinds>) { return kKinds; }
-
-template <class R>
-std::string read_error(std::string_view text) {
-    const auto read = ai::read_record<R>(doc(text));
-    return read ? std::string("read") : read.error().message();
-}
 
 TEST(WireRecord, ObjectsAndArraysReadTheSameRecord) {
     const Cut expected{7, 2.5, 3, "x"};

@@ -39,6 +39,20 @@ T read_ok(std::string_view text) {
     return read ? *std::move(read) : T{};
 }
 
+// "read" for a whole record read from the text, or the error.
+template <class R>
+std::string read_error(std::string_view text) {
+    const auto read = read_record<R>(doc(text));
+    return read ? std::string("read") : read.error().message();
+}
+
+template <class R>
+R record_ok(std::string_view text) {
+    auto read = read_record<R>(doc(text));
+    EXPECT_TRUE(read.has_value()) << text << ": " << read.error().message();
+    return read ? *std::move(read) : R{};
+}
+
 // Walks a root schema as its text lays it out: keys ascending in every object, no shared
 // definitions or references, no defaults, no root-only keys below the root, no empty `required`.
 inline void check_layout(const nlohmann::ordered_json& node, bool root, const std::string& path) {

@@ -171,6 +171,18 @@ using MemberRecord = typename detail::MemberOf<decltype(Member)>::record;
 template <auto Member>
 using MemberType = typename detail::MemberOf<decltype(Member)>::type;
 
+namespace detail {
+
+template <auto Member, class C>
+Read<void> read_member(const Value& value, MemberRecord<Member>& record) {
+    auto read = C::read(value);
+    if (!read) return std::unexpected(std::move(read.error()));
+    record.*Member = std::move(*read);
+    return {};
+}
+
+}  // namespace detail
+
 // A field stored in one member of the record, read and written by a codec.
 template <auto Member, class C = Codec<MemberType<Member>>>
 constexpr Field<MemberRecord<Member>> field(std::string_view name, Presence presence = Presence::Required,
@@ -180,12 +192,7 @@ constexpr Field<MemberRecord<Member>> field(std::string_view name, Presence pres
     return Field<R>{
         name,
         presence,
-        [](const Value& value, R& record) -> Read<void> {
-            auto read = C::read(value);
-            if (!read) return std::unexpected(std::move(read.error()));
-            record.*Member = std::move(*read);
-            return {};
-        },
+        &detail::read_member<Member, C>,
         [](Writer& w, const R& record) { C::write(w, record.*Member); },
         omit,
         alias,
@@ -200,12 +207,7 @@ constexpr Field<MemberRecord<Member>> read_only_field(std::string_view name, Pre
     return Field<R>{
         name,
         presence,
-        [](const Value& value, R& record) -> Read<void> {
-            auto read = C::read(value);
-            if (!read) return std::unexpected(std::move(read.error()));
-            record.*Member = std::move(*read);
-            return {};
-        },
+        &detail::read_member<Member, C>,
         nullptr,
     };
 }
