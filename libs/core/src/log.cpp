@@ -1,8 +1,10 @@
 #include "morvane/core/log.hpp"
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -11,13 +13,13 @@
 namespace morvane::core {
 namespace {
 
-std::string trim(std::string_view text) {
+std::string_view trim(std::string_view text) {
     auto begin = text.find_first_not_of(" \t");
     if (begin == std::string_view::npos) {
         return {};
     }
     auto end = text.find_last_not_of(" \t");
-    return std::string(text.substr(begin, end - begin + 1));
+    return text.substr(begin, end - begin + 1);
 }
 
 std::optional<spdlog::level::level_enum> parse_level(std::string_view text) {
@@ -34,6 +36,12 @@ std::optional<spdlog::level::level_enum> parse_level(std::string_view text) {
     return std::nullopt;
 }
 
+bool valid_target(std::string_view target) {
+    return !target.empty() && std::ranges::all_of(target, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ':' || c == '-' || c == '.';
+    });
+}
+
 bool target_matches(std::string_view target, std::string_view prefix) {
     if (!target.starts_with(prefix)) {
         return false;
@@ -41,11 +49,27 @@ bool target_matches(std::string_view target, std::string_view prefix) {
     return target.size() == prefix.size() || target.substr(prefix.size()).starts_with("::");
 }
 
+// Upper-case level names, right-aligned in five characters; critical shows as ERROR.
+class LevelFlag final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
+        static constexpr std::array<std::string_view, 7> names = {"TRACE", "DEBUG", " INFO", " WARN",
+                                                                   "ERROR", "ERROR", "  OFF"};
+        auto name = names[static_cast<std::size_t>(msg.level)];
+        dest.append(name.data(), name.data() + name.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<LevelFlag>(); }
+};
+
 struct Registry {
     std::mutex mutex;
     LogFilter filter = LogFilter::parse("info");
     std::unordered_map<std::string, std::shared_ptr<spdlog::logger>> loggers;
-    spdlog::sink_ptr sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    std::shared_ptr<spdlog::sinks::stdout_color_sink_mt> sink = [] {
+        auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::always);
+        sink->set_formatter(make_line_formatter());
+        return sink;
+    }();
 };
 
 Registry& registry() {
@@ -55,8 +79,11 @@ Registry& registry() {
 
 }  // namespace
 
-LogFilter LogFilter::parse(std::string_view spec) {
+std::optional<LogFilter> LogFilter::try_parse(std::string_view spec) {
     LogFilter filter;
+    if (trim(spec).empty()) {
+        return filter;
+    }
     std::size_t pos = 0;
     while (pos <= spec.size()) {
         auto comma = spec.find(',', pos);
@@ -66,33 +93,63 @@ LogFilter LogFilter::parse(std::string_view spec) {
             continue;
         }
         auto eq = part.find('=');
-        if (eq == std::string::npos) {
+        if (eq == std::string_view::npos) {
             if (auto level = parse_level(part)) {
                 filter.default_level_ = *level;
-            } else {
+            } else if (valid_target(part)) {
                 // A bare target name turns that target fully on.
                 filter.directives_.emplace_back(part, spdlog::level::trace);
+            } else {
+                return std::nullopt;
             }
             continue;
         }
-        auto target = trim(std::string_view(part).substr(0, eq));
-        if (auto level = parse_level(trim(std::string_view(part).substr(eq + 1))); level && !target.empty()) {
-            filter.directives_.emplace_back(target, *level);
+        auto target = trim(part.substr(0, eq));
+        auto level = parse_level(trim(part.substr(eq + 1)));
+        if (!level || !valid_target(target)) {
+            return std::nullopt;
         }
+        filter.directives_.emplace_back(target, *level);
     }
     return filter;
 }
 
+LogFilter LogFilter::parse(std::string_view spec) {
+    if (auto filter = try_parse(spec)) {
+        return *std::move(filter);
+    }
+    LogFilter fallback;
+    fallback.default_level_ = spdlog::level::info;
+    return fallback;
+}
+
 spdlog::level::level_enum LogFilter::level_for(std::string_view target) const {
-    std::size_t best_length = 0;
-    auto level = default_level_;
+    std::optional<std::size_t> best_length;
+    auto level = default_level_.value_or(spdlog::level::off);
     for (const auto& [prefix, directive_level] : directives_) {
-        if (target_matches(target, prefix) && prefix.size() >= best_length) {
+        if (target_matches(target, prefix) && (!best_length || prefix.size() >= *best_length)) {
             best_length = prefix.size();
             level = directive_level;
         }
     }
     return level;
+}
+
+spdlog::level::level_enum LogFilter::most_verbose() const {
+    auto level = default_level_.value_or(spdlog::level::off);
+    for (const auto& directive : directives_) {
+        level = std::min(level, directive.second);
+    }
+    return level;
+}
+
+bool colour_wanted(const char* no_color_value) { return no_color_value == nullptr || *no_color_value == '\0'; }
+
+std::unique_ptr<spdlog::formatter> make_line_formatter() {
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);
+    formatter->add_flag<LevelFlag>('L');
+    formatter->set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %^%L%$ %n: %v");
+    return formatter;
 }
 
 void init_logging(std::string_view filter_spec) {
@@ -105,8 +162,16 @@ void init_logging(std::string_view filter_spec) {
 }
 
 void init_logging() {
+    registry().sink->set_color_mode(colour_wanted(std::getenv("NO_COLOR")) ? spdlog::color_mode::always
+                                                                              : spdlog::color_mode::never);
     const char* spec = std::getenv("MORVANE_LOG");
     init_logging(spec != nullptr ? spec : "info");
+}
+
+LogFilter current_log_filter() {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    return reg.filter;
 }
 
 std::shared_ptr<spdlog::logger> logger(std::string_view target) {
@@ -118,7 +183,6 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
     }
     auto log = std::make_shared<spdlog::logger>(key, reg.sink);
     log->set_level(reg.filter.level_for(key));
-    log->set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %^%5l%$ %n: %v", spdlog::pattern_time_type::utc);
     reg.loggers.emplace(key, log);
     return log;
 }
