@@ -1,0 +1,83 @@
+#include "app/app_window.hpp"
+#include "app/message_routing.hpp"
+#include "app/window_chrome.hpp"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using morvane::desktop::AppWindow;
+
+namespace {
+
+bool loader_active(QQuickWindow* window, const char* name) {
+    auto* loader = window->findChild<QObject*>(QString::fromLatin1(name));
+    return loader != nullptr && loader->property("active").toBool();
+}
+
+}  // namespace
+
+TEST(AppWindow, AfterConstructionOnlyTheHomeScreenExists) {
+    auto app = AppWindow::create();
+    ASSERT_TRUE(app.has_value()) << app.error();
+    auto* window = (*app)->window_adapter();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->title(), "Morvane");
+    EXPECT_EQ(window->minimumSize(), QSize(1024, 700));
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+    EXPECT_TRUE(loader_active(window, "home_screen"));
+    EXPECT_FALSE(loader_active(window, "editor_view"));
+    EXPECT_FALSE(loader_active(window, "maximized_preview"));
+    EXPECT_FALSE(loader_active(window, "error_dialog"));
+    ASSERT_NE((*app)->shortcut_scope(), nullptr);
+    EXPECT_TRUE((*app)->shortcut_scope()->hasFocus());
+    EXPECT_EQ((*app)->globals().window, window);
+
+    auto& workspace = *(*app)->globals().workspace_state;
+    workspace.write_home_visible(false);
+    EXPECT_FALSE(loader_active(window, "home_screen"));
+    EXPECT_TRUE(loader_active(window, "editor_view"));
+    workspace.write_preview_maximized(true);
+    EXPECT_FALSE(loader_active(window, "editor_view"));
+    EXPECT_TRUE(loader_active(window, "maximized_preview"));
+    EXPECT_EQ(window->color(), (*app)->globals().theme_state->palette().border);
+    (*app)->globals().editor_state->write_error_message(QStringLiteral("broken"));
+    EXPECT_TRUE(loader_active(window, "error_dialog"));
+}
+
+TEST(AppWindow, LeavingHomeAsksForTheMaximisedWindow) {
+    auto app = AppWindow::create();
+    ASSERT_TRUE(app.has_value()) << app.error();
+    std::vector<bool> asked;
+    (*app)->globals().window_chrome->on_set_maximized([&asked](bool maximized) { asked.push_back(maximized); });
+    (*app)->globals().workspace_state->write_home_visible(false);
+    (*app)->globals().workspace_state->write_home_visible(true);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+}
+
+TEST(WindowChrome, FramelessAndTheWindowCalls) {
+    auto app = AppWindow::create();
+    ASSERT_TRUE(app.has_value()) << app.error();
+    auto* window = (*app)->window_adapter();
+    morvane::desktop::apply_window_chrome(window);
+    EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
+    morvane::desktop::apply_window_chrome(nullptr);  // a window that is gone is left alone
+
+    auto& chrome = *(*app)->globals().window_chrome;
+    morvane::desktop::install_window_chrome_handlers(chrome, window);
+    EXPECT_EQ(chrome.revision(), 4);
+    // Without a window manager a system move is refused; the call must still return.
+    chrome.start_drag();
+    chrome.set_maximized(true);
+    EXPECT_TRUE(chrome.maximized());
+    chrome.set_maximized(false);
+    EXPECT_FALSE(chrome.maximized());
+}
+
+TEST(MessageRouting, ToolkitCategoriesBecomeTargets) {
+    EXPECT_EQ(morvane::desktop::qt_log_target("default"), "qt");
+    EXPECT_EQ(morvane::desktop::qt_log_target("qt.qpa.xcb"), "qt::qpa::xcb");
+    EXPECT_EQ(morvane::desktop::qt_log_target("js"), "qt::js");
+}
