@@ -12,7 +12,7 @@ Rectangle {
         id: titleBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: home.palette.bar_height
-        color: home.palette.surface
+        color: home.palette.panel_background
 
         MouseArea {
             anchors.fill: parent
