@@ -4,6 +4,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,18 @@ TEST(MessageRouting, ToolkitCategoriesBecomeTargets) {
     EXPECT_EQ(morvane::desktop::qt_log_target("default"), "qt");
     EXPECT_EQ(morvane::desktop::qt_log_target("qt.qpa.xcb"), "qt::qpa::xcb");
     EXPECT_EQ(morvane::desktop::qt_log_target("js"), "qt::js");
+}
+
+TEST(AppWindow, ClosingTheWindowEndsTheLoopWithStatusZero) {
+    auto app = AppWindow::create();
+    ASSERT_TRUE(app.has_value()) << app.error();
+    auto weak = (*app)->as_weak();
+    bool was_visible = false;
+    QTimer::singleShot(0, weak.data(), [weak, &was_visible] {
+        was_visible = weak->isVisible();
+        weak->close();
+    });
+    EXPECT_EQ((*app)->run(), 0);
+    EXPECT_TRUE(was_visible);
+    EXPECT_FALSE((*app)->window_adapter()->isVisible());
 }
