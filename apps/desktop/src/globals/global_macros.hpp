@@ -66,9 +66,9 @@ public:                                                                         
 private:                                                                              \
     Type m_##name = initial;
 
-#define MORVANE_GLOBAL_CALLBACK(Result, name, Params, Args)                           \
+// The installed handler of a callback and its installer, shared by both kinds of callback.
+#define MORVANE_GLOBAL_HANDLER(Result, name, Params)                                  \
 public:                                                                               \
-    Q_INVOKABLE Result name Params { return m_##name ? m_##name Args : Result(); }    \
     void on_##name(std::function<Result Params> handler) {                            \
         m_##name = std::move(handler);                                                \
         handler_installed();                                                          \
@@ -77,6 +77,11 @@ public:                                                                         
                                                                                       \
 private:                                                                              \
     std::function<Result Params> m_##name;
+
+#define MORVANE_GLOBAL_CALLBACK(Result, name, Params, Args)                           \
+public:                                                                               \
+    Q_INVOKABLE Result name Params { return m_##name ? m_##name Args : Result(); }    \
+    MORVANE_GLOBAL_HANDLER(Result, name, Params)
 
 #define MORVANE_WITH_REVISION(...) (__VA_ARGS__, int revision = 0)
 
@@ -86,14 +91,7 @@ public:                                                                         
         (void)revision;                                                               \
         return m_##name ? m_##name Args : Result();                                   \
     }                                                                                 \
-    void on_##name(std::function<Result Params> handler) {                            \
-        m_##name = std::move(handler);                                                \
-        handler_installed();                                                          \
-    }                                                                                 \
-    bool has_##name##_handler() const { return static_cast<bool>(m_##name); }         \
-                                                                                      \
-private:                                                                              \
-    std::function<Result Params> m_##name;
+    MORVANE_GLOBAL_HANDLER(Result, name, Params)
 
 // The class of one global from its member list.
 #define MORVANE_GLOBAL_MEMBERS(LIST) \
