@@ -56,6 +56,26 @@ ApplicationWindow {
         }
     }
 
+    Connections {
+        target: EditorState
+        // A new projection ends an inspector-driven gesture the worker has now taken in.
+        function onProjection_revision_changed() {
+            if (PreviewState.inspector_gesture_active) {
+                PreviewState.gesture_active = false
+                PreviewState.inspector_gesture_active = false
+            }
+        }
+        // A project was opened or created: the editor starts on it with a fresh view.
+        function onSession_generation_changed() {
+            WorkspaceState.home_visible = false
+            PreviewState.zoom = 1.0
+            PreviewState.pan_x = 0
+            PreviewState.pan_y = 0
+            AssistantState.project_changed()
+            WorkspaceState.relink_dialog_open = EditorState.missing_media_count > 0
+        }
+    }
+
     // Going between home and the editor maximises or restores the window.
     Connections {
         target: WorkspaceState

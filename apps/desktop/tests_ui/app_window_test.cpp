@@ -96,3 +96,43 @@ TEST(AppWindow, ClosingTheWindowEndsTheLoopWithStatusZero) {
     EXPECT_TRUE(was_visible);
     EXPECT_FALSE((*app)->window_adapter()->isVisible());
 }
+
+TEST(AppWindow, OpeningAProjectLeavesHomeWithAFreshPreview) {
+    struct Case {
+        int missing_media;
+        bool relink_open;
+    };
+    for (const Case c : {Case{0, false}, Case{2, true}}) {
+        auto app = AppWindow::create();
+        ASSERT_TRUE(app.has_value()) << app.error();
+        auto& globals = (*app)->globals();
+        int project_changes = 0;
+        globals.assistant_state->on_project_changed([&project_changes] { ++project_changes; });
+        globals.preview_state->write_zoom(3.0);
+        globals.preview_state->write_pan_x(40);
+        globals.preview_state->write_pan_y(-20);
+        globals.editor_state->write_missing_media_count(c.missing_media);
+        globals.editor_state->write_session_generation(1);
+        EXPECT_FALSE(globals.workspace_state->home_visible());
+        EXPECT_EQ(globals.preview_state->zoom(), 1.0);
+        EXPECT_EQ(globals.preview_state->pan_x(), 0);
+        EXPECT_EQ(globals.preview_state->pan_y(), 0);
+        EXPECT_EQ(project_changes, 1);
+        EXPECT_EQ(globals.workspace_state->relink_dialog_open(), c.relink_open) << c.missing_media;
+        EXPECT_TRUE(loader_active((*app)->window_adapter(), "editor_view"));
+    }
+}
+
+TEST(AppWindow, ANewProjectionEndsAnInspectorGesture) {
+    auto app = AppWindow::create();
+    ASSERT_TRUE(app.has_value()) << app.error();
+    auto& preview = *(*app)->globals().preview_state;
+    auto& editor = *(*app)->globals().editor_state;
+    preview.write_gesture_active(true);
+    editor.write_projection_revision(1);
+    EXPECT_TRUE(preview.gesture_active());  // a canvas gesture is not the projection's to end
+    preview.write_inspector_gesture_active(true);
+    editor.write_projection_revision(2);
+    EXPECT_FALSE(preview.gesture_active());
+    EXPECT_FALSE(preview.inspector_gesture_active());
+}

@@ -36,7 +36,8 @@ namespace morvane::desktop::ui {
 #define MORVANE_ASSISTANT_STATE(P, C, F)                 \
     P(bool, provider_configured, true)                \
     P(QString, settings_file, {})                     \
-    P(QVariantList, transcript, {})
+    P(QVariantList, transcript, {})                   \
+    C(void, project_changed, (), ())
 
 // ---- Theme, standard-widget style, library navigation -----------------------------------------
 
