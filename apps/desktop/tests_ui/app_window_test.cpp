@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,26 @@ TEST(AppWindow, ANewProjectionEndsAnInspectorGesture) {
     editor.write_projection_revision(2);
     EXPECT_FALSE(preview.gesture_active());
     EXPECT_FALSE(preview.inspector_gesture_active());
+}
+
+TEST(WindowChrome, PressesReachTheTitleBarWhenTheSystemRefusesAResize) {
+    auto app = AppWindow::create();
+    ASSERT_TRUE(app.has_value()) << app.error();
+    auto* window = (*app)->window_adapter();
+    morvane::desktop::apply_window_chrome(window);
+    int drags = 0;
+    (*app)->globals().window_chrome->on_start_drag([&drags] { ++drags; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Inside the title bar, below the resize band: a move.
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(500, 20));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(500, 20));
+    EXPECT_EQ(drags, 1);
+    // In the band: the offscreen platform has no window manager to resize, so the title bar
+    // still gets the press instead of losing it.
+    EXPECT_FALSE(window->startSystemResize(Qt::TopEdge));
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(500, 2));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(500, 2));
+    EXPECT_EQ(drags, 2);
+    window->hide();
 }
