@@ -29,6 +29,7 @@ TEST(AppWindow, AfterConstructionOnlyTheHomeScreenExists) {
     EXPECT_EQ(window->title(), "Morvane");
     EXPECT_EQ(window->minimumSize(), QSize(1024, 700));
     EXPECT_EQ(window->size(), QSize(1280, 800));
+    EXPECT_TRUE(window->icon().availableSizes().contains(QSize(512, 512)));
     EXPECT_TRUE(loader_active(window, "home_screen"));
     EXPECT_FALSE(loader_active(window, "editor_view"));
     EXPECT_FALSE(loader_active(window, "maximized_preview"));

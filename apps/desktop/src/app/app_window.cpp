@@ -1,6 +1,7 @@
 #include "app/app_window.hpp"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -38,6 +39,7 @@ std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::create() {
                                (errors.isEmpty() ? std::string("no window") : errors.join("; ").toStdString()));
     }
     app->window_ = window;
+    window->setIcon(QIcon(QStringLiteral(":/qt/qml/Morvane/icons/morvane.png")));
     app->globals_->window = window;
     if (auto* scope = app->shortcut_scope()) {
         scope->forceActiveFocus();
