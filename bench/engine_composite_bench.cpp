@@ -75,7 +75,8 @@ void BM_FreezeFrameAndUndo(benchmark::State& state) {
     engine::Engine engine = engine_over(std::move(lane.project));
     const std::int64_t inside = (kClips / 2) * kLength + kLength / 2;
     for (auto _ : state) {
-        if (!engine.apply(engine::cmd::FreezeFrame{lane.middle, at(inside), at(24)}) || !engine.undo()) {
+        if (!engine.apply(engine::cmd::FreezeFrame{lane.middle, at(inside), at(24)}) ||
+            engine.undo() != engine::HistoryStep::Applied) {
             state.SkipWithError("freeze frame failed");
             return;
         }
@@ -87,7 +88,8 @@ void BM_ExtractAudioAndUndo(benchmark::State& state) {
     LongLane lane;
     engine::Engine engine = engine_over(std::move(lane.project));
     for (auto _ : state) {
-        if (!engine.apply(engine::cmd::ExtractAudio{lane.middle, std::nullopt}) || !engine.undo()) {
+        if (!engine.apply(engine::cmd::ExtractAudio{lane.middle, std::nullopt}) ||
+            engine.undo() != engine::HistoryStep::Applied) {
             state.SkipWithError("extract audio failed");
             return;
         }

@@ -187,32 +187,33 @@ void Engine::open_document() {
     take_new_document();
 }
 
-bool Engine::step(bool undo) {
+std::expected<HistoryStep, HistoryFailure> Engine::step(HistoryFailure::Operation operation) {
+    const bool undo = operation == HistoryFailure::Operation::Undo;
     UndoEntryPtr entry = undo ? history_.pop_undo() : history_.pop_redo();
     if (!entry) {
-        return false;
+        return HistoryStep::None;
     }
     ApplyContext ctx = context();
     auto inverse = apply_entry(std::move(entry), ctx);
     ++revision_;
     if (!inverse) {
         // The remaining entries may no longer match the project.
-        core::logger(kLogTarget)->error("{} failed ({}); clearing history to avoid corruption", undo ? "undo" : "redo",
-                                        inverse.error().message());
+        HistoryFailure failure{operation, std::move(inverse.error())};
+        core::logger(kLogTarget)->error("{}", failure.message());
         history_.clear();
-        return false;
+        return std::unexpected(std::move(failure));
     }
     if (undo) {
         history_.keep_redo(std::move(*inverse));
     } else {
         history_.keep_undo(std::move(*inverse));
     }
-    return true;
+    return HistoryStep::Applied;
 }
 
-bool Engine::undo() { return step(/*undo=*/true); }
+std::expected<HistoryStep, HistoryFailure> Engine::undo() { return step(HistoryFailure::Operation::Undo); }
 
-bool Engine::redo() { return step(/*undo=*/false); }
+std::expected<HistoryStep, HistoryFailure> Engine::redo() { return step(HistoryFailure::Operation::Redo); }
 
 void Engine::begin_history_group() { history_.begin_group(); }
 
@@ -228,21 +229,24 @@ void Engine::end_history_group() {
     history_.push(std::make_unique<CompoundEntry>(std::move(*group)));
 }
 
-void Engine::rollback_history_group() {
+std::expected<void, HistoryFailure> Engine::rollback_history_group() {
     auto group = history_.take_group();
     if (!group || group->empty()) {
-        return;
+        return {};
     }
     ++revision_;
     ApplyContext ctx = context();
     while (!group->empty()) {
         UndoEntryPtr entry = std::move(group->back());
         group->pop_back();
-        if (!apply_entry(std::move(entry), ctx)) {
-            core::logger(kLogTarget)->error("history group rollback failed; state may be partial");
-            return;
+        auto inverse = apply_entry(std::move(entry), ctx);
+        if (!inverse) {
+            HistoryFailure failure{HistoryFailure::Operation::Rollback, std::move(inverse.error())};
+            core::logger(kLogTarget)->error("{}", failure.message());
+            return std::unexpected(std::move(failure));
         }
     }
+    return {};
 }
 
 void Engine::bind_proxy(models::MediaId media, const std::filesystem::path& proxy) {

@@ -4,6 +4,17 @@
 
 namespace morvane::engine {
 
+std::string_view to_string(HistoryStep step) noexcept { return step == HistoryStep::Applied ? "Applied" : "None"; }
+
+std::string HistoryFailure::message() const {
+    switch (operation) {
+        case Operation::Undo: return "undo failed (" + error.message() + "); clearing history to avoid corruption";
+        case Operation::Redo: return "redo failed (" + error.message() + "); clearing history to avoid corruption";
+        case Operation::Rollback: return "history group rollback failed; state may be partial";
+    }
+    return {};
+}
+
 std::expected<UndoEntryPtr, EngineError> apply_entry(UndoEntryPtr entry, ApplyContext& context) {
     return entry->apply(context);
 }

@@ -32,13 +32,13 @@ TEST_F(ActionTest, ShiftUndoMovesBackOnlyTheClipsThatMoved) {
     apply(cmd::ShiftClips{studio.overlay, at(100), at(48)});
     EXPECT_EQ(start(p), 168);
     EXPECT_EQ(start(studio.o), 0);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(start(p), 120);
     EXPECT_EQ(start(studio.o), 0);
 
     apply(cmd::ShiftClips{studio.overlay, at(100), at(-30)});
     EXPECT_EQ(start(p), 90);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(start(p), 120);
 }
 
@@ -47,7 +47,7 @@ TEST_F(ActionTest, AShiftThatMovesNothingSucceedsAndSoDoesItsUndo) {
     apply(cmd::ShiftClips{studio.overlay, at(500), at(48)});
     EXPECT_TRUE(engine.project() == before);
     EXPECT_EQ(undo_names(engine), std::vector<std::string>{"ShiftRecord"});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
 }
 
@@ -61,7 +61,7 @@ TEST_F(ActionTest, UnlinkingOneClipUnlinksItsWholeGroupAndUndoRelinksIt) {
         EXPECT_FALSE(clip(id).link) << to_string(id);
     }
     EXPECT_TRUE(clip(studio.a).link);  // another group
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     for (const ClipId id : {studio.b, studio.c, studio.o}) {
         EXPECT_EQ(clip(id).link, group) << to_string(id);
     }
@@ -84,7 +84,7 @@ TEST_F(ActionTest, AMarkerMovedAndUndoneKeepsTheListSorted) {
     const MarkerId late = std::get<MarkerId>(apply(cmd::AddMarker{at(40), "late", std::nullopt}).change()->target);
     apply(cmd::SetMarker{studio.marker, at(60), "moved", MarkerColor::Red});
     EXPECT_EQ(engine.project().timeline.markers.back().id, studio.marker);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project().timeline.markers.front().id, studio.marker);
     EXPECT_EQ(engine.project().timeline.markers.back().id, late);
     EXPECT_EQ(engine.project().timeline.markers.front().name, "Intro");
@@ -103,7 +103,7 @@ TEST_F(ActionTest, MovingAnAudioLaneAmongVideoLanesRegroupsItAndUndoPutsItBack) 
     EXPECT_EQ(position(studio.voice), before);  // back with the audio lanes after the zone sort
     apply(cmd::MoveTrack{studio.voice, 0});
     EXPECT_EQ(position(studio.voice), 0u);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(position(studio.voice), before);
 }
 
@@ -114,7 +114,7 @@ TEST_F(ActionTest, ARemovedTrackComesBackWithItsClipsInTheIndex) {
     EXPECT_EQ(engine.project().clip(studio.a), nullptr);
     EXPECT_FALSE(engine.project().timeline.track_of_clip(studio.a));
     EXPECT_TRUE(engine.project().clip(studio.m)->link);  // partners elsewhere keep their link
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(position(studio.video), before);
     EXPECT_TRUE(lane(studio.video) == removed);
     EXPECT_EQ(engine.project().timeline.track_of_clip(studio.a), studio.video);
@@ -127,11 +127,11 @@ TEST_F(ActionTest, SplitRedoBringsBackTheSameRightPart) {
     const Clip right_after = clip(right);
     EXPECT_EQ(left_after.timeline, span(200, 24));
 
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(clip(studio.c) == joined);
     EXPECT_EQ(engine.project().clip(right), nullptr);
     EXPECT_FALSE(engine.project().timeline.track_of_clip(right));
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_TRUE(clip(studio.c) == left_after);
     EXPECT_TRUE(clip(right) == right_after);
     EXPECT_EQ(engine.project().timeline.track_of_clip(right), studio.video);
@@ -143,7 +143,7 @@ TEST_F(ActionTest, RippleDeleteUndoRestoresEveryPosition) {
     EXPECT_EQ(start(studio.c), 152);
     EXPECT_EQ(start(studio.m), 0);  // other lanes, linked partner included, stay
     EXPECT_TRUE(lane(studio.video).transitions.empty());
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(start(studio.a), 0);
     EXPECT_EQ(start(studio.b), 48);
     EXPECT_EQ(start(studio.c), 200);
@@ -153,7 +153,7 @@ TEST_F(ActionTest, RippleDeleteUndoRestoresEveryPosition) {
 TEST_F(ActionTest, ASlowerClipGrowsIntoFreeRoomButNotOverItsNeighbour) {
     apply(cmd::SetClipSpeed{studio.c, Rational{1, 2}, false});
     EXPECT_EQ(clip(studio.c).timeline.duration.value, 96);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(clip(studio.c).timeline.duration.value, 48);
 
     auto refused = engine.apply(cmd::SetClipSpeed{studio.a, Rational{1, 2}, false});
@@ -164,8 +164,8 @@ TEST_F(ActionTest, ASlowerClipGrowsIntoFreeRoomButNotOverItsNeighbour) {
 TEST_F(ActionTest, TransitionListsComeBackEvenAfterTheirTrackWentAway) {
     apply(cmd::SetTransition{studio.a, 12});
     apply(cmd::RemoveTrack{studio.overlay});
-    ASSERT_TRUE(engine.undo());
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(lane(studio.video).transitions.front().duration, 24);
 }
 
@@ -177,7 +177,7 @@ TEST_F(ActionTest, UnchangedValuesStillRecordAStep) {
     apply(cmd::ClearBeats{studio.m});
     apply(cmd::ClearBeats{studio.m});
     EXPECT_EQ(undo_names(engine).size(), 5u);
-    while (engine.undo()) {
+    while (engine.undo() == HistoryStep::Applied) {
     }
     EXPECT_TRUE(engine.project() == before);
 }
@@ -187,11 +187,11 @@ TEST_F(ActionTest, UndoOfOneFlagWritesBackAllFourFromItsRecord) {
     apply(cmd::SetTrackMuted{studio.video, true});
     engine.begin_history_group();
     apply(cmd::SetTrackLocked{studio.video, true});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_FALSE(lane(studio.video).muted);
     EXPECT_FALSE(lane(studio.video).locked);
     // Redo writes back the four flags the undo replaced, the lock among them.
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_TRUE(lane(studio.video).muted);
     EXPECT_TRUE(lane(studio.video).locked);
 }
@@ -200,7 +200,7 @@ TEST_F(ActionTest, UndoOfAFlagRestoresAllFourFlags) {
     apply(cmd::SetTrackLocked{studio.video, true});
     apply(cmd::SetTrackDuckSource{studio.video, true});
     apply(cmd::SetTrackEnabled{studio.video, false});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(lane(studio.video).enabled);
     EXPECT_TRUE(lane(studio.video).locked);
     EXPECT_TRUE(lane(studio.video).duck_source);
@@ -224,10 +224,12 @@ TEST_F(ActionTest, PuttingAClipBackWhereAnotherNowLiesChangesNothing) {
         const Project before = engine.project();
         LogCapture log("morvane_engine::engine");
 
-        EXPECT_FALSE(engine.undo());
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"error undo failed (clip overlaps an existing clip on " +
-                                                        to_string(studio.overlay) +
-                                                        "); clearing history to avoid corruption"});
+        const auto undone = engine.undo();
+        ASSERT_FALSE(undone);
+        const std::string failure = "undo failed (clip overlaps an existing clip on " + to_string(studio.overlay) +
+                                    "); clearing history to avoid corruption";
+        EXPECT_EQ(undone.error().message(), failure);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"error " + failure});
         EXPECT_TRUE(engine.project() == before);
     }
 }

@@ -192,20 +192,20 @@ TEST_P(CommandTable, AppliesUndoesAndRedoesBetweenExactlyTwoStates) {
     const Project after = engine.project();
     EXPECT_FALSE(after == before) << "the command changed nothing";
 
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
     EXPECT_TRUE(undo_names(engine).empty());
     EXPECT_EQ(redo_names(engine).size(), 1u);
     EXPECT_EQ(engine.revision(), 2u);
 
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == after);
     EXPECT_EQ(undo_names(engine).size(), 1u);
     EXPECT_EQ(engine.revision(), 3u);
 
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == after);
     EXPECT_EQ(engine.revision(), 5u);
 }
@@ -237,10 +237,10 @@ TEST(RemoveMediaCommand, RemovesAnUnusedEntryAndUndoPutsTheSameEntryBack) {
     EXPECT_EQ(undo_names(engine), std::vector<std::string>{"RestoreMediaRecord"});
     EXPECT_EQ(engine.revision(), 1u);
 
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
     EXPECT_EQ(redo_names(engine), std::vector<std::string>{"RemoveMediaRecord"});
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project().media(studio.unused), nullptr);
     EXPECT_EQ(engine.revision(), 3u);
 }
@@ -255,7 +255,7 @@ TEST(RemoveMediaCommand, MediaInUseIsRefusedUntilItsClipIsGone) {
 
     ASSERT_TRUE(engine.apply(cmd::RemoveClip{studio.m}));
     ASSERT_TRUE(engine.apply(cmd::RemoveMedia{studio.song}));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     ASSERT_NE(engine.project().media(studio.song), nullptr);
     EXPECT_EQ(engine.project().media(studio.song)->id, studio.song);
 }

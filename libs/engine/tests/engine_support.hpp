@@ -20,6 +20,26 @@
 #include "morvane/models/id_counters.hpp"
 #include "morvane/models/project.hpp"
 
+namespace morvane::engine {
+
+// How a failed check shows the result of an undo, a redo or a group rollback.
+inline void PrintTo(const std::expected<HistoryStep, HistoryFailure>& step, std::ostream* out) {
+    if (step) {
+        *out << *step;
+    } else {
+        *out << "failure: " << step.error();
+    }
+}
+inline void PrintTo(const std::expected<void, HistoryFailure>& rollback, std::ostream* out) {
+    if (rollback) {
+        *out << "rolled back";
+    } else {
+        *out << "failure: " << rollback.error();
+    }
+}
+
+}  // namespace morvane::engine
+
 namespace morvane::engine::testing {
 
 using namespace models;

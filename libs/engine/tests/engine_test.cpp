@@ -67,7 +67,7 @@ TEST_F(EngineTest, StartNewProjectGivesOneMainTrackAndASavedDocument) {
 TEST_F(EngineTest, ReplaceProjectClearsHistoryPathAndOverrides) {
     apply(cmd::SaveProject{file("studio.morvane")});
     apply(cmd::SetProjectName{"edited"});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     engine.begin_history_group();
     engine.transform_override = TransformOverride{studio.c, TransformSample{}};
     engine.set_preview_override(PreviewOverride{studio.t, Generator{Generator::Text{"live", {}}}});
@@ -92,7 +92,7 @@ TEST_F(EngineTest, OverridesReachRendersAndSurviveEditsAndUndo) {
     engine.transform_override = TransformOverride{studio.c, TransformSample{.scale = 2.0f}};
     engine.set_look_override(LookOverride{std::nullopt, studio.c, ColorAdjustments{.brightness = 0.3f}});
     apply(cmd::SetProjectName{"edited"});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
 
     const RenderOverrides overrides = engine.render_overrides();
     ASSERT_NE(overrides.transform, nullptr);
@@ -153,7 +153,7 @@ TEST_F(EngineTest, SavingMarksTheProjectSavedUntilTheNextEdit) {
     EXPECT_TRUE(engine.is_saved());
     apply(cmd::SetTrackName{studio.video, "Renamed"});
     EXPECT_FALSE(engine.is_saved());
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_FALSE(engine.is_saved());
 }
 

@@ -44,11 +44,11 @@ struct ExtractTest : ::testing::Test {
         EXPECT_EQ(unchanged, *project.clip(picture));
 
         EXPECT_EQ(engine.history().undo_steps().size(), 1u);
-        EXPECT_TRUE(engine.undo());
+        EXPECT_EQ(engine.undo(), HistoryStep::Applied);
         EXPECT_EQ(engine.project(), project);
-        EXPECT_TRUE(engine.redo());
+        EXPECT_EQ(engine.redo(), HistoryStep::Applied);
         EXPECT_EQ(engine.project(), after);
-        EXPECT_TRUE(engine.undo());
+        EXPECT_EQ(engine.undo(), HistoryStep::Applied);
         EXPECT_EQ(engine.project(), project);
         last = after;
         return sound;
@@ -107,7 +107,7 @@ TEST_F(ExtractTest, WithoutAudioLanesTheFirstIsA1) {
     EXPECT_EQ(engine.project().timeline.tracks.size(), 2u);
     const Timeline& timeline = engine.project().timeline;
     EXPECT_EQ(timeline.track(timeline.track_of_clip(created_clip(outcome)).value())->name, "A1");
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), project);
 }
 

@@ -54,11 +54,11 @@ TEST_P(FreezeFrameLayouts, HoldTheFrameShownAtTheTime) {
     EXPECT_NE(after.clip(source), nullptr);
 
     EXPECT_EQ(engine.history().undo_steps().size(), 1u);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), project);
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), after);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), project);
 }
 
@@ -118,7 +118,7 @@ TEST(FreezeFrame, RecordsItsStepsAsOneEntryAndGivesTheLinkBackOnUndo) {
     for (const auto& [id, clip] : engine.project().timeline.track(cut.video)->clips) {
         EXPECT_FALSE(clip.link) << to_string(id);
     }
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project().clip(cut.x)->link, group);
 }
 

@@ -36,12 +36,12 @@ TEST_F(HistoryTest, DepthZeroKeepsOneStep) {
     EXPECT_EQ(shallow.history().depth(), 1u);
     ASSERT_TRUE(shallow.apply(rename("one")));
     ASSERT_TRUE(shallow.apply(rename("two")));
-    ASSERT_TRUE(shallow.undo());
+    ASSERT_EQ(shallow.undo(), HistoryStep::Applied);
     EXPECT_EQ(shallow.project().name, "one");
-    EXPECT_FALSE(shallow.undo());
-    ASSERT_TRUE(shallow.redo());
+    EXPECT_EQ(shallow.undo(), HistoryStep::None);
+    ASSERT_EQ(shallow.redo(), HistoryStep::Applied);
     EXPECT_EQ(shallow.project().name, "two");
-    EXPECT_FALSE(shallow.redo());
+    EXPECT_EQ(shallow.redo(), HistoryStep::None);
 }
 
 TEST_F(HistoryTest, EachStackHoldsAtMostDepthSteps) {
@@ -50,15 +50,15 @@ TEST_F(HistoryTest, EachStackHoldsAtMostDepthSteps) {
         ASSERT_TRUE(bounded.apply(rename("n" + std::to_string(i))));
     }
     EXPECT_EQ(bounded.history().undo_steps().size(), 3u);
-    while (bounded.undo()) {
+    while (bounded.undo() == HistoryStep::Applied) {
     }
     EXPECT_EQ(bounded.project().name, "n1");
     EXPECT_EQ(bounded.history().redo_steps().size(), 3u);
 }
 
 TEST_F(HistoryTest, UndoOnAnEmptyStackChangesNothing) {
-    EXPECT_FALSE(engine.undo());
-    EXPECT_FALSE(engine.redo());
+    EXPECT_EQ(engine.undo(), HistoryStep::None);
+    EXPECT_EQ(engine.redo(), HistoryStep::None);
     EXPECT_EQ(engine.revision(), 0u);
     EXPECT_TRUE(engine.is_saved());
 }
@@ -66,7 +66,7 @@ TEST_F(HistoryTest, UndoOnAnEmptyStackChangesNothing) {
 TEST_F(HistoryTest, ANewEditEmptiesTheRedoStackButAnEditIntoAGroupWaitsForItsEnd) {
     apply(rename("one"));
     apply(rename("two"));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     ASSERT_EQ(engine.history().redo_steps().size(), 1u);
 
     engine.begin_history_group();
@@ -79,7 +79,7 @@ TEST_F(HistoryTest, ANewEditEmptiesTheRedoStackButAnEditIntoAGroupWaitsForItsEnd
 
 TEST_F(HistoryTest, EndingAnEmptyGroupKeepsTheRedoStackAndAGroupOfOneIsThatEntry) {
     apply(rename("one"));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     engine.begin_history_group();
     engine.end_history_group();
     EXPECT_EQ(engine.history().redo_steps().size(), 1u);
@@ -104,12 +104,12 @@ TEST_F(HistoryTest, AGroupIsOneStepUndoneNewestFirstAndRedoneOldestFirst) {
               std::vector<std::string>{"CompoundEntry[SplitUndo, MoveClipRecord, TrackNameRecord]"});
     EXPECT_EQ(engine.revision(), 3u);
 
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
     EXPECT_EQ(redo_names(engine), std::vector<std::string>{"CompoundEntry[TrackNameRecord, MoveClipRecord, SplitRedo]"});
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == after);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
     EXPECT_EQ(engine.revision(), 6u);
 }
@@ -120,7 +120,7 @@ TEST_F(HistoryTest, AGroupCountsAsOneStepAgainstTheDepth) {
     ASSERT_TRUE(shallow.apply(rename("one")));
     ASSERT_TRUE(shallow.apply(rename("two")));
     shallow.end_history_group();
-    ASSERT_TRUE(shallow.undo());
+    ASSERT_EQ(shallow.undo(), HistoryStep::Applied);
     EXPECT_EQ(shallow.project().name, "studio");
 }
 
@@ -133,21 +133,21 @@ TEST_F(HistoryTest, NestedBeginsJoinTheOpenGroupAndTheFirstEndClosesIt) {
     apply(rename("outer"));
     engine.end_history_group();
     EXPECT_EQ(undo_names(engine), (std::vector<std::string>{"ProjectNameRecord", "ProjectNameRecord"}));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(name(), "inner");
 }
 
 TEST_F(HistoryTest, RollbackRestoresTheProjectOnceAndLeavesTheStacksAlone) {
     apply(rename("kept"));
     apply(rename("undone"));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     const Project before = engine.project();
     const Observed stacks(engine);
 
     engine.begin_history_group();
     apply(cmd::RemoveClip{studio.c});
     apply(cmd::AddMarker{at(50), "Gone", std::nullopt});
-    engine.rollback_history_group();
+    ASSERT_TRUE(engine.rollback_history_group());
 
     EXPECT_TRUE(engine.project() == before);
     EXPECT_FALSE(engine.history().group_open());
@@ -157,9 +157,9 @@ TEST_F(HistoryTest, RollbackRestoresTheProjectOnceAndLeavesTheStacksAlone) {
 }
 
 TEST_F(HistoryTest, RollbackWithoutAGroupOrOfAnEmptyGroupChangesNothing) {
-    engine.rollback_history_group();
+    EXPECT_TRUE(engine.rollback_history_group());
     engine.begin_history_group();
-    engine.rollback_history_group();
+    EXPECT_TRUE(engine.rollback_history_group());
     EXPECT_EQ(engine.revision(), 0u);
     EXPECT_FALSE(engine.history().group_open());
 }
@@ -168,7 +168,7 @@ TEST_F(HistoryTest, UndoWhileAGroupIsOpenTakesTheLastRecordedStepAndKeepsTheGrou
     apply(rename("recorded"));
     engine.begin_history_group();
     apply(cmd::SetTrackName{studio.video, "Grouped"});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(name(), "studio");
     ASSERT_TRUE(engine.history().group_open());
     EXPECT_EQ(engine.history().group()->size(), 1u);
@@ -181,15 +181,20 @@ TEST_F(HistoryTest, AFailedUndoClearsTheWholeHistoryAndSaysSo) {
     ASSERT_TRUE(added);
     const ClipId clip = std::get<ClipId>(added->change()->target);
     apply(rename("on the redo stack"));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     // Removed inside a group: the recorded step that removes the clip no longer matches.
     engine.begin_history_group();
     apply(cmd::RemoveClip{clip});
     const std::uint64_t revision = engine.revision();
 
-    EXPECT_FALSE(engine.undo());
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"error undo failed (unknown clip: " + to_string(clip) +
-                                                    "); clearing history to avoid corruption"});
+    const auto undone = engine.undo();
+    ASSERT_FALSE(undone);
+    EXPECT_EQ(undone.error(),
+              (HistoryFailure{HistoryFailure::Operation::Undo, ModelError(ModelError::UnknownClip{clip})}));
+    const std::string failure =
+        "undo failed (unknown clip: " + to_string(clip) + "); clearing history to avoid corruption";
+    EXPECT_EQ(undone.error().message(), failure);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"error " + failure});
     EXPECT_TRUE(engine.history().undo_steps().empty());
     EXPECT_TRUE(engine.history().redo_steps().empty());
     EXPECT_FALSE(engine.history().group_open());
@@ -200,13 +205,17 @@ TEST_F(HistoryTest, AFailedUndoClearsTheWholeHistoryAndSaysSo) {
 TEST_F(HistoryTest, AFailedRedoClearsTheHistoryToo) {
     LogCapture log("morvane_engine::engine");
     apply(cmd::SetTrackName{studio.overlay, "Renamed"});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     engine.begin_history_group();
     apply(cmd::RemoveTrack{studio.overlay});  // into the group: the redo stack survives
 
-    EXPECT_FALSE(engine.redo());
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"error redo failed (unknown track: " + to_string(studio.overlay) +
-                                                    "); clearing history to avoid corruption"});
+    const auto redone = engine.redo();
+    ASSERT_FALSE(redone);
+    const std::string failure =
+        "redo failed (unknown track: " + to_string(studio.overlay) + "); clearing history to avoid corruption";
+    EXPECT_EQ(redone.error().operation, HistoryFailure::Operation::Redo);
+    EXPECT_EQ(redone.error().message(), failure);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"error " + failure});
     EXPECT_TRUE(engine.history().redo_steps().empty());
     EXPECT_FALSE(engine.history().group_open());
 }
@@ -218,10 +227,14 @@ TEST_F(HistoryTest, AFailedRollbackStopsAtTheFailingEntryAndKeepsTheStacks) {
     engine.begin_history_group();
     apply(rename("grouped"));
     apply(cmd::AddClip{temporary, studio.film, span(0, 24), at(0)});
-    ASSERT_TRUE(engine.undo());  // takes the track and its new clip away
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);  // takes the track and its new clip away
     const std::uint64_t revision = engine.revision();
 
-    engine.rollback_history_group();
+    const auto rolled_back = engine.rollback_history_group();
+    ASSERT_FALSE(rolled_back);
+    EXPECT_EQ(rolled_back.error().operation, HistoryFailure::Operation::Rollback);
+    EXPECT_EQ(rolled_back.error().message(), "history group rollback failed; state may be partial");
+    EXPECT_TRUE(rolled_back.error().error.message().starts_with("unknown clip: ")) << rolled_back.error().error;
     EXPECT_EQ(log.lines(), std::vector<std::string>{"error history group rollback failed; state may be partial"});
     EXPECT_EQ(name(), "grouped");  // the entry before the failing one was never applied
     EXPECT_EQ(redo_names(engine), std::vector<std::string>{"RestoreTrackRecord"});
@@ -239,7 +252,9 @@ TEST_F(HistoryTest, ACompoundThatFailsHalfWayPutsBackWhatItApplied) {
     engine.begin_history_group();
     apply(cmd::RemoveTrack{temporary});
 
-    EXPECT_FALSE(engine.undo());
+    const auto undone = engine.undo();
+    ASSERT_FALSE(undone);
+    EXPECT_EQ(undone.error().error.message(), "unknown track: " + to_string(temporary));
     EXPECT_EQ(name(), "grouped");  // the rename was undone, then redone when the track step failed
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.lines()[0].starts_with("error undo failed (unknown track: "));
@@ -295,7 +310,7 @@ TEST_F(HistoryTest, SettingTheRulesIsNotUndoable) {
     engine.set_project_rules("Keep cuts short");
     EXPECT_EQ(engine.revision(), 2u);
     EXPECT_EQ(engine.history().undo_steps().size(), 1u);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(name(), "studio");
     EXPECT_EQ(engine.project().metadata.agent_rules, "Keep cuts short");
 }

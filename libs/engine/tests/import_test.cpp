@@ -219,13 +219,13 @@ TEST_F(ImportMediaTest, UndoRemovesTheEntryAndRedoPutsTheSameOneBackWithoutProbi
     std::filesystem::copy_file(TestMedia::get().still(), copy);
     const MediaId id = import(copy);
     const MediaSource imported = *engine.project().media(id);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project().media_pool.empty());
     std::filesystem::remove(copy);
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     ASSERT_NE(engine.project().media(id), nullptr);
     EXPECT_EQ(*engine.project().media(id), imported);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project().media_pool.empty());
 }
 
@@ -239,8 +239,10 @@ TEST_F(ImportMediaTest, UndoOfAnImportAClipUsesFailsAndKeepsTheEntry) {
     const TrackId track = std::get<TrackId>(lane->change()->target);
     ASSERT_TRUE(engine.apply(cmd::AddClip{track, id, span(0, 30, {30000, 1001}), at(0)}));
 
-    EXPECT_FALSE(engine.undo());
+    const auto undone = engine.undo();
+    ASSERT_FALSE(undone);
     const std::string refusal = "media " + to_string(id) + " is still referenced by one or more clips";
+    EXPECT_EQ(undone.error().error.message(), refusal);
     EXPECT_EQ(log.lines(),
               std::vector<std::string>{"error undo failed (" + refusal + "); clearing history to avoid corruption"});
     EXPECT_NE(engine.project().media(id), nullptr);

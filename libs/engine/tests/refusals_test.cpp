@@ -132,7 +132,7 @@ void expect_refused_without_trace(const RefusalCase& c, bool prefix_only) {
     Engine engine = rig.engine(studio.project);
     ASSERT_TRUE(engine.apply(cmd::SetProjectName{"first"}));
     ASSERT_TRUE(engine.apply(cmd::SetProjectName{"second"}));
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     const Observed before(engine);
 
     auto outcome = engine.apply(c.command(studio));

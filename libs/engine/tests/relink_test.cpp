@@ -62,7 +62,7 @@ TEST_F(RelinkTest, TakesEverythingButTheIdFromTheNewFile) {
     EXPECT_EQ(id_counter(IdCounterKind::Media).peek(), next + 1);
 
     // Undo undoes the edit before the relink; the relink stays.
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project().clip(clip), nullptr);
     EXPECT_EQ(entry(), expected);
 }

@@ -30,11 +30,11 @@ TEST_P(RippleInsertLayouts, OpenAHoleOfTheInsertedLength) {
     EXPECT_EQ(layout(after, cut.audio), layout(cut.project, cut.audio));
     EXPECT_EQ(engine.history().undo_steps().size(), 1u);
 
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), cut.project);
-    ASSERT_TRUE(engine.redo());
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), after);
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), cut.project);
 }
 
@@ -64,7 +64,7 @@ TEST(RippleInsert, RecordsTheShiftAndThePlacementAndRestoresAPrunedTransition) {
     EXPECT_EQ(undo_names(engine),
               std::vector<std::string>{
                   "CompoundEntry[CompoundEntry[ShiftRecord, RemoveClipRecord], TransitionsRecord]"});
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project(), cut.project);
 
     // Without transitions the step is the action's own compound.

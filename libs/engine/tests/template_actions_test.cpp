@@ -41,7 +41,7 @@ struct SaveAsTemplateTest : ::testing::Test {
         ASSERT_TRUE(engine.apply(cmd::SaveProject{studio.dir.path / "studio.morvane"}));
         ASSERT_TRUE(engine.apply(cmd::SetProjectName{"first"}));
         ASSERT_TRUE(engine.apply(cmd::SetProjectName{"second"}));
-        ASSERT_TRUE(engine.undo());
+        ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     }
 
     std::expected<ApplyOutcome, EngineError> save(const std::filesystem::path& path, std::string name = "Trip") {
@@ -60,7 +60,7 @@ TEST_F(SaveAsTemplateTest, LeavesTheDocumentItsHistoryAndTheIdCountersAlone) {
     EXPECT_EQ(counters(), ids);
     EXPECT_TRUE(engine.history().group_open());
     engine.end_history_group();
-    ASSERT_TRUE(engine.undo());
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_EQ(engine.project().name, "studio");
 }
 
@@ -164,7 +164,7 @@ TEST_F(ApplyTemplateTest, FillsTheSlotsAndReplacesTheProject) {
 
     EXPECT_TRUE(engine.history().undo_steps().empty());
     EXPECT_TRUE(engine.history().redo_steps().empty());
-    EXPECT_FALSE(engine.undo());
+    EXPECT_EQ(engine.undo(), HistoryStep::None);
     EXPECT_FALSE(engine.project_path());
     EXPECT_FALSE(engine.is_saved());
     EXPECT_TRUE(engine.look_override());

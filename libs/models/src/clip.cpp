@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "morvane/models/retiming.hpp"
 #include "tick_math.hpp"
@@ -137,8 +138,19 @@ std::int64_t frame_step_for_rate(std::int64_t len, std::int32_t num, std::int32_
     if (num == 0) {
         return half_clip;
     }
-    const double frames = std::ceil(0.5 / (static_cast<double>(den) / static_cast<double>(num)));
-    const std::int64_t half_second = std::max<std::int64_t>(round_to_tick(frames), 1);
+    // ⌈num ÷ 2den⌉ in integers: a quotient in floating point can land a hair above a whole
+    // number (98/1 gives 49.000000000000007) and round up to one frame too many. 32-bit fields
+    // keep both operands well inside 64 bits.
+    if (den == 0) {
+        // An infinite half second: no cap for a positive rate, the floor of 1 for a negative one.
+        return num > 0 ? half_clip : 1;
+    }
+    if ((num < 0) != (den < 0)) {
+        return 1;  // a negative half second
+    }
+    const std::int64_t numerator = std::abs(static_cast<std::int64_t>(num));
+    const std::int64_t divisor = 2 * std::abs(static_cast<std::int64_t>(den));
+    const std::int64_t half_second = std::max<std::int64_t>((numerator + divisor - 1) / divisor, 1);
     return std::min(half_second, half_clip);
 }
 

@@ -222,6 +222,9 @@ TEST(SplitRules, FirstBrokenRuleWins) {
         {"exit keeps half a second", with_rules(100, 0, 0, nullptr, "fade_out", nullptr), 76, k24, std::nullopt},
         {"exit shortened", with_rules(100, 0, 0, nullptr, "fade_out", nullptr), 77, k24, exit},
         {"short clip entrance", with_rules(10, 0, 0, "zoom_in", nullptr, nullptr), 5, k24, entrance},
+        {"entrance keeps half a second at 98/1", with_rules(200, 0, 0, "fade_in", nullptr, nullptr), 98, {98, 1},
+         std::nullopt},
+        {"entrance shortened at 98/1", with_rules(200, 0, 0, "fade_in", nullptr, nullptr), 97, {98, 1}, entrance},
         {"combo on the phase", with_rules(100, 0, 0, "fade_in", "fade_out", "pulse"), 48, k24, std::nullopt},
         {"combo off the phase", with_rules(100, 0, 0, nullptr, nullptr, "pulse"), 25, k24,
          "invalid parameter: cannot split a combo-animated clip away from its 24-tick phase boundary"},
@@ -245,6 +248,22 @@ TEST(SplitRules, FirstBrokenRuleWins) {
             EXPECT_TRUE(result) << c.name << ": " << result.error().message();
         }
     }
+}
+
+// At 98/1 half a second is exactly 49 ticks, so a cut 98 ticks in keeps the entrance whole.
+TEST(SplitAtOddRates, AnEntranceOfExactlyHalfASecondStays) {
+    Project project = Project::make("odd rate", 98, 1).value();
+    project.timeline.push_track(Track::make(kSticker, TrackKind::Sticker, "Sticker"));
+    raise_id_counter(ClipId{999});
+    const Rational rate{98, 1};
+    Clip clip = Clip::make(ClipId{1}, ClipSource{shape()}, span(0, 200, rate));
+    clip.animation_in = AnimationRef{"fade_in"};
+    ASSERT_TRUE(project.timeline.insert_clip(kSticker, std::move(clip)));
+
+    const auto right = project.split_clip(ClipId{1}, at(98, rate));
+    ASSERT_TRUE(right) << right.error().message();
+    EXPECT_EQ(project.clip(ClipId{1})->timeline, span(0, 98, rate));
+    EXPECT_EQ(project.clip(*right)->timeline, span(98, 102, rate));
 }
 
 TEST_F(SplitTest, AnimationsFollowTheirEnds) {

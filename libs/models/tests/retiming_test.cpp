@@ -277,5 +277,40 @@ TEST(ClipEnvelopes, BeatsVolumeAndAnimationLength) {
     }
 }
 
+// Half a second is ⌈num ÷ 2den⌉ exactly, at least 1 and never more than half the clip; a long
+// clip leaves the rate's own value visible.
+TEST(ClipEnvelopes, AnimationLengthIsTheExactHalfSecond) {
+    constexpr std::int64_t kLong = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t num, den;
+        std::int64_t step;
+    } rates[] = {
+        {24, 1, 12},
+        {25, 1, 13},
+        {30000, 1001, 15},
+        {60000, 1001, 30},
+        {98, 1, 49},  // 0.5 ÷ (1 ÷ 98) lands just above 49
+        {196, 1, 98},
+        {1000, 1, 500},
+        {1, 1, 1},
+        {kMax - 1999, 1, 1073740824},  // 2147481648 ÷ 2, also just above in floating point
+        {kMax, 1, 1073741824},
+        {kMax, 3, 357913942},
+        {kMax, kMax, 1},
+        {1, kMax, 1},
+        {-24, -1, 12},
+        {24, -1, 1},
+        {std::numeric_limits<std::int32_t>::min(), -1, 1073741824},
+    };
+    for (const auto& r : rates) {
+        EXPECT_EQ(frame_step_for_rate(kLong, r.num, r.den), r.step) << r.num << "/" << r.den;
+    }
+    EXPECT_EQ(frame_step_for_rate(kLong, 24, 0), kLong / 2);
+    EXPECT_EQ(frame_step_for_rate(kLong, -24, 0), 1);
+    EXPECT_EQ(frame_step_for_rate(98, 98, 1), 49);
+    EXPECT_EQ(frame_step_for_rate(200, 98, 1), 49);
+}
+
 }  // namespace
 }  // namespace morvane::models

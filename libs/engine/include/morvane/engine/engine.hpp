@@ -174,15 +174,17 @@ public:
 
     std::expected<ApplyOutcome, EngineError> apply(EditCommand command);
 
-    // True when a step was undone or redone. A failing step clears the whole history.
-    bool undo();
-    bool redo();
+    // Applied when a step was undone or redone, None when there was none. A failing step clears
+    // the whole history and is returned (and logged) with its error.
+    std::expected<HistoryStep, HistoryFailure> undo();
+    std::expected<HistoryStep, HistoryFailure> redo();
 
     // Groups do not nest: an inner begin joins the open group, and the first end closes it.
     void begin_history_group();
     void end_history_group();
-    // Undoes the open group's entries, newest first, instead of recording them.
-    void rollback_history_group();
+    // Undoes the open group's entries, newest first, instead of recording them. Stops at the
+    // first entry that fails and returns it: the project is then partly rolled back.
+    std::expected<void, HistoryFailure> rollback_history_group();
 
     void bind_proxy(models::MediaId media, const std::filesystem::path& proxy);
     void unbind_proxy(models::MediaId media);
@@ -219,7 +221,7 @@ private:
     void take_new_document();
     // After OpenProject and LoadProject: a "Main" track when no track is main, then a new document.
     void open_document();
-    bool step(bool undo);
+    std::expected<HistoryStep, HistoryFailure> step(HistoryFailure::Operation operation);
 
     std::unique_ptr<Renderer> renderer_;
     models::Project project_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,34 @@
 namespace morvane::engine {
 
 class History;
+
+// What an undo or redo that found a step did with it.
+enum class HistoryStep {
+    Applied,  // the step was applied and its inverse kept on the other stack
+    None,     // the stack was empty; nothing changed
+};
+
+// "Applied", "None".
+std::string_view to_string(HistoryStep step) noexcept;
+
+// An undo, redo or history group rollback that stopped at a failing entry: which of them, and the
+// error of that entry. A failed undo or redo has cleared the history; a failed rollback leaves
+// the project partly rolled back.
+struct HistoryFailure {
+    enum class Operation { Undo, Redo, Rollback };
+
+    Operation operation = Operation::Undo;
+    EngineError error;
+
+    // The text the engine logs: "undo failed (" + error + "); clearing history to avoid
+    // corruption", the same for redo, or "history group rollback failed; state may be partial".
+    std::string message() const;
+
+    bool operator==(const HistoryFailure&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, HistoryStep step) { return out << to_string(step); }
+inline std::ostream& operator<<(std::ostream& out, const HistoryFailure& failure) { return out << failure.message(); }
 
 // What actions and undo entries work on: the engine's project, its file path and its history.
 struct ApplyContext {
