@@ -46,20 +46,22 @@ Result snapshot(models::Project& project, models::ClipId clip, Op&& op) {
 }
 
 // Edits that move, cut or remove clips: transitions whose clips no longer abut afterwards are
-// dropped, and their lists come back first when the edit is undone.
+// dropped, and come back first when the edit is undone. Only the transitions of the clips the
+// edit touched are looked at, so the cost follows the edit, not the project.
 template <class Action>
 Result guarded(models::Project& project, Action&& action) {
-    std::optional<models::TransitionSnapshot> before;
-    if (project.any_transitions()) {
-        before = project.snapshot_transitions();
-    }
+    const bool any = project.any_transitions();
     Result done = std::forward<Action>(action)();
-    if (!done || !before || !project.prune_transitions()) {
+    if (!done || !any) {
+        return done;
+    }
+    models::DroppedTransitions dropped = project.prune_watched_transitions();
+    if (dropped.empty()) {
         return done;
     }
     std::vector<UndoEntryPtr> members;
     members.push_back(std::move(done->entry));
-    members.push_back(act::transitions_entry(std::move(*before)));
+    members.push_back(act::dropped_transitions_entry(std::move(dropped)));
     done->entry = std::make_unique<CompoundEntry>(std::move(members));
     return done;
 }

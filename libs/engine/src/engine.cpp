@@ -73,7 +73,9 @@ std::string to_string(const ApplyOutcome& outcome) {
 }
 
 Engine::Engine(std::size_t depth, models::Project project, std::unique_ptr<Renderer> renderer)
-    : renderer_(std::move(renderer)), project_(std::move(project)), history_(depth) {}
+    : renderer_(std::move(renderer)), project_(std::move(project)), history_(depth) {
+    project_.forget_transition_checks();
+}
 
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
@@ -119,6 +121,7 @@ std::uint64_t Engine::replace_project(models::Project project) {
 }
 
 void Engine::take_new_document() {
+    project_.forget_transition_checks();
     renderer_->reset_caches();
     ++revision_;
     saved_revision_ = revision_;
@@ -167,6 +170,7 @@ std::expected<ApplyOutcome, EngineError> Engine::apply(EditCommand command) {
                    },
                    [&](const O::SavedTemplate&) {},
                    [&](const O::AppliedTemplate&) {
+                       project_.forget_transition_checks();
                        renderer_->reset_caches();
                        ++revision_;
                    },

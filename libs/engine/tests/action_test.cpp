@@ -161,6 +161,21 @@ TEST_F(ActionTest, ASlowerClipGrowsIntoFreeRoomButNotOverItsNeighbour) {
     EXPECT_EQ(refused.error().message(), "clip overlaps an existing clip on " + to_string(studio.video));
 }
 
+// A speed change is no structural edit and leaves the crossfade it broke in place; the next
+// structural edit drops it even on another lane, and its undo puts it back first.
+TEST_F(ActionTest, AStructuralEditAnywhereDropsATransitionAnEarlierEditBroke) {
+    apply(cmd::SetClipSpeed{studio.a, Rational{2, 1}, false});
+    ASSERT_EQ(lane(studio.video).transitions.size(), 1u);
+    const auto kept = lane(studio.video).transitions;
+    apply(cmd::MoveClip{studio.o, studio.overlay, at(500)});
+    EXPECT_TRUE(lane(studio.video).transitions.empty());
+    EXPECT_EQ(undo_names(engine).back(), "CompoundEntry[MoveClipRecord, TransitionsRecord]");
+    ASSERT_EQ(engine.undo(), HistoryStep::Applied);
+    EXPECT_EQ(lane(studio.video).transitions, kept);
+    ASSERT_EQ(engine.redo(), HistoryStep::Applied);
+    EXPECT_TRUE(lane(studio.video).transitions.empty());
+}
+
 TEST_F(ActionTest, TransitionListsComeBackEvenAfterTheirTrackWentAway) {
     apply(cmd::SetTransition{studio.a, 12});
     apply(cmd::RemoveTrack{studio.overlay});

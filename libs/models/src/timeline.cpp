@@ -64,7 +64,14 @@ const Clip* Timeline::clip(ClipId id) const {
     return holder == nullptr ? nullptr : holder->clip(id);
 }
 
-Clip* Timeline::clip(ClipId id) { return const_cast<Clip*>(std::as_const(*this).clip(id)); }
+Clip* Timeline::clip(ClipId id) {
+    const auto indexed = clip_index.find(id);
+    if (indexed == clip_index.end()) {
+        return nullptr;
+    }
+    Track* holder = track(indexed->second);
+    return holder == nullptr ? nullptr : holder->clip(id);
+}
 
 std::optional<TrackId> Timeline::track_of_clip(ClipId id) const {
     const auto indexed = clip_index.find(id);
@@ -121,6 +128,7 @@ std::expected<ClipId, ModelError> Timeline::insert_clip(TrackId track_id, Clip c
     }
     const ClipId id = clip.id;
     target->clips.emplace(id, std::move(clip));
+    target->touch(id);
     clip_index.emplace(id, track_id);
     return id;
 }
@@ -140,6 +148,7 @@ std::optional<Clip> Timeline::unindex_clip(ClipId id) {
     if (node.empty()) {
         return std::nullopt;
     }
+    holder->touch(id);
     return std::move(node.mapped());
 }
 

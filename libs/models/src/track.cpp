@@ -51,7 +51,26 @@ const Clip* Track::clip(ClipId id) const {
 
 Clip* Track::clip(ClipId id) {
     const auto it = clips.find(id);
-    return it == clips.end() ? nullptr : &it->second;
+    if (it == clips.end()) {
+        return nullptr;
+    }
+    touch(id);
+    return &it->second;
+}
+
+void Track::touch(ClipId id) {
+    if (!watch.checked) {
+        return;  // the next check looks at every transition anyway
+    }
+    // A long run of edits without a check would grow the list without end; checking the whole
+    // lane once is cheaper than that.
+    constexpr std::size_t kMostTouched = 4096;
+    if (watch.touched.size() >= kMostTouched) {
+        watch.touched.clear();
+        watch.checked = false;
+        return;
+    }
+    watch.touched.push_back(id);
 }
 
 std::vector<const Clip*> Track::clips_sorted() const {
@@ -123,6 +142,8 @@ const Transition* Track::transition_from(ClipId left) const {
 }
 
 void Track::upsert_transition(Transition transition) {
+    touch(transition.left);
+    touch(transition.right);
     for (Transition& existing : transitions) {
         if (existing.left == transition.left) {
             existing = std::move(transition);
@@ -139,11 +160,42 @@ bool Track::prune_transitions() {
             kept.push_back(transition);
         }
     }
+    watch.touched.clear();
+    watch.checked = true;
     if (kept.size() == transitions.size()) {
         return false;
     }
     transitions = std::move(kept);
     return true;
+}
+
+std::vector<std::pair<std::size_t, Transition>> Track::prune_watched_transitions() {
+    std::vector<std::pair<std::size_t, Transition>> dropped;
+    if (watch.checked && watch.touched.empty()) {
+        return dropped;
+    }
+    std::vector<ClipId>& touched = watch.touched;
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    const auto suspect = [&](const Transition& t) {
+        return !watch.checked || std::binary_search(touched.begin(), touched.end(), t.left) ||
+               std::binary_search(touched.begin(), touched.end(), t.right);
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
+        if (suspect(transitions[i]) && !clips_abut(transitions[i].left, transitions[i].right)) {
+            dropped.emplace_back(i, std::move(transitions[i]));
+            continue;
+        }
+        if (kept != i) {
+            transitions[kept] = std::move(transitions[i]);
+        }
+        ++kept;
+    }
+    transitions.resize(kept);
+    touched.clear();
+    watch.checked = true;
+    return dropped;
 }
 
 }  // namespace morvane::models

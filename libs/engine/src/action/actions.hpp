@@ -84,6 +84,8 @@ UndoEntryPtr link_record(std::vector<std::pair<models::ClipId, std::optional<std
 // A copy of every track's transition list; applying it puts the lists back.
 UndoEntryPtr transitions_snapshot(const models::Project& project);
 UndoEntryPtr transitions_entry(models::TransitionSnapshot lists);
+// Transitions a structural edit dropped; applying it puts them back where they were.
+UndoEntryPtr dropped_transitions_entry(models::DroppedTransitions dropped);
 
 template <class Op>
 ActionResult transition_edit(models::Project& project, Op&& op) {

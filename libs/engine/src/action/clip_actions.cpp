@@ -99,6 +99,7 @@ struct RippleRestoreRecord {
         }
         for (auto& [later, tick] : moves) {
             std::swap(later->timeline.start.value, tick);
+            lane->touch(later->id);
         }
         const ClipId id = clip.id;
         auto inserted = project.timeline.insert_clip(track, std::move(clip));

@@ -55,6 +55,23 @@ struct TransitionsRecord {
     }
 };
 
+// The transitions a structural edit made invalid, with their places: applying it puts them back,
+// and its inverse takes them off again. Names itself as the whole-list record it stands for.
+struct DroppedTransitionsRecord {
+    static constexpr std::string_view kName = "TransitionsRecord";
+    models::DroppedTransitions dropped;
+    bool put_back = true;
+
+    EntryResult run(Project& project) {
+        if (put_back) {
+            project.reinsert_transitions(dropped);
+        } else {
+            project.drop_transitions(dropped);
+        }
+        return entry(DroppedTransitionsRecord{std::move(dropped), !put_back});
+    }
+};
+
 struct ProjectNameRecord {
     static constexpr std::string_view kName = "ProjectNameRecord";
     std::string name;
@@ -134,6 +151,10 @@ ActionResult set_marker(Project& project, cmd::SetMarker command) {
 UndoEntryPtr transitions_snapshot(const Project& project) { return transitions_entry(project.snapshot_transitions()); }
 
 UndoEntryPtr transitions_entry(models::TransitionSnapshot lists) { return entry(TransitionsRecord{std::move(lists)}); }
+
+UndoEntryPtr dropped_transitions_entry(models::DroppedTransitions dropped) {
+    return entry(DroppedTransitionsRecord{std::move(dropped)});
+}
 
 UndoEntryPtr set_project_name(Project& project, std::string name) {
     std::swap(project.name, name);

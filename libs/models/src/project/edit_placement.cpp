@@ -180,6 +180,7 @@ std::expected<void, ModelError> Project::move_clip(ClipId clip_id, TrackId track
         // The insertion repeats checks that passed above; should it still refuse, the clip goes
         // back where it was rather than being lost.
         timeline.track(own)->clips.emplace(clip_id, original);
+        timeline.track(own)->touch(clip_id);
         timeline.clip_index.emplace(clip_id, own);
         return fail(inserted.error());
     }
@@ -302,6 +303,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
     for (auto& [id, clip] : track->clips) {
         if (clip.timeline.start.value >= from.value) {
             clip.timeline.start = RationalTime{clip.timeline.start.value + delta.value, rate};
+            track->touch(id);
         }
     }
     return std::optional<RationalTime>{RationalTime{static_cast<std::int64_t>(new_first), rate}};
@@ -333,6 +335,7 @@ std::expected<Clip, ModelError> Project::ripple_delete(ClipId clip_id) {
     for (auto& [id, other] : track.clips) {
         if (follows(other)) {
             other.timeline.start = RationalTime{other.timeline.start.value - gap.value, gap.rate};
+            track.touch(id);
         }
     }
     return *timeline.unindex_clip(clip_id);

@@ -141,7 +141,46 @@ void Project::restore_transitions(TransitionSnapshot snapshot) {
     for (auto& [id, list] : snapshot) {
         if (Track* track = timeline.track(id)) {
             track->transitions = std::move(list);
+            track->watch = TransitionWatch{};
         }
+    }
+}
+
+DroppedTransitions Project::prune_watched_transitions() {
+    DroppedTransitions dropped;
+    for (const TrackId id : timeline.order) {
+        if (Track* track = timeline.track(id)) {
+            for (auto& [position, transition] : track->prune_watched_transitions()) {
+                dropped.push_back(DroppedTransition{id, position, std::move(transition)});
+            }
+        }
+    }
+    return dropped;
+}
+
+void Project::reinsert_transitions(const DroppedTransitions& dropped) {
+    for (const DroppedTransition& entry : dropped) {
+        if (Track* track = timeline.track(entry.track)) {
+            auto& list = track->transitions;
+            const std::size_t at = std::min(entry.position, list.size());
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry.transition);
+            track->touch(entry.transition.left);
+            track->touch(entry.transition.right);
+        }
+    }
+}
+
+void Project::drop_transitions(const DroppedTransitions& dropped) {
+    for (auto entry = dropped.rbegin(); entry != dropped.rend(); ++entry) {
+        if (Track* track = timeline.track(entry->track); track != nullptr && entry->position < track->transitions.size()) {
+            track->transitions.erase(track->transitions.begin() + static_cast<std::ptrdiff_t>(entry->position));
+        }
+    }
+}
+
+void Project::forget_transition_checks() {
+    for (auto& [id, track] : timeline.tracks) {
+        track.watch = TransitionWatch{};
     }
 }
 

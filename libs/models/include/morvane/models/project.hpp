@@ -32,6 +32,17 @@ namespace morvane::models {
 // the edit can put back the transitions the edit made invalid.
 using TransitionSnapshot = std::vector<std::pair<TrackId, std::vector<Transition>>>;
 
+// A transition taken off its lane, with its position in the lane's list before it was taken.
+struct DroppedTransition {
+    TrackId track;
+    std::size_t position = 0;
+    Transition transition;
+    bool operator==(const DroppedTransition&) const = default;
+};
+
+// In lane order, positions ascending within a lane.
+using DroppedTransitions = std::vector<DroppedTransition>;
+
 struct ProjectMetadata {
     std::string description;
     std::optional<std::string> author;
@@ -145,6 +156,16 @@ struct Project {
     void restore_transitions(TransitionSnapshot snapshot);
     // Drops every transition whose clips no longer abut; true when one was dropped.
     bool prune_transitions();
+    // The same result as prune_transitions, found by looking only at the transitions of clips
+    // touched since the last check (every transition of a lane not checked yet); hands back
+    // what it dropped.
+    DroppedTransitions prune_watched_transitions();
+    // Puts dropped transitions back where they were, on lanes that still exist.
+    void reinsert_transitions(const DroppedTransitions& dropped);
+    // Takes them off again by position: the inverse of reinsert_transitions.
+    void drop_transitions(const DroppedTransitions& dropped);
+    // Has every lane's transitions checked whole at the next watched prune.
+    void forget_transition_checks();
 
     // --- Audio and speed ---
 

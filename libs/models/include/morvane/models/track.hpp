@@ -32,6 +32,17 @@ struct Transition {
     bool operator==(const Transition&) const = default;
 };
 
+// Bookkeeping beside a lane's data, never part of its value: the clips of the lane that were
+// handed out for change, put on or taken off it since its transitions were last checked. A
+// checked lane's transitions were all valid at that check, so only the transitions of these
+// clips can have become invalid since; a lane built or loaded by other means starts unchecked.
+struct TransitionWatch {
+    std::vector<ClipId> touched;
+    bool checked = false;
+
+    bool operator==(const TransitionWatch&) const noexcept { return true; }
+};
+
 struct Track {
     TrackId id;
     TrackKind kind = TrackKind::Video;
@@ -44,12 +55,16 @@ struct Track {
     bool duck_source = false;
     std::map<ClipId, Clip> clips;
     std::vector<Transition> transitions;
+    TransitionWatch watch;
 
     // A new enabled, unmuted, unlocked lane without clips.
     static Track make(TrackId id, TrackKind kind, std::string name);
 
     const Clip* clip(ClipId id) const;
+    // Notes the clip as touched: whatever the caller changes, its transitions are checked again.
     Clip* clip(ClipId id);
+    // Notes a clip whose place on this lane changed (or that came or went) without clip(id).
+    void touch(ClipId id);
 
     // All clips by start tick, ties by ascending id.
     std::vector<const Clip*> clips_sorted() const;
@@ -72,6 +87,9 @@ struct Track {
     void upsert_transition(Transition transition);
     // Drops every transition whose clips no longer abut; true when one was dropped.
     bool prune_transitions();
+    // Drops the invalid transitions the watch points at (every invalid one on an unchecked
+    // lane) and hands each back with its position in the list before the drop, ascending.
+    std::vector<std::pair<std::size_t, Transition>> prune_watched_transitions();
 
     bool operator==(const Track&) const = default;
 };
