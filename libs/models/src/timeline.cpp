@@ -119,6 +119,7 @@ std::expected<ClipId, ModelError> Timeline::insert_clip(TrackId track_id, Clip c
     if (!accepts_generator(target->kind, clip.content)) {
         return std::unexpected(ModelError(ModelError::TrackKindMismatch{track_id, target->kind}));
     }
+    target->settle_placement();
     const auto overlap = target->check_overlap(clip.timeline);
     if (!overlap) {
         return std::unexpected(overlap.error());
@@ -129,6 +130,7 @@ std::expected<ClipId, ModelError> Timeline::insert_clip(TrackId track_id, Clip c
     const ClipId id = clip.id;
     target->clips.emplace(id, std::move(clip));
     target->touch(id);
+    target->settle_placement();
     clip_index.emplace(id, track_id);
     return id;
 }
@@ -149,6 +151,7 @@ std::optional<Clip> Timeline::unindex_clip(ClipId id) {
         return std::nullopt;
     }
     holder->touch(id);
+    holder->settle_placement();
     return std::move(node.mapped());
 }
 

@@ -1,6 +1,7 @@
 #include "morvane/models/track.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace morvane::models {
 namespace {
@@ -58,7 +59,66 @@ Clip* Track::clip(ClipId id) {
     return &it->second;
 }
 
+namespace {
+
+void index_slot(PlacementIndex& index, const Clip& clip) {
+    const PlacementIndex::Slot slot{clip.timeline.start.value, clip.timeline.duration.value, clip.timeline.start.rate};
+    index.by_start.emplace(slot.start, clip.id);
+    index.durations.insert(slot.duration);
+    ++index.rates[{slot.rate.num, slot.rate.den}];
+    index.empty_clips += slot.duration < 1 ? 1 : 0;
+    index.slots.insert_or_assign(clip.id, slot);
+}
+
+void unindex_slot(PlacementIndex& index, ClipId id) {
+    const auto found = index.slots.find(id);
+    if (found == index.slots.end()) {
+        return;
+    }
+    const PlacementIndex::Slot& slot = found->second;
+    index.by_start.erase({slot.start, id});
+    index.durations.erase(index.durations.find(slot.duration));
+    const auto rate = index.rates.find({slot.rate.num, slot.rate.den});
+    if (--rate->second == 0) {
+        index.rates.erase(rate);
+    }
+    index.empty_clips -= slot.duration < 1 ? 1 : 0;
+    index.slots.erase(found);
+}
+
+// Beyond this many suspects a query scans the lane as before.
+constexpr std::size_t kMostSuspects = 64;
+
+}  // namespace
+
+void Track::settle_placement() {
+    PlacementIndex& index = placement;
+    if (!index.built || index.suspects.size() > 4 * kMostSuspects) {
+        index = PlacementIndex{};
+        for (const auto& [id, clip] : clips) {
+            index_slot(index, clip);
+        }
+        index.built = true;
+        return;
+    }
+    for (const ClipId id : index.suspects) {
+        unindex_slot(index, id);
+        if (const auto live = clips.find(id); live != clips.end()) {
+            index_slot(index, live->second);
+        }
+    }
+    index.suspects.clear();
+    if (index.slots.size() != clips.size()) {
+        // The map changed behind the index's back (a clip put in or taken out directly).
+        index.built = false;
+        settle_placement();
+    }
+}
+
 void Track::touch(ClipId id) {
+    if (placement.built) {
+        placement.suspects.push_back(id);
+    }
     if (!watch.checked) {
         return;  // the next check looks at every transition anyway
     }
@@ -106,6 +166,57 @@ bool Track::clips_abut(ClipId left, ClipId right) const {
 }
 
 std::expected<bool, ModelError> Track::check_overlap(const TimeRange& span, std::optional<ClipId> ignore) const {
+    // With every clip at the span's rate and none empty, the answer is whether any clip
+    // overlaps; the index finds the only clips that can, those starting within the longest
+    // duration before the span's end. Anything else takes the scan below, in id order.
+    const PlacementIndex& index = placement;
+    const bool indexed = index.built && index.slots.size() == clips.size() &&
+                         index.suspects.size() <= kMostSuspects && index.empty_clips == 0 &&
+                         (index.rates.empty() ||
+                          (index.rates.size() == 1 &&
+                           index.rates.begin()->first == std::pair{span.start.rate.num, span.start.rate.den}));
+    const auto suspect = [&](ClipId id) {
+        return std::find(index.suspects.begin(), index.suspects.end(), id) != index.suspects.end();
+    };
+    if (indexed) {
+        bool regular = true;
+        bool overlap = false;
+        for (const ClipId id : index.suspects) {
+            const Clip* live = clip(id);
+            if (live == nullptr || (ignore && id == *ignore)) {
+                continue;
+            }
+            if (live->timeline.start.rate != span.start.rate || live->timeline.is_empty()) {
+                regular = false;
+                break;
+            }
+            overlap = overlap || (!span.is_empty() && live->timeline.overlaps(span));
+        }
+        if (regular) {
+            if (overlap || span.is_empty() || index.by_start.empty()) {
+                return overlap;
+            }
+            const Int128 span_end = span.end_tick();
+            const Int128 reach = static_cast<Int128>(span.start.value) - *index.durations.rbegin();
+            auto it = span_end > std::numeric_limits<std::int64_t>::max()
+                          ? index.by_start.end()
+                          : index.by_start.lower_bound({static_cast<std::int64_t>(span_end), ClipId{0}});
+            while (it != index.by_start.begin()) {
+                --it;
+                if (static_cast<Int128>(it->first) <= reach) {
+                    break;
+                }
+                if ((ignore && it->second == *ignore) || suspect(it->second)) {
+                    continue;
+                }
+                const PlacementIndex::Slot& slot = index.slots.at(it->second);
+                if (static_cast<Int128>(slot.start) + slot.duration > span.start.value) {
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
     for (const auto& [id, clip] : clips) {
         if (ignore && clip.id == *ignore) {
             continue;

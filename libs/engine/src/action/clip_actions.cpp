@@ -106,6 +106,7 @@ struct RippleRestoreRecord {
         if (!inserted) {
             for (auto& [later, tick] : moves) {
                 later->timeline.start.value = tick;
+                lane->touch(later->id);
             }
             return fail(std::move(inserted.error()));
         }

@@ -163,6 +163,7 @@ std::expected<void, ModelError> Project::move_clip(ClipId clip_id, TrackId track
     if (!target) {
         return fail(target.error());
     }
+    (*target)->settle_placement();
     const Rational rate = timeline.frame_rate;
     const TimeRange candidate{{start.value, rate}, {(*clip)->timeline.duration.value, rate}};
     const bool same_track = own == track_id;
@@ -171,6 +172,8 @@ std::expected<void, ModelError> Project::move_clip(ClipId clip_id, TrackId track
     }
     if (same_track) {
         (*clip)->timeline = candidate;
+        (*target)->touch(clip_id);
+        (*target)->settle_placement();
         return {};
     }
     Clip moved = *timeline.unindex_clip(clip_id);
@@ -198,7 +201,8 @@ std::expected<void, ModelError> Project::trim_clip(ClipId clip_id, TimeRange ran
     if (auto ok = edit::expect_timeline_rate(timeline, range.start); !ok) {
         return ok;
     }
-    const Track& track = *timeline.track(*timeline.track_of_clip(clip_id));
+    Track& track = *timeline.track(*timeline.track_of_clip(clip_id));
+    track.settle_placement();
     if (auto ok = check_free(track, range, clip_id); !ok) {
         return ok;
     }
@@ -219,6 +223,8 @@ std::expected<void, ModelError> Project::trim_clip(ClipId clip_id, TimeRange ran
         }
     }
     target.timeline = range;
+    track.touch(clip_id);
+    track.settle_placement();
     return {};
 }
 
@@ -306,6 +312,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
             track->touch(id);
         }
     }
+    track->settle_placement();
     return std::optional<RationalTime>{RationalTime{static_cast<std::int64_t>(new_first), rate}};
 }
 
@@ -338,6 +345,7 @@ std::expected<Clip, ModelError> Project::ripple_delete(ClipId clip_id) {
             track.touch(id);
         }
     }
+    track.settle_placement();
     return *timeline.unindex_clip(clip_id);
 }
 

@@ -6,6 +6,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,28 @@ struct TransitionWatch {
     bool operator==(const TransitionWatch&) const noexcept { return true; }
 };
 
+// The lane's clips ordered by start, so an overlap test looks at the clips near a span instead
+// of the whole lane. Clips handed out for change since the last settle are suspects: their
+// entries may be stale, so queries test them from the clip itself. Bookkeeping beside the
+// lane's data, never part of its value; a lane whose map was filled by other means is not
+// indexed until it settles, and queries then scan it whole.
+struct PlacementIndex {
+    struct Slot {
+        std::int64_t start = 0;
+        std::int64_t duration = 0;
+        Rational rate;
+    };
+    std::set<std::pair<std::int64_t, ClipId>> by_start;
+    std::map<ClipId, Slot> slots;
+    std::multiset<std::int64_t> durations;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> rates;
+    std::size_t empty_clips = 0;
+    std::vector<ClipId> suspects;
+    bool built = false;
+
+    bool operator==(const PlacementIndex&) const noexcept { return true; }
+};
+
 struct Track {
     TrackId id;
     TrackKind kind = TrackKind::Video;
@@ -56,6 +79,7 @@ struct Track {
     std::map<ClipId, Clip> clips;
     std::vector<Transition> transitions;
     TransitionWatch watch;
+    PlacementIndex placement;
 
     // A new enabled, unmuted, unlocked lane without clips.
     static Track make(TrackId id, TrackKind kind, std::string name);
@@ -65,6 +89,9 @@ struct Track {
     Clip* clip(ClipId id);
     // Notes a clip whose place on this lane changed (or that came or went) without clip(id).
     void touch(ClipId id);
+    // Brings the placement index up to date with the clips: suspects are indexed anew, a lane
+    // that was never indexed (or whose map changed behind it) is indexed whole.
+    void settle_placement();
 
     // All clips by start tick, ties by ascending id.
     std::vector<const Clip*> clips_sorted() const;
