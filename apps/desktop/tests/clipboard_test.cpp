@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -88,6 +89,49 @@ TEST_F(Placement, TicksNearTheLimitsCompareExactly) {
     // At shift 95 the range ends past the tick range; it must still compare as lying after the clip.
     EXPECT_EQ(place({{t, kMax - 105, 20}}), 95);
     EXPECT_EQ(place({{t, kMax - 200, 50}}), 0);
+}
+
+// Blocks of many clips over crowded tracks: the shift found leaves every clip of the block free
+// of the tracks' clips (asked of the tracks themselves), and no earlier candidate does.
+TEST_F(Placement, TheFirstFittingCandidateOfABigBlockOnCrowdedTracks) {
+    std::uint64_t seed = 99;
+    const auto next = [&](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::int64_t>((seed >> 33) % bound);
+    };
+    std::vector<TrackId> lanes;
+    for (std::uint64_t l = 1; l <= 4; ++l) {
+        lanes.push_back(track(l));
+        std::int64_t at = 0;
+        for (int c = 0; c < 60; ++c) {
+            at += next(3) * 7;  // some abut, some leave gaps
+            const std::int64_t length = 1 + next(40);
+            Clip clip = Clip::make(ClipId{next_clip_++}, ClipSource{ClipSource::Media{MediaId{1}, {{0, k24}, {length, k24}}}},
+                                   TimeRange{{at, k24}, {length, k24}});
+            ASSERT_TRUE(timeline.insert_clip(lanes.back(), std::move(clip)));
+            at += length;
+        }
+    }
+    const auto fits = [&](const std::vector<PlacementEntry>& block, std::int64_t shift) {
+        return std::all_of(block.begin(), block.end(), [&](const PlacementEntry& e) {
+            const TimeRange range{{shift + e.offset, k24}, {e.duration, k24}};
+            return !timeline.track(e.track)->check_overlap(range).value();
+        });
+    };
+    for (int round = 0; round < 30; ++round) {
+        std::vector<PlacementEntry> block;
+        for (int e = 0; e < 40; ++e) {
+            block.push_back({lanes[static_cast<std::size_t>(next(4))], next(600), 1 + next(30)});
+        }
+        const auto candidates = placement_candidates(block, timeline);
+        const auto shift = first_free_shift(candidates, block, timeline);
+        ASSERT_TRUE(shift) << round;
+        EXPECT_TRUE(fits(block, *shift)) << round;
+        for (const std::int64_t earlier : candidates) {
+            if (earlier >= *shift) break;
+            EXPECT_FALSE(fits(block, earlier)) << round << " at " << earlier;
+        }
+    }
 }
 
 }  // namespace

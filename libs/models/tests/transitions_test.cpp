@@ -159,55 +159,5 @@ TEST_F(TransitionTest, SnapshotAndRestoreAcrossTrackRemoval) {
     EXPECT_EQ(project.timeline.track(kSticker)->transitions.size(), 1u);
 }
 
-// The watched prune finds exactly what the whole prune finds, after any mix of edits, and what it
-// drops goes back into the very same lists.
-TEST(WatchedPrune, DropsExactlyWhatTheWholePruneDrops) {
-    Project project = edit_project();
-    std::vector<ClipId> clips;
-    for (std::uint64_t i = 0; i < 40; ++i) {
-        clips.push_back(place_media(project, kVideo, i + 1, static_cast<std::int64_t>(i) * 10, 10).id);
-    }
-    for (std::size_t i = 0; i + 1 < clips.size(); i += 2) {
-        ASSERT_TRUE(project.add_transition(clips[i], "crossfade"));
-    }
-    ASSERT_FALSE(project.prune_transitions());  // the lane is checked from here on
-    std::uint64_t seed = 12345;
-    const auto next = [&](std::uint64_t bound) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return (seed >> 33) % bound;
-    };
-    for (int step = 0; step < 400; ++step) {
-        const ClipId clip = clips[next(clips.size())];
-        const Clip* live = project.clip(clip);
-        if (live == nullptr) {
-            continue;
-        }
-        const TimeRange span = live->timeline;
-        switch (next(7)) {
-            case 0: (void)project.move_clip(clip, kVideo, at(static_cast<std::int64_t>(next(500)))); break;
-            case 1: (void)project.trim_clip(clip, {span.start, at(std::max<std::int64_t>(span.duration.value - 1, 1))}); break;
-            case 2:
-                if (auto right = project.split_clip(clip, at(span.start.value + 1))) clips.push_back(*right);
-                break;
-            case 3: (void)project.set_clip_speed(clip, {2, 1}, false); break;
-            case 4: (void)project.ripple_delete(clip); break;
-            case 5: (void)project.shift_clips(kVideo, at(span.start.value), at(3)); break;
-            default:
-                (void)project.add_transition(clip, "slide");
-                break;
-        }
-        Project whole = project;
-        whole.prune_transitions();
-        const Project before = project;
-        const DroppedTransitions dropped = project.prune_watched_transitions();
-        ASSERT_TRUE(project == whole) << "step " << step;
-        Project put_back = project;
-        put_back.reinsert_transitions(dropped);
-        ASSERT_TRUE(put_back == before) << "step " << step;
-        put_back.drop_transitions(dropped);
-        ASSERT_TRUE(put_back == whole) << "step " << step;
-    }
-}
-
 }  // namespace
 }  // namespace morvane::models

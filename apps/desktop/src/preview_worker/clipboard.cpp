@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace morvane::desktop::clipboard {
 namespace {
@@ -9,19 +10,57 @@ namespace {
 // Tick sums in 128 bits: offsets and clip ends near the 64-bit limits must compare exactly.
 using Wide = models::Int128;
 
-bool fits(const PlacementEntry& entry, std::int64_t shift, const models::Timeline& timeline) {
-    const models::Track* track = timeline.track(entry.track);
-    if (track == nullptr) {
-        return false;
+// A track's clips by start, with the largest end over each prefix: the clips that start before
+// a given tick form a prefix, and its largest end says whether any of them reaches past another.
+struct Lane {
+    std::vector<std::int64_t> starts;
+    std::vector<Wide> reach;
+};
+
+Lane lane_of(const models::Track& track) {
+    Lane lane;
+    const auto sorted = track.clips_sorted();
+    lane.starts.reserve(sorted.size());
+    lane.reach.reserve(sorted.size());
+    for (const models::Clip* clip : sorted) {
+        lane.starts.push_back(clip->timeline.start.value);
+        const Wide end = clip->timeline.end_tick();
+        lane.reach.push_back(lane.reach.empty() ? end : std::max(lane.reach.back(), end));
     }
+    return lane;
+}
+
+// Each entry's lane, built once per track; none when a track is missing.
+std::optional<std::vector<const Lane*>> lanes_of(std::span<const PlacementEntry> entries,
+                                                 const models::Timeline& timeline, std::map<models::TrackId, Lane>& built) {
+    std::vector<const Lane*> lanes;
+    lanes.reserve(entries.size());
+    for (const PlacementEntry& entry : entries) {
+        auto it = built.find(entry.track);
+        if (it == built.end()) {
+            const models::Track* track = timeline.track(entry.track);
+            if (track == nullptr) {
+                return std::nullopt;
+            }
+            it = built.emplace(entry.track, lane_of(*track)).first;
+        }
+        lanes.push_back(&it->second);
+    }
+    return lanes;
+}
+
+// The end of the furthest-reaching clip the entry meets at `shift`, or none when it fits. A
+// clip meets it when it starts before the entry's end and ends after the entry's start.
+std::optional<Wide> blocker(const PlacementEntry& entry, const Lane& lane, std::int64_t shift) {
     const Wide start = Wide{shift} + entry.offset;
     const Wide end = start + entry.duration;
-    for (const models::Clip* clip : track->clips_sorted()) {
-        if (Wide{clip->timeline.start.value} < end && clip->timeline.end_tick() > start) {
-            return false;
-        }
+    const auto before_end =
+        std::partition_point(lane.starts.begin(), lane.starts.end(), [&](std::int64_t s) { return Wide{s} < end; });
+    const auto count = static_cast<std::size_t>(before_end - lane.starts.begin());
+    if (count > 0 && lane.reach[count - 1] > start) {
+        return lane.reach[count - 1];
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -29,13 +68,23 @@ bool fits(const PlacementEntry& entry, std::int64_t shift, const models::Timelin
 std::vector<std::int64_t> placement_candidates(std::span<const PlacementEntry> entries,
                                                const models::Timeline& timeline) {
     std::vector<std::int64_t> candidates{0};
+    std::map<models::TrackId, std::vector<Wide>> ends;
     for (const PlacementEntry& entry : entries) {
-        const models::Track* track = timeline.track(entry.track);
-        if (track == nullptr) {
-            continue;
+        auto it = ends.find(entry.track);
+        if (it == ends.end()) {
+            const models::Track* track = timeline.track(entry.track);
+            if (track == nullptr) {
+                continue;
+            }
+            std::vector<Wide> track_ends;
+            track_ends.reserve(track->clips.size());
+            for (const auto& [id, clip] : track->clips) {
+                track_ends.push_back(clip.timeline.end_tick());
+            }
+            it = ends.emplace(entry.track, std::move(track_ends)).first;
         }
-        for (const models::Clip* clip : track->clips_sorted()) {
-            const Wide shift = clip->timeline.end_tick() - entry.offset;
+        for (const Wide end : it->second) {
+            const Wide shift = end - entry.offset;
             if (shift >= 1 && shift <= std::numeric_limits<std::int64_t>::max()) {
                 candidates.push_back(static_cast<std::int64_t>(shift));
             }
@@ -49,12 +98,51 @@ std::vector<std::int64_t> placement_candidates(std::span<const PlacementEntry> e
 std::optional<std::int64_t> first_free_shift(std::span<const std::int64_t> candidates,
                                              std::span<const PlacementEntry> entries,
                                              const models::Timeline& timeline) {
-    for (const std::int64_t shift : candidates) {
-        const bool all_fit = std::all_of(entries.begin(), entries.end(),
-                                         [&](const PlacementEntry& entry) { return fits(entry, shift, timeline); });
-        if (all_fit) {
-            return shift;
+    if (candidates.empty()) {
+        return std::nullopt;
+    }
+    std::map<models::TrackId, Lane> built;
+    const auto lanes = lanes_of(entries, timeline, built);
+    if (!lanes) {
+        return std::nullopt;  // an entry without its track fits nowhere
+    }
+    const auto fits = [&](std::size_t e, std::int64_t shift) { return !blocker(entries[e], *(*lanes)[e], shift); };
+    if (!std::is_sorted(candidates.begin(), candidates.end())) {
+        for (const std::int64_t shift : candidates) {
+            bool all_fit = true;
+            for (std::size_t e = 0; e < entries.size() && all_fit; ++e) {
+                all_fit = fits(e, shift);
+            }
+            if (all_fit) {
+                return shift;
+            }
         }
+        return std::nullopt;
+    }
+    if (entries.empty()) {
+        return candidates.front();
+    }
+    // Ascending candidates: an entry blocked at a shift stays blocked until its blocker's end, so
+    // every candidate before that is skipped at once; the entry that failed is asked first again.
+    std::size_t at = 0;
+    std::size_t entry = 0;
+    std::size_t fitting = 0;
+    while (at < candidates.size()) {
+        const std::int64_t shift = candidates[at];
+        const auto blocked = blocker(entries[entry], *(*lanes)[entry], shift);
+        if (!blocked) {
+            if (++fitting == entries.size()) {
+                return shift;
+            }
+            entry = (entry + 1) % entries.size();
+            continue;
+        }
+        const Wide free_from = *blocked - entries[entry].offset;
+        at = static_cast<std::size_t>(
+            std::partition_point(candidates.begin() + static_cast<std::ptrdiff_t>(at) + 1, candidates.end(),
+                                 [&](std::int64_t c) { return Wide{c} < free_from; }) -
+            candidates.begin());
+        fitting = 0;
     }
     return std::nullopt;
 }

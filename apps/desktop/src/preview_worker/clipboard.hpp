@@ -27,6 +27,7 @@ std::vector<std::int64_t> placement_candidates(std::span<const PlacementEntry> e
 
 // The first candidate at which the whole block fits, or nothing (only when an entry's track is
 // missing, given the candidates above). A clip that merely touches the range does not block.
+// Ascending candidates take n log n: every candidate a blocking clip covers is skipped at once.
 // Preview worker thread.
 std::optional<std::int64_t> first_free_shift(std::span<const std::int64_t> candidates,
                                              std::span<const PlacementEntry> entries,
