@@ -84,6 +84,29 @@ TEST_F(MediaPoolTest, FindsOneFileUnderAnySpelling) {
     fs::current_path(before);
 }
 
+// The duplicate check answers from the pool's path index through every change of the pool, and
+// from the entries themselves when the pool was filled directly.
+TEST_F(MediaPoolTest, FindsTheSameEntryThroughReplaceRemoveAndADirectFill) {
+    project.add_media(source(9, (folder / "link.mp4").string()));
+    project.add_media(source(7, (folder / "other.mp4").string()));
+    EXPECT_EQ(project.media_by_path(folder / "clip.mp4"), MediaId{9});
+    project.add_media(source(7, (folder / "clip.mp4").string()));  // the same id, now that file
+    EXPECT_EQ(project.media_by_path(folder / "link.mp4"), MediaId{7});  // the smaller id of the two
+    EXPECT_EQ(project.media_by_path(folder / "other.mp4"), std::nullopt);
+    ASSERT_TRUE(project.remove_media(MediaId{7}));
+    EXPECT_EQ(project.media_by_path(folder / "sub" / ".." / "clip.mp4"), MediaId{9});
+    ASSERT_TRUE(project.remove_media(MediaId{9}));
+    EXPECT_EQ(project.media_by_path(folder / "clip.mp4"), std::nullopt);
+
+    Project filled = project;
+    filled.media_pool.emplace(MediaId{3}, source(3, (folder / "." / "clip.mp4").string()));
+    EXPECT_EQ(filled.media_by_path(folder / "link.mp4"), MediaId{3});
+    filled.add_media(source(4, (folder / "link.mp4").string()));
+    EXPECT_EQ(filled.media_by_path(folder / "clip.mp4"), MediaId{3});
+    filled.reindex_media();
+    EXPECT_EQ(filled.media_by_path(folder / "clip.mp4"), MediaId{3});
+}
+
 TEST_F(MediaPoolTest, AddReplacesAndRemoveChecksEveryTrack) {
     project.add_media(source(7, "a.mp4"));
     project.add_media(source(7, "b.mp4"));

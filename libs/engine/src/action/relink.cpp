@@ -1,6 +1,4 @@
 // Relink: a pool entry names another file from now on, with everything the probe finds in it.
-#include <cassert>
-
 #include "action/composite.hpp"
 #include "import/media_file.hpp"
 
@@ -16,10 +14,8 @@ ProjectResult relink(models::Project& project, const cmd::Relink& command) {
     }
     // The entry keeps its id, so every clip that names it plays the new file; a clip whose range
     // now runs past the file's end is clamped when it is decoded.
-    const auto entry = project.media_pool.find(command.media);
-    assert(entry != project.media_pool.end());
     probed->id = command.media;
-    entry->second = std::move(*probed);
+    project.add_media(std::move(*probed));
     return Dispatched{ApplyOutcome{ApplyOutcome::Relinked{command.media}}, nullptr};
 }
 

@@ -169,6 +169,7 @@ std::expected<Project, ModelError> parse_project(std::string_view text) {
     if (auto references = check_references(*project); !references) return std::unexpected(references.error());
     project->timeline.normalize_main_track();
     project->timeline.sort_lanes();
+    project->reindex_media();
     return std::move(*project);
 }
 

@@ -25,6 +25,16 @@ bool equal_as_paths(const std::filesystem::path& a, const std::filesystem::path&
     return a.native() == b.native() || components(a) == components(b);
 }
 
+// Components joined by NUL, which no component holds: equal keys are equal component lists.
+std::string path_key(const std::filesystem::path& path) {
+    std::string key;
+    for (const auto& part : components(path)) {
+        key += part.native();
+        key += '\0';
+    }
+    return key;
+}
+
 std::optional<std::filesystem::path> canonical_form(const std::filesystem::path& path) {
     std::error_code error;
     auto resolved = std::filesystem::canonical(path, error);
@@ -66,8 +76,73 @@ const MediaSource* Project::media(MediaId id) const {
     return it == media_pool.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+void index_media(MediaPathIndex& index, const MediaSource& source) {
+    const std::filesystem::path stored(source.path);
+    MediaPathIndex::Entry entry{source.path, path_key(stored), std::nullopt};
+    if (const auto resolved = canonical_form(stored)) {
+        entry.canonical = path_key(*resolved);
+        index.by_canonical.emplace(*entry.canonical, source.id);
+    }
+    index.by_key.emplace(entry.key, source.id);
+    index.entries.insert_or_assign(source.id, std::move(entry));
+}
+
+void erase_key(std::multimap<std::string, MediaId>& keys, const std::string& key, MediaId id) {
+    const auto [first, last] = keys.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == id) {
+            keys.erase(it);
+            return;
+        }
+    }
+}
+
+void unindex_media(MediaPathIndex& index, MediaId id) {
+    const auto found = index.entries.find(id);
+    if (found == index.entries.end()) {
+        return;
+    }
+    erase_key(index.by_key, found->second.key, id);
+    if (found->second.canonical) {
+        erase_key(index.by_canonical, *found->second.canonical, id);
+    }
+    index.entries.erase(found);
+}
+
+}  // namespace
+
+void Project::reindex_media() {
+    media_paths = MediaPathIndex{};
+    for (const auto& [id, source] : media_pool) {
+        index_media(media_paths, source);
+    }
+}
+
 std::optional<MediaId> Project::media_by_path(const std::filesystem::path& path) const {
     const auto wanted = canonical_form(path);
+    if (media_paths.entries.size() == media_pool.size()) {
+        // The smallest id whose path equals the wanted one as a path or in canonical form, as the
+        // entry-by-entry comparison below finds it; an entry whose path changed behind the index
+        // is not trusted.
+        std::optional<MediaId> found;
+        const auto consider = [&](const std::multimap<std::string, MediaId>& keys, const std::string& key) {
+            const auto [first, last] = keys.equal_range(key);
+            for (auto it = first; it != last; ++it) {
+                const MediaSource* source = media(it->second);
+                if (source != nullptr && source->path == media_paths.entries.at(it->second).path &&
+                    (!found || it->second < *found)) {
+                    found = it->second;
+                }
+            }
+        };
+        consider(media_paths.by_key, path_key(path));
+        if (wanted) {
+            consider(media_paths.by_canonical, path_key(*wanted));
+        }
+        return found;
+    }
     for (const auto& [id, source] : media_pool) {
         const std::filesystem::path stored(source.path);
         if (equal_as_paths(stored, path)) {
@@ -85,7 +160,14 @@ std::optional<MediaId> Project::media_by_path(const std::filesystem::path& path)
 
 MediaId Project::add_media(MediaSource source) {
     const MediaId id = source.id;
-    media_pool.insert_or_assign(id, std::move(source));
+    const bool indexed = media_paths.entries.size() == media_pool.size();
+    unindex_media(media_paths, id);
+    const auto placed = media_pool.insert_or_assign(id, std::move(source)).first;
+    if (indexed) {
+        index_media(media_paths, placed->second);
+    } else {
+        reindex_media();
+    }
     return id;
 }
 
@@ -118,6 +200,7 @@ std::expected<MediaSource, ModelError> Project::remove_media(MediaId id) {
     if (node.empty()) {
         return std::unexpected(ModelError(ModelError::UnknownMedia{id}));
     }
+    unindex_media(media_paths, id);
     return std::move(node.mapped());
 }
 

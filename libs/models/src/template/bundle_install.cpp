@@ -239,6 +239,7 @@ std::expected<void, ModelError> resolve_media_paths(Project& project, const fs::
         }
         media.path = (destination / normal).string();
     }
+    project.reindex_media();
     return {};
 }
 

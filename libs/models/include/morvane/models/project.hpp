@@ -74,12 +74,30 @@ struct CanvasSize {
 // size the editor encodes or composites goes through it (0 and 1 become 2, 1919 becomes 1918).
 std::uint32_t even_side(std::uint32_t side) noexcept;
 
+// The pool's paths as the duplicate check compares them: each entry's path with its components
+// spelled out, and its canonical form taken when the entry entered the pool. Bookkeeping beside
+// the pool, never part of the project's value; a pool filled by other means is not indexed until
+// reindex_media, and lookups then compare entry by entry.
+struct MediaPathIndex {
+    struct Entry {
+        std::string path;                    // the path the keys were made from
+        std::string key;                     // its components
+        std::optional<std::string> canonical;  // the components of its canonical form
+    };
+    std::map<MediaId, Entry> entries;
+    std::multimap<std::string, MediaId> by_key;
+    std::multimap<std::string, MediaId> by_canonical;
+
+    bool operator==(const MediaPathIndex&) const noexcept { return true; }
+};
+
 struct Project {
     ProjectSchema schema = ProjectSchema::current();
     std::uint64_t id = 0;
     std::string name;
     ProjectMetadata metadata;
     std::map<MediaId, MediaSource> media_pool;  // stored as "media"
+    MediaPathIndex media_paths;
     Timeline timeline;
 
     // The current schema, a fresh project id, the name, default metadata, an empty pool and an
@@ -104,6 +122,8 @@ struct Project {
 
     // Stores the record under its own id, replacing any entry with that id.
     MediaId add_media(MediaSource source);
+    // Indexes every pool entry's path anew (after the pool was filled directly, as a load does).
+    void reindex_media();
 
     // Refused while any clip of any track still names the media (MediaInUse), or when the pool
     // has no such entry (UnknownMedia).
