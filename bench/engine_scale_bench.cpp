@@ -193,13 +193,16 @@ void BM_Paste500(benchmark::State& state) {
         entries.push_back(entry);
     }
     double place_seconds = 0.0;
+    double shift_seconds = 0.0;
     double seconds = 0.0;
     double undo_seconds = 0.0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         const auto candidates = desktop::clipboard::placement_candidates(entries, engine.project().timeline);
+        const auto listed = Clock::now();
         const auto shift = desktop::clipboard::first_free_shift(candidates, entries, engine.project().timeline);
         const auto placed = Clock::now();
+        shift_seconds += std::chrono::duration<double>(placed - listed).count();
         if (!shift) {
             state.SkipWithError("no place for the block");
             return;
@@ -223,6 +226,9 @@ void BM_Paste500(benchmark::State& state) {
         undo_seconds += std::chrono::duration<double>(end - pasted).count();
     }
     state.counters["us_place"] = place_seconds / static_cast<double>(state.iterations()) * 1e6;
+    // The search alone; the candidate list it is given holds one shift per pasted clip and clip
+    // of its track, so listing them grows with the tracks by its own definition.
+    state.counters["us_shift"] = shift_seconds / static_cast<double>(state.iterations()) * 1e6;
     report(state, "paste", seconds, undo_seconds);
 }
 

@@ -231,6 +231,53 @@ std::expected<bool, ModelError> Track::check_overlap(const TimeRange& span, std:
     return false;
 }
 
+std::optional<Int128> Track::furthest_end_meeting(Int128 start, Int128 end) const {
+    std::optional<Int128> furthest;
+    const auto meet = [&](Int128 clip_start, Int128 clip_end) {
+        if (clip_start < end && clip_end > start && (!furthest || clip_end > *furthest)) {
+            furthest = clip_end;
+        }
+    };
+    const PlacementIndex& index = placement;
+    if (!index.built || index.slots.size() != clips.size() || index.suspects.size() > kMostSuspects ||
+        index.empty_clips != 0) {
+        for (const auto& [id, clip] : clips) {
+            meet(clip.timeline.start.value, clip.timeline.end_tick());
+        }
+        return furthest;
+    }
+    const auto suspect = [&](ClipId id) {
+        return std::find(index.suspects.begin(), index.suspects.end(), id) != index.suspects.end();
+    };
+    for (const ClipId id : index.suspects) {
+        if (const Clip* live = clip(id)) {
+            meet(live->timeline.start.value, live->timeline.end_tick());
+        }
+    }
+    if (index.by_start.empty()) {
+        return furthest;
+    }
+    // Only clips starting within the longest duration before `start` can reach past it.
+    const Int128 reach = start - *index.durations.rbegin();
+    auto it = end > std::numeric_limits<std::int64_t>::max()
+                  ? index.by_start.end()
+                  : (end <= std::numeric_limits<std::int64_t>::min()
+                         ? index.by_start.begin()
+                         : index.by_start.lower_bound({static_cast<std::int64_t>(end), ClipId{0}}));
+    while (it != index.by_start.begin()) {
+        --it;
+        if (static_cast<Int128>(it->first) <= reach) {
+            break;
+        }
+        if (suspect(it->second)) {
+            continue;
+        }
+        const PlacementIndex::Slot& slot = index.slots.at(it->second);
+        meet(slot.start, static_cast<Int128>(slot.start) + slot.duration);
+    }
+    return furthest;
+}
+
 std::expected<const Clip*, ModelError> Track::clip_at(RationalTime t) const {
     for (const auto& [id, clip] : clips) {
         if (clip.timeline.start.rate != t.rate) {

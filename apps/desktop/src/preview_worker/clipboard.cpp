@@ -10,57 +10,11 @@ namespace {
 // Tick sums in 128 bits: offsets and clip ends near the 64-bit limits must compare exactly.
 using Wide = models::Int128;
 
-// A track's clips by start, with the largest end over each prefix: the clips that start before
-// a given tick form a prefix, and its largest end says whether any of them reaches past another.
-struct Lane {
-    std::vector<std::int64_t> starts;
-    std::vector<Wide> reach;
-};
-
-Lane lane_of(const models::Track& track) {
-    Lane lane;
-    const auto sorted = track.clips_sorted();
-    lane.starts.reserve(sorted.size());
-    lane.reach.reserve(sorted.size());
-    for (const models::Clip* clip : sorted) {
-        lane.starts.push_back(clip->timeline.start.value);
-        const Wide end = clip->timeline.end_tick();
-        lane.reach.push_back(lane.reach.empty() ? end : std::max(lane.reach.back(), end));
-    }
-    return lane;
-}
-
-// Each entry's lane, built once per track; none when a track is missing.
-std::optional<std::vector<const Lane*>> lanes_of(std::span<const PlacementEntry> entries,
-                                                 const models::Timeline& timeline, std::map<models::TrackId, Lane>& built) {
-    std::vector<const Lane*> lanes;
-    lanes.reserve(entries.size());
-    for (const PlacementEntry& entry : entries) {
-        auto it = built.find(entry.track);
-        if (it == built.end()) {
-            const models::Track* track = timeline.track(entry.track);
-            if (track == nullptr) {
-                return std::nullopt;
-            }
-            it = built.emplace(entry.track, lane_of(*track)).first;
-        }
-        lanes.push_back(&it->second);
-    }
-    return lanes;
-}
-
 // The end of the furthest-reaching clip the entry meets at `shift`, or none when it fits. A
 // clip meets it when it starts before the entry's end and ends after the entry's start.
-std::optional<Wide> blocker(const PlacementEntry& entry, const Lane& lane, std::int64_t shift) {
+std::optional<Wide> blocker(const PlacementEntry& entry, const models::Track& track, std::int64_t shift) {
     const Wide start = Wide{shift} + entry.offset;
-    const Wide end = start + entry.duration;
-    const auto before_end =
-        std::partition_point(lane.starts.begin(), lane.starts.end(), [&](std::int64_t s) { return Wide{s} < end; });
-    const auto count = static_cast<std::size_t>(before_end - lane.starts.begin());
-    if (count > 0 && lane.reach[count - 1] > start) {
-        return lane.reach[count - 1];
-    }
-    return std::nullopt;
+    return track.furthest_end_meeting(start, start + entry.duration);
 }
 
 }  // namespace
@@ -101,12 +55,15 @@ std::optional<std::int64_t> first_free_shift(std::span<const std::int64_t> candi
     if (candidates.empty()) {
         return std::nullopt;
     }
-    std::map<models::TrackId, Lane> built;
-    const auto lanes = lanes_of(entries, timeline, built);
-    if (!lanes) {
-        return std::nullopt;  // an entry without its track fits nowhere
+    std::vector<const models::Track*> tracks;
+    tracks.reserve(entries.size());
+    for (const PlacementEntry& entry : entries) {
+        tracks.push_back(timeline.track(entry.track));
+        if (tracks.back() == nullptr) {
+            return std::nullopt;  // an entry without its track fits nowhere
+        }
     }
-    const auto fits = [&](std::size_t e, std::int64_t shift) { return !blocker(entries[e], *(*lanes)[e], shift); };
+    const auto fits = [&](std::size_t e, std::int64_t shift) { return !blocker(entries[e], *tracks[e], shift); };
     if (!std::is_sorted(candidates.begin(), candidates.end())) {
         for (const std::int64_t shift : candidates) {
             bool all_fit = true;
@@ -129,7 +86,7 @@ std::optional<std::int64_t> first_free_shift(std::span<const std::int64_t> candi
     std::size_t fitting = 0;
     while (at < candidates.size()) {
         const std::int64_t shift = candidates[at];
-        const auto blocked = blocker(entries[entry], *(*lanes)[entry], shift);
+        const auto blocked = blocker(entries[entry], *tracks[entry], shift);
         if (!blocked) {
             if (++fitting == entries.size()) {
                 return shift;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "edit_support.hpp"
 
@@ -89,7 +90,7 @@ std::expected<void, ModelError> Project::add_transition(ClipId left, std::string
     if (!holds_transitions(lane.kind)) {
         return edit::invalid("transitions aren't supported on " + std::string(to_string(lane.kind)) + " lanes");
     }
-    const Int128 junction = lane.clip(left)->timeline.end_tick();
+    const Int128 junction = std::as_const(lane).clip(left)->timeline.end_tick();
     for (const auto& [id, candidate] : lane.clips) {
         if (id != left && candidate.timeline.start.value == junction) {
             lane.upsert_transition(Transition::make(left, id, std::string(transition_id), kNewTransitionTicks));

@@ -106,6 +106,10 @@ struct Track {
     // overlap.
     std::expected<bool, ModelError> check_overlap(const TimeRange& span, std::optional<ClipId> ignore = {}) const;
 
+    // The furthest end among the clips that start before `end` and end after `start`, comparing
+    // ticks whatever their rate; none when no clip does.
+    std::optional<Int128> furthest_end_meeting(Int128 start, Int128 end) const;
+
     // The first clip whose span holds t, or none.
     std::expected<const Clip*, ModelError> clip_at(RationalTime t) const;
 
