@@ -93,7 +93,7 @@ constexpr std::size_t kMostSuspects = 64;
 
 void Track::settle_placement() {
     PlacementIndex& index = placement;
-    if (!index.built || index.suspects.size() > 4 * kMostSuspects) {
+    if (!index.built) {
         index = PlacementIndex{};
         for (const auto& [id, clip] : clips) {
             index_slot(index, clip);
@@ -117,7 +117,12 @@ void Track::settle_placement() {
 
 void Track::touch(ClipId id) {
     if (placement.built) {
-        placement.suspects.push_back(id);
+        if (placement.suspects.size() >= 4 * kMostSuspects) {
+            // Reindexing the lane at its next settle is cheaper than a list without end.
+            placement = PlacementIndex{};
+        } else {
+            placement.suspects.push_back(id);
+        }
     }
     if (!watch.checked) {
         return;  // the next check looks at every transition anyway
