@@ -218,14 +218,12 @@ std::expected<std::uint64_t, std::string> ProxyWorker::build(const ProxyRequest&
     return *frames;
 }
 
+void ProxyWorker::run() {
+    while (auto request = receiver_.recv()) handle(*request);
+}
+
 std::expected<ProxyWorkerHandle, std::string> spawn_proxy_worker(ProxyWorkerContext context) {
-    auto [sender, receiver] = core::channel<ProxyRequest>();
-    auto started = start_detached(
-        "morvane-proxy", [receiver = std::move(receiver), worker = ProxyWorker(std::move(context))]() mutable {
-            while (auto request = receiver.recv()) worker.handle(*request);
-        });
-    if (!started) return std::unexpected(std::move(started.error()));
-    return std::move(sender);
+    return spawn_channel_worker<ProxyWorker, ProxyRequest>("morvane-proxy", std::move(context));
 }
 
 }  // namespace morvane::desktop

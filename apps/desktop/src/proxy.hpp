@@ -83,7 +83,11 @@ struct ProxyWorkerContext {
 
 class ProxyWorker {
 public:
-    explicit ProxyWorker(ProxyWorkerContext context) : context_(std::move(context)) {}
+    ProxyWorker(core::Receiver<ProxyRequest> receiver, ProxyWorkerContext context)
+        : receiver_(std::move(receiver)), context_(std::move(context)) {}
+
+    // Handles requests in arrival order, one at a time, until every sender is gone. Worker thread.
+    void run();
 
     // Finds or builds the proxy of one request and delivers it; everything else is only logged.
     // Worker thread.
@@ -95,6 +99,7 @@ private:
     std::expected<std::uint64_t, std::string> build(const ProxyRequest& request, const std::filesystem::path& folder,
                                                     const std::filesystem::path& partial);
 
+    core::Receiver<ProxyRequest> receiver_;
     ProxyWorkerContext context_;
     bool swept_ = false;
     std::uint64_t swept_generation_ = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "morvane/core/int128.hpp"
 #include "morvane/core/log.hpp"
 #include "morvane/decoder/probe.hpp"
 #include "worker_thread.hpp"
@@ -24,22 +25,10 @@ constexpr double kWaveformTargetPx = 128.0;
 constexpr std::int64_t kMaxRows = 256;
 constexpr double kPagePx = 256.0;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
-std::uint64_t image_bytes(const core::SharedImage& image) noexcept {
-    const core::RgbaImage& pixels = image.pixels();
-    const unsigned __int128 bytes = static_cast<unsigned __int128>(pixels.width) * pixels.height * 4;
-    return bytes > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                             : static_cast<std::uint64_t>(bytes);
-}
-
 template <class Map>
 MemoryCacheUsage usage_of(const Map& cache) {
     MemoryCacheUsage usage;
-    usage.entries = cache.size();
-    for (const auto& [key, entry] : cache) usage.bytes = saturating_add(usage.bytes, image_bytes(entry.image));
+    for (const auto& [key, entry] : cache) usage.add(entry.image);
     return usage;
 }
 
@@ -139,6 +128,15 @@ StripRows rows_of(std::map<Key, Entry>& cache, const StripRowRange& range, std::
 }
 
 }  // namespace
+
+void MemoryCacheUsage::add(const core::SharedImage& image) noexcept {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const core::RgbaImage& pixels = image.pixels();
+    const core::UInt128 size = static_cast<core::UInt128>(pixels.width) * pixels.height * 4;
+    const std::uint64_t added = size > kMax ? kMax : static_cast<std::uint64_t>(size);
+    bytes = bytes > kMax - added ? kMax : bytes + added;
+    ++entries;
+}
 
 std::int64_t strip_step_us(std::int32_t level) noexcept {
     constexpr std::uint64_t kSecond = 1'000'000;
@@ -587,11 +585,7 @@ void StripWorker::release_pending() {
 }
 
 std::expected<StripWorkerHandle, std::string> spawn_strip_worker(StripWorkerContext context) {
-    auto [sender, receiver] = core::channel<StripCommand>();
-    auto worker = std::make_unique<StripWorker>(std::move(receiver), std::move(context));
-    auto started = start_detached("morvane-strips", [worker = std::move(worker)] { worker->run(); });
-    if (!started) return std::unexpected(std::move(started.error()));
-    return std::move(sender);
+    return spawn_channel_worker<StripWorker, StripCommand>("morvane-strips", std::move(context));
 }
 
 }  // namespace morvane::desktop

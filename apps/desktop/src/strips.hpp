@@ -113,6 +113,10 @@ struct MemoryCacheUsage {
     std::uint64_t bytes = 0;
     std::uint64_t entries = 0;
     std::uint64_t files = 0;  // always 0 for a memory cache
+
+    // Counts one entry of width x height x 4 bytes (an empty image 0); sums saturate.
+    void add(const core::SharedImage& image) noexcept;
+
     bool operator==(const MemoryCacheUsage&) const = default;
 };
 

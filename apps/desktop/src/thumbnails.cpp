@@ -25,13 +25,6 @@ constexpr std::array<std::uint8_t, 4> kAudioBar{169, 192, 255, 255};
 
 std::string id_text(models::MediaId media) { return std::to_string(media.value); }
 
-std::uint64_t image_bytes(const core::SharedImage& image) noexcept {
-    const core::RgbaImage& pixels = image.pixels();
-    const unsigned __int128 bytes = static_cast<unsigned __int128>(pixels.width) * pixels.height * 4;
-    return bytes > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                             : static_cast<std::uint64_t>(bytes);
-}
-
 }  // namespace
 
 std::string_view to_string(ThumbnailKind kind) noexcept {
@@ -100,13 +93,7 @@ std::optional<core::SharedImage> ThumbnailCache::get(models::MediaId media) cons
 
 MemoryCacheUsage ThumbnailCache::usage() const {
     MemoryCacheUsage usage;
-    usage.entries = images_.size();
-    for (const auto& [media, image] : images_) {
-        const std::uint64_t bytes = image_bytes(image);
-        usage.bytes = usage.bytes > std::numeric_limits<std::uint64_t>::max() - bytes
-                          ? std::numeric_limits<std::uint64_t>::max()
-                          : usage.bytes + bytes;
-    }
+    for (const auto& [media, image] : images_) usage.add(image);
     return usage;
 }
 
@@ -215,11 +202,7 @@ void ThumbnailWorker::serve(const ThumbnailRequest& request) {
 }
 
 std::expected<ThumbnailWorkerHandle, std::string> spawn_thumbnail_worker(ThumbnailWorkerContext context) {
-    auto [sender, receiver] = core::channel<ThumbnailRequest>();
-    auto worker = std::make_unique<ThumbnailWorker>(std::move(receiver), std::move(context));
-    auto started = start_detached("morvane-thumbs", [worker = std::move(worker)] { worker->run(); });
-    if (!started) return std::unexpected(std::move(started.error()));
-    return std::move(sender);
+    return spawn_channel_worker<ThumbnailWorker, ThumbnailRequest>("morvane-thumbs", std::move(context));
 }
 
 // --- UI-thread calls ------------------------------------------------------------------------

@@ -4,11 +4,14 @@
 #include <pthread.h>
 
 #include <expected>
+#include <memory>
 #include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "morvane/core/channel.hpp"
 
 namespace morvane::desktop {
 
@@ -25,6 +28,17 @@ inline std::expected<void, std::string> start_detached(const std::string& name, 
         return std::unexpected(std::string(error.what()));
     }
     return {};
+}
+
+// A worker that owns the receiving end of a new unbounded channel and serves it on its own
+// detached thread (`Worker::run`); the sending end, or the system's error text.
+template <class Worker, class Message, class Context>
+std::expected<core::Sender<Message>, std::string> spawn_channel_worker(const std::string& name, Context context) {
+    auto [sender, receiver] = core::channel<Message>();
+    auto worker = std::make_unique<Worker>(std::move(receiver), std::move(context));
+    auto started = start_detached(name, [worker = std::move(worker)] { worker->run(); });
+    if (!started) return std::unexpected(std::move(started.error()));
+    return std::move(sender);
 }
 
 }  // namespace morvane::desktop

@@ -72,7 +72,8 @@ protected:
             return true;
         });
     }
-    ProxyWorker worker{ProxyWorkerContext{
+    std::pair<core::Sender<ProxyRequest>, core::Receiver<ProxyRequest>> channel = core::channel<ProxyRequest>();
+    ProxyWorker worker{std::move(channel.second), ProxyWorkerContext{
         activity, layout, slot, [this]() -> std::expected<std::unique_ptr<render::Renderer>, render::RenderError> {
             if (renderer_failures > 0) {
                 --renderer_failures;

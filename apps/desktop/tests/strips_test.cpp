@@ -71,7 +71,9 @@ TEST(StripGeometry, LevelsStepsAndMediaIdTexts) {
                           Case{"4 2", {}}, Case{"99999999999999999999", {}}}) {
         const auto parsed = parse_media_id_text(c.text);
         ASSERT_EQ(parsed.has_value(), c.id.has_value()) << c.text;
-        if (c.id) EXPECT_EQ(parsed->value, *c.id) << c.text;
+        if (c.id) {
+            EXPECT_EQ(parsed->value, *c.id) << c.text;
+        }
     }
 }
 
