@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 class QQmlEngine;
 class QJSEngine;
@@ -33,11 +34,135 @@ namespace morvane::desktop::ui {
 
 // ---- Account, assistant and settings ----------------------------------------------------------
 
+#define MORVANE_ACCOUNT_STATE(P, C, F)                   \
+    P(bool, credits_known, false)                     \
+    P(int, credits, 0)                                \
+    P(QString, user_email, {})                        \
+    P(QString, status_message, {})                    \
+    P(QString, user_name, {})                         \
+    P(QString, status, QStringLiteral("signed-out"))  \
+    P(bool, update_available, false)                  \
+    P(QString, latest_version, {})                    \
+    P(QString, device_code, {})                       \
+    C(void, open_account_page, (), ())                \
+    C(void, open_update_page, (), ())                 \
+    C(void, refresh_account, (), ())                  \
+    C(void, sign_in, (), ())                          \
+    C(void, sign_out, (), ())
+
 #define MORVANE_ASSISTANT_STATE(P, C, F)                 \
-    P(bool, provider_configured, true)                \
+    P(QString, chat_title, {})                        \
+    P(QString, pending_tool_title, {})                \
+    P(bool, tool_approval_pending, false)             \
+    P(QString, pending_tool_detail, {})               \
+    P(QStringList, chat_ids, {})                      \
+    P(QStringList, chat_labels, {})                   \
     P(QString, settings_file, {})                     \
+    P(bool, provider_configured, true)                \
+    P(bool, preview_before_applying, true)            \
+    P(QStringList, planned_edits, {})                 \
+    P(bool, has_pending_plan, false)                  \
+    P(bool, rules_truncated, false)                   \
+    P(bool, running, false)                           \
     P(QVariantList, transcript, {})                   \
-    C(void, project_changed, (), ())
+    P(bool, can_undo_last_apply, false)               \
+    C(void, apply_plan, (), ())                       \
+    C(void, decline_tool, (), ())                     \
+    C(void, stop_run, (), ())                         \
+    C(void, approve_tool, (), ())                     \
+    C(void, discard_plan, (), ())                     \
+    C(void, new_chat, (), ())                         \
+    C(void, select_chat, (const QString& label), (label)) \
+    C(void, send_prompt, (const QString& prompt), (prompt)) \
+    C(void, project_changed, (), ())                  \
+    C(void, save_project_rules, (const QString& rules), (rules))
+
+#define MORVANE_SETTINGS_STATE(P, C, F)                  \
+    P(QString, api_key, {})                           \
+    P(QString, api_key_env, {})                       \
+    P(QString, api_protocol, QStringLiteral("chat_completions")) \
+    P(QString, base_url, {})                          \
+    P(QString, model, {})                             \
+    P(QString, reasoning_summary, QStringLiteral("auto")) \
+    P(bool, test_ok, false)                           \
+    P(QString, test_message, {})                      \
+    P(bool, testing, false)                           \
+    P(bool, use_account, false)                       \
+    P(QString, cache_operation, {})                   \
+    P(QString, cache_error, {})                       \
+    P(bool, cache_busy, false)                        \
+    P(bool, cache_move_available, false)              \
+    P(QVariantList, cache_rows, {})                   \
+    P(QString, cache_message, {})                     \
+    P(QString, settings_path, {})                     \
+    P(QString, download_quota, {})                    \
+    P(QString, save_error, {})                        \
+    P(QString, cache_root, {})                        \
+    P(bool, cache_root_change_available, false)       \
+    C(void, change_cache_root, (), ())                \
+    C(void, clear_cache, (const QString& cache_id), (cache_id)) \
+    C(void, refresh_caches, (), ())                   \
+    C(void, move_cache, (const QString& cache_id), (cache_id)) \
+    C(void, reveal_cache, (const QString& cache_id), (cache_id)) \
+    C(void, reveal_settings_file, (), ())             \
+    C(bool, save_settings, (), ())                    \
+    C(void, test_connection, (), ())
+
+// ---- Library catalogues and media -------------------------------------------------------------
+
+// Text presets and animated stickers start with no status: their workers post "idle" when they
+// start, and the library asks for a load only while the status is "idle".
+#define MORVANE_CATALOGUE_STATE(P, C, initial_status)          \
+    P(QString, status, initial_status)                \
+    P(QString, message, {})                           \
+    P(QVariantList, items, {})                        \
+    C(void, refresh, (int reason), (reason))
+
+#define MORVANE_TEXT_PRESETS_STATE(P, C, F) MORVANE_CATALOGUE_STATE(P, C, QString())
+#define MORVANE_LOTTIE_STICKERS_STATE(P, C, F) MORVANE_CATALOGUE_STATE(P, C, QString())
+#define MORVANE_SOUND_EFFECTS_STATE(P, C, F)             \
+    MORVANE_CATALOGUE_STATE(P, C, QStringLiteral("idle")) \
+    C(void, import_item, (int index), (index))
+
+#define MORVANE_TEMPLATES_STATE(P, C, F)                 \
+    P(QString, category, QStringLiteral("all"))       \
+    P(QString, status, QStringLiteral("idle"))        \
+    P(QString, error_message, {})                     \
+    P(QVariantList, templates, {})                    \
+    C(void, load_templates, (const QString& category), (category)) \
+    C(void, use_template, (int index), (index))
+
+#define MORVANE_STOCK_MEDIA_STATE(P, C, F)               \
+    P(QString, query, {})                             \
+    P(QString, media_kind, QStringLiteral("video"))   \
+    P(QString, status, QStringLiteral("idle"))        \
+    P(QString, message, {})                           \
+    P(QVariantList, results, {})                      \
+    P(bool, has_more, false)                          \
+    P(bool, loading_more, false)                      \
+    C(void, search, (), ())                           \
+    C(void, load_more, (), ())                        \
+    C(void, import_result, (int index), (index))
+
+#define MORVANE_AI_MEDIA_STATE(P, C, F)                  \
+    P(bool, generation_enabled, false)                \
+    P(QString, source_note, {})                       \
+    P(bool, busy, false)                              \
+    P(QString, status_message, {})                    \
+    P(QString, media_kind, QStringLiteral("image"))   \
+    P(QString, prompt, {})                            \
+    P(QVariantList, results, {})                      \
+    P(QString, voice_text, {})                        \
+    P(QVariantList, voice_results, {})                \
+    C(void, generate, (const QString& kind, const QString& text), (kind, text)) \
+    C(void, import_result, (const QString& result_id, int index), (result_id, index))
+
+#define MORVANE_MEDIA_TILES_STATE(P, C, F)               \
+    P(int, tiles_revision, 0)                         \
+    F(QVariantList, strip_tiles, (const QString& media_id, double start_seconds, double end_seconds), \
+      (media_id, start_seconds, end_seconds))                                                          \
+    F(QVariantList, waveform_tiles, (const QString& media_id, double start_seconds, double end_seconds), \
+      (media_id, start_seconds, end_seconds))
 
 // ---- Theme, standard-widget style, library navigation -----------------------------------------
 
@@ -214,6 +339,129 @@ namespace morvane::desktop::ui {
     C(void, apply_canvas_settings, (const QString& ratio, const QColor& background, int width, int height), \
       (ratio, background, width, height))
 
+// ---- Inspector and built-in catalogues --------------------------------------------------------
+
+#define MORVANE_LUT_CATALOG_STATE(P, C, F)                                                            \
+    P(QVariantList, entrance_animations, {})                                                       \
+    P(QVariantList, exit_animations, {})                                                           \
+    P(QVariantList, combo_animations, {})                                                          \
+    P(QVariantList, loop_animations, {})                                                           \
+    P(QVariantList, filter_presets, {})                                                            \
+    P(QVariantList, font_families, {})                                                             \
+    P(QVariantList, lut_entries, {})                                                               \
+    P(QString, lut_status, QStringLiteral("idle"))                                                 \
+    P(QString, lut_error, {})                                                                      \
+    C(void, set_clip_speed, (const QString& clip_id, double speed), (clip_id, speed))              \
+    C(void, set_clip_pitch, (const QString& clip_id, bool keep_pitch), (clip_id, keep_pitch))      \
+    C(void, set_speed_curve, (const QString& clip_id, const QString& preset), (clip_id, preset))   \
+    C(void, set_speed_curve_point, (const QString& clip_id, int index, double speed),              \
+      (clip_id, index, speed))                                                                     \
+    C(void, set_clip_crop, (const QString& clip_id, const QVariantMap& crop), (clip_id, crop))     \
+    C(void, fit_fill, (const QString& clip_id, const QString& mode), (clip_id, mode))              \
+    C(void, set_clip_filter, (const QString& clip_id, const QString& filter_id, double intensity), \
+      (clip_id, filter_id, intensity))                                                             \
+    C(void, set_clip_lut, (const QString& clip_id, const QString& lut_id), (clip_id, lut_id))      \
+    C(void, browse_lut_file, (const QString& clip_id), (clip_id))                                  \
+    C(void, refresh_luts, (), ())                                                                  \
+    C(void, set_clip_adjust, (const QString& clip_id, const QVariantMap& adjust), (clip_id, adjust)) \
+    C(void, look_override, (const QString& clip_id, const QVariantMap& look), (clip_id, look))     \
+    C(void, end_look_preview, (), ())                                                              \
+    C(void, set_clip_animation, (const QString& clip_id, int kind, const QString& preset_id, double seconds), \
+      (clip_id, kind, preset_id, seconds))                                                         \
+    C(void, set_clip_audio, (const QString& clip_id, const QVariantMap& audio), (clip_id, audio))  \
+    C(void, set_clip_volume, (const QString& clip_id, double volume), (clip_id, volume))           \
+    C(void, set_denoise, (const QString& clip_id, bool enabled), (clip_id, enabled))               \
+    C(void, detect_beats, (const QString& clip_id), (clip_id))                                     \
+    C(void, clear_beats, (const QString& clip_id), (clip_id))                                      \
+    C(void, duck_under_voice, (const QString& clip_id, bool enabled), (clip_id, enabled))          \
+    C(void, set_param_keyframe, (const QString& clip_id, const QString& param, int frame, double value), \
+      (clip_id, param, frame, value))                                                              \
+    C(void, remove_param_keyframe, (const QString& clip_id, const QString& param, int frame),      \
+      (clip_id, param, frame))                                                                     \
+    C(void, set_generator, (const QString& clip_id, const QVariantMap& style), (clip_id, style))   \
+    C(void, generator_override, (const QString& clip_id, const QVariantMap& style), (clip_id, style)) \
+    C(void, set_generator_field, (const QString& clip_id, const QString& field, const QVariant& value), \
+      (clip_id, field, value))                                                                     \
+    C(void, generator_field_override, (const QString& clip_id, const QString& field, const QVariant& value), \
+      (clip_id, field, value))                                                                     \
+    C(void, end_generator_preview, (), ())                                                         \
+    F(ClipDetails, find_clip_row, (const QVariant& timeline, const QString& track_id, const QString& clip_id), \
+      (timeline, track_id, clip_id))                                                               \
+    F(QVariantMap, clip_state_at, (const QVariant& row, int frame), (row, frame))                  \
+    F(QVariantMap, clip_value_at, (const QVariant& row, int frame), (row, frame))                  \
+    F(QVariantMap, clip_look_at, (const QVariant& row, int frame), (row, frame))                   \
+    F(QVariantMap, clip_audio_info, (const QVariant& row), (row))
+
+#define MORVANE_EFFECTS_CATALOG_STATE(P, C, F)                                                        \
+    P(QVariantList, transitions, {})                                                               \
+    P(QVariantList, transition_options, {})                                                        \
+    P(QVariantList, shapes, {})                                                                    \
+    C(void, add_effect, (const QString& clip_id, const QString& effect_id), (clip_id, effect_id))  \
+    C(void, remove_effect, (const QString& clip_id, int index), (clip_id, index))                  \
+    C(void, set_effect_param, (const QString& clip_id, int index, const QString& param, double value), \
+      (clip_id, index, param, value))                                                              \
+    C(void, add_transition, (const QString& left_clip_id, const QString& right_clip_id, const QString& kind), \
+      (left_clip_id, right_clip_id, kind))                                                         \
+    C(void, remove_transition, (const QString& transition_id), (transition_id))                    \
+    C(void, set_transition, (const QString& transition_id, const QString& kind, double seconds),   \
+      (transition_id, kind, seconds))
+
+#define MORVANE_TRANSITIONS_CATALOG_STATE(P, C, F)                                                    \
+    C(void, remove_keyframes, (const QString& clip_id, const QVariantList& frames), (clip_id, frames)) \
+    C(void, retime_keyframes, (const QString& clip_id, int from_frame, int to_frame),              \
+      (clip_id, from_frame, to_frame))                                                             \
+    F(QVariantList, keyframe_frames, (const QVariant& row), (row))
+
+// ---- Timeline ---------------------------------------------------------------------------------
+
+#define MORVANE_TIMELINE_STATE(P, C, F)                                                               \
+    P(int, playhead_frame, 0)                                                                      \
+    P(bool, playing, false)                                                                        \
+    P(int, play_rate, 1)                                                                           \
+    P(int, play_rate_divisor, 1)                                                                   \
+    P(bool, loop_enabled, false)                                                                   \
+    P(int, loop_in, -1)                                                                            \
+    P(int, loop_out, -1)                                                                           \
+    P(bool, linkage_enabled, true)                                                                 \
+    P(bool, magnet_enabled, true)                                                                  \
+    P(bool, snap_enabled, true)                                                                    \
+    P(bool, scrub_preview, true)                                                                   \
+    P(float, zoom, 3.0F)                                                                           \
+    P(int, track_height_option, 1)                                                                 \
+    P(QString, selected_clip_id, {})                                                               \
+    P(QStringList, selected_clip_ids, {})                                                          \
+    P(QString, selected_track_id, {})                                                              \
+    C(void, add_marker, (const QString& name, int frame, const QString& colour), (name, frame, colour)) \
+    C(void, remove_marker, (const QString& marker_id), (marker_id))                                \
+    C(void, update_marker, (const QString& marker_id, int frame, const QString& name, const QString& colour), \
+      (marker_id, frame, name, colour))
+
+// Only the scroll state the zoom functions use so far.
+#define MORVANE_TIMELINE_VIEWPORT(P, C, F)                                                            \
+    P(float, scroll_x, 0)                                                                          \
+    P(float, visible_width, 0)
+
+#define MORVANE_TIMELINE_TIME(P, C, F)                                                                \
+    F(SequenceLength, sequence_length, (const QVariant& timeline), (timeline))
+
+#define MORVANE_SELECTION_QUERIES(P, C, F)                                                            \
+    F(SelectionRecord, revalidate_selection,                                                       \
+      (const QVariant& timeline, const QStringList& clip_ids, const QString& clip_id), (timeline, clip_ids, clip_id)) \
+    F(bool, any_selected_linked, (const QVariant& timeline, const QStringList& clip_ids), (timeline, clip_ids))
+
+#define MORVANE_PLAYBACK_BRIDGE(P, C, F)                                                              \
+    C(void, play, (int frame, int rate, int divisor), (frame, rate, divisor))                      \
+    C(void, pause, (), ())
+
+#define MORVANE_TIMELINE_CONTROLLER(P, C, F)                                                          \
+    P(int, play_start_ms, 0)                                                                       \
+    P(int, play_start_frame, 0)                                                                    \
+    P(int, last_tick_frame, 0)                                                                     \
+    P(float, zoom_max, 40.0F)                                                                      \
+    P(float, zoom_min, 0.05F)                                                                      \
+    P(SelectionRecord, last_selection, {})                                                         \
+    P(float, zoom_scroll_x, 0)
+
 // ---- The classes ------------------------------------------------------------------------------
 
 #define MORVANE_PLAIN_GLOBAL(Name, LIST)          \
@@ -223,9 +471,9 @@ namespace morvane::desktop::ui {
         MORVANE_GLOBAL_MEMBERS(LIST)              \
     };
 
-MORVANE_PLAIN_GLOBAL(AccountState, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(AccountState, MORVANE_ACCOUNT_STATE)
 MORVANE_PLAIN_GLOBAL(AssistantState, MORVANE_ASSISTANT_STATE)
-MORVANE_PLAIN_GLOBAL(AiMediaState, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(AiMediaState, MORVANE_AI_MEDIA_STATE)
 MORVANE_PLAIN_GLOBAL(WorkspaceState, MORVANE_WORKSPACE_STATE)
 
 class ThemeState : public GlobalBase {
@@ -249,10 +497,10 @@ private:
 };
 
 MORVANE_PLAIN_GLOBAL(AiProviderState, MORVANE_AI_PROVIDER_STATE)
-MORVANE_PLAIN_GLOBAL(StockMediaState, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(StockMediaState, MORVANE_STOCK_MEDIA_STATE)
 MORVANE_PLAIN_GLOBAL(TimelineDragMath, MORVANE_NO_MEMBERS)
 MORVANE_PLAIN_GLOBAL(EditorState, MORVANE_EDITOR_STATE)
-MORVANE_PLAIN_GLOBAL(EffectsCatalogState, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(EffectsCatalogState, MORVANE_EFFECTS_CATALOG_STATE)
 
 class ExportState : public GlobalBase {
     Q_OBJECT
@@ -264,23 +512,106 @@ public:
     Q_INVOKABLE void reset();
 };
 
-MORVANE_PLAIN_GLOBAL(LutCatalogState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TransitionsCatalogState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(LottieStickersState, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(LutCatalogState, MORVANE_LUT_CATALOG_STATE)
+MORVANE_PLAIN_GLOBAL(TransitionsCatalogState, MORVANE_TRANSITIONS_CATALOG_STATE)
+MORVANE_PLAIN_GLOBAL(LottieStickersState, MORVANE_LOTTIE_STICKERS_STATE)
 MORVANE_PLAIN_GLOBAL(PreviewCanvasMath, MORVANE_PREVIEW_CANVAS_MATH)
 MORVANE_PLAIN_GLOBAL(PreviewState, MORVANE_PREVIEW_STATE)
 MORVANE_PLAIN_GLOBAL(TimelineRuler, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(SelectionQueries, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(SettingsState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(SoundEffectsState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(MediaTilesState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TemplatesState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TextPresetsState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TimelineState, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TimelineViewport, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(PlaybackBridge, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TimelineTime, MORVANE_NO_MEMBERS)
-MORVANE_PLAIN_GLOBAL(TimelineController, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(SelectionQueries, MORVANE_SELECTION_QUERIES)
+MORVANE_PLAIN_GLOBAL(SettingsState, MORVANE_SETTINGS_STATE)
+MORVANE_PLAIN_GLOBAL(SoundEffectsState, MORVANE_SOUND_EFFECTS_STATE)
+MORVANE_PLAIN_GLOBAL(MediaTilesState, MORVANE_MEDIA_TILES_STATE)
+MORVANE_PLAIN_GLOBAL(TemplatesState, MORVANE_TEMPLATES_STATE)
+MORVANE_PLAIN_GLOBAL(TextPresetsState, MORVANE_TEXT_PRESETS_STATE)
+class TimelineState : public GlobalBase {
+    Q_OBJECT
+    MORVANE_GLOBAL_CLASS(TimelineState)
+    MORVANE_GLOBAL_MEMBERS(MORVANE_TIMELINE_STATE)
+
+public:
+    // Replaces the selection as a whole: the list and the track first, so that readers of the
+    // primary clip see the new list and track when it changes.
+    Q_INVOKABLE void set_selection(const morvane::desktop::ui::SelectionRecord& selection);
+};
+MORVANE_PLAIN_GLOBAL(TimelineViewport, MORVANE_TIMELINE_VIEWPORT)
+MORVANE_PLAIN_GLOBAL(PlaybackBridge, MORVANE_PLAYBACK_BRIDGE)
+class TimelineTime : public GlobalBase {
+    Q_OBJECT
+    MORVANE_GLOBAL_CLASS(TimelineTime)
+    MORVANE_GLOBAL_MEMBERS(MORVANE_TIMELINE_TIME)
+
+public:
+    // The scrollable width: the sequence plus five seconds of empty timeline, at `zoom`.
+    Q_INVOKABLE float content_width(const QVariant& timeline, float zoom);
+};
+// The timeline's UI-side functions, shared by the shortcuts, the toolbar, the clip menu, the
+// marker editor and the assistant. They reach the other globals through the window's record and
+// leave the UI only through callbacks of EditorState, TimelineState and PlaybackBridge.
+class TimelineController : public GlobalBase {
+    Q_OBJECT
+    MORVANE_GLOBAL_CLASS(TimelineController)
+    MORVANE_GLOBAL_MEMBERS(MORVANE_TIMELINE_CONTROLLER)
+
+public:
+    // The monotonic clock playback starts from; the playback tick reads the same one.
+    Q_INVOKABLE int clock_ms() const;
+
+    // Transport and the in/out range.
+    Q_INVOKABLE int sequence_frames();
+    Q_INVOKABLE bool has_range();
+    Q_INVOKABLE int playback_start_frame();
+    Q_INVOKABLE int playback_end_frame();
+    Q_INVOKABLE void start_playback();
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void toggle_playback();
+    Q_INVOKABLE void shuttle_forward();
+    Q_INVOKABLE void shuttle_reverse();
+    Q_INVOKABLE void mark_in();
+    Q_INVOKABLE void mark_out();
+    Q_INVOKABLE void clear_range();
+    Q_INVOKABLE void toggle_loop();
+    Q_INVOKABLE void seek_to_start();
+    Q_INVOKABLE void seek_to_end();
+    Q_INVOKABLE void step_frames(int delta);
+
+    // Zoom and track height.
+    Q_INVOKABLE void zoom_in();
+    Q_INVOKABLE void zoom_out();
+    Q_INVOKABLE void set_zoom(float zoom);
+    Q_INVOKABLE void apply_zoom(float zoom, float anchor);
+    Q_INVOKABLE void zoom_to_fit();
+    Q_INVOKABLE float track_row_height();
+    Q_INVOKABLE void cycle_track_height();
+
+    // Selection, clip edits, markers and the mode toggles.
+    Q_INVOKABLE bool has_selected_clip();
+    Q_INVOKABLE morvane::desktop::ui::ClipDetails selected_clip_details();
+    Q_INVOKABLE bool can_split_at_playhead();
+    Q_INVOKABLE void split_at_playhead();
+    Q_INVOKABLE bool copy_selection();
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE bool duplicate_selection();
+    Q_INVOKABLE bool delete_selection();
+    Q_INVOKABLE void ripple_delete_selection();
+    Q_INVOKABLE void reverse_selected_clip();
+    Q_INVOKABLE bool selection_has_link();
+    Q_INVOKABLE bool unlink_selection();
+    Q_INVOKABLE void extract_audio();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void clear_selection();
+    Q_INVOKABLE void revalidate_selection();
+    Q_INVOKABLE void add_marker();
+    Q_INVOKABLE void apply_marker_edit(const QString& marker_id, int frame, const QString& name, const QString& colour);
+    Q_INVOKABLE void toggle_scrub_preview();
+    Q_INVOKABLE void toggle_linkage();
+    Q_INVOKABLE void toggle_magnet();
+
+private:
+    float zoom_position(float zoom) const;
+};
 MORVANE_PLAIN_GLOBAL(WindowChrome, MORVANE_WINDOW_CHROME)
 
 // The toolkit's standard-widget style: every member follows the platform's colour scheme

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace morvane::desktop::ui {
@@ -55,6 +58,64 @@ public:
     double pan_x = 0;
     double pan_y = 0;
     bool operator==(const PreviewViewRecord&) const = default;
+};
+
+// The timeline selection as one value: the primary clip, its track and every selected clip.
+struct SelectionRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(selectionRecord)
+    Q_PROPERTY(QString clip_id MEMBER clip_id)
+    Q_PROPERTY(QString track_id MEMBER track_id)
+    Q_PROPERTY(QStringList clip_ids MEMBER clip_ids)
+
+public:
+    QString clip_id;
+    QString track_id;
+    QStringList clip_ids;
+    bool operator==(const SelectionRecord&) const = default;
+};
+
+// The project frame rate and the sequence length in frames of a timeline projection.
+struct SequenceLength {
+    Q_GADGET
+    QML_VALUE_TYPE(sequenceLength)
+    Q_PROPERTY(int rate_numerator MEMBER rate_numerator)
+    Q_PROPERTY(int rate_denominator MEMBER rate_denominator)
+    Q_PROPERTY(int frames MEMBER frames)
+
+public:
+    int rate_numerator = 0;
+    int rate_denominator = 0;
+    int frames = 0;
+    bool operator==(const SequenceLength&) const = default;
+};
+
+// One clip row of the projection with the kind of its track (0 is the video track) and whether
+// a clip with the asked track and clip ids exists; every other field is its default when not.
+struct ClipDetails {
+    Q_GADGET
+    QML_VALUE_TYPE(clipDetails)
+    Q_PROPERTY(QString clip_id MEMBER clip_id)
+    Q_PROPERTY(QString track_id MEMBER track_id)
+    Q_PROPERTY(int start MEMBER start)
+    Q_PROPERTY(int duration MEMBER duration)
+    Q_PROPERTY(bool can_extract_audio MEMBER can_extract_audio)
+    Q_PROPERTY(bool reversed MEMBER reversed)
+    Q_PROPERTY(QVariant row MEMBER row)
+    Q_PROPERTY(int track_kind MEMBER track_kind)
+    Q_PROPERTY(bool found MEMBER found)
+
+public:
+    QString clip_id;
+    QString track_id;
+    int start = 0;
+    int duration = 0;
+    bool can_extract_audio = false;
+    bool reversed = false;
+    QVariant row;  // the whole projection row, for the inspectors
+    int track_kind = 0;
+    bool found = false;
+    bool operator==(const ClipDetails&) const = default;
 };
 
 }  // namespace morvane::desktop::ui
