@@ -118,3 +118,64 @@ TEST(ExportState, ResetClearsTheOutcomeButKeepsTheDestination) {
     EXPECT_EQ(state.output_path(), "untitled.mp4");
     EXPECT_TRUE(globals->workspace_state->export_dialog_open());
 }
+
+TEST(Globals, InitialValuesOfTheCatalogueAccountAssistantAndSettingsGlobals) {
+    auto globals = SharedGlobals::create();
+    // Text presets and animated stickers wait for their workers to post "idle" before any load.
+    EXPECT_EQ(globals->text_presets_state->status(), QString());
+    EXPECT_EQ(globals->lottie_stickers_state->status(), QString());
+    EXPECT_EQ(globals->sound_effects_state->status(), "idle");
+    EXPECT_EQ(globals->templates_state->status(), "idle");
+    EXPECT_EQ(globals->templates_state->category(), "all");
+    EXPECT_EQ(globals->stock_media_state->status(), "idle");
+    EXPECT_EQ(globals->stock_media_state->media_kind(), "video");
+    EXPECT_EQ(globals->ai_media_state->media_kind(), "image");
+    EXPECT_EQ(globals->lut_catalog_state->lut_status(), "idle");
+    EXPECT_TRUE(globals->lut_catalog_state->entrance_animations().isEmpty());
+    EXPECT_TRUE(globals->effects_catalog_state->transitions().isEmpty());
+    EXPECT_EQ(globals->account_state->status(), "signed-out");
+    EXPECT_FALSE(globals->account_state->credits_known());
+    EXPECT_TRUE(globals->assistant_state->preview_before_applying());
+    EXPECT_FALSE(globals->assistant_state->running());
+    EXPECT_EQ(globals->settings_state->api_protocol(), "chat_completions");
+    EXPECT_EQ(globals->settings_state->reasoning_summary(), "auto");
+    EXPECT_FALSE(globals->settings_state->cache_move_available());
+    EXPECT_EQ(globals->media_tiles_state->tiles_revision(), 0);
+
+    auto& timeline = *globals->timeline_state;
+    EXPECT_EQ(timeline.playhead_frame(), 0);
+    EXPECT_EQ(timeline.play_rate(), 1);
+    EXPECT_EQ(timeline.loop_in(), -1);
+    EXPECT_EQ(timeline.loop_out(), -1);
+    EXPECT_FALSE(timeline.loop_enabled());
+    EXPECT_TRUE(timeline.linkage_enabled() && timeline.magnet_enabled() && timeline.snap_enabled() &&
+                timeline.scrub_preview());
+    EXPECT_FLOAT_EQ(timeline.zoom(), 3.0F);
+    EXPECT_EQ(timeline.track_height_option(), 1);
+    EXPECT_FLOAT_EQ(globals->timeline_controller->zoom_min(), 0.05F);
+    EXPECT_FLOAT_EQ(globals->timeline_controller->zoom_max(), 40.0F);
+    // Without handlers the queries give their defaults.
+    EXPECT_FALSE(globals->settings_state->save_settings());
+    EXPECT_FALSE(globals->lut_catalog_state->find_clip_row({}, "t", "c").found);
+    EXPECT_TRUE(globals->media_tiles_state->strip_tiles("m", 0, 1).isEmpty());
+}
+
+TEST(Globals, ASelectionIsStoredListFirstAndPrimaryLast) {
+    using morvane::desktop::ui::SelectionRecord;
+    using morvane::desktop::ui::TimelineState;
+    auto globals = SharedGlobals::create();
+    auto& state = *globals->timeline_state;
+    QStringList seen_list;
+    QString seen_track;
+    QObject::connect(&state, &TimelineState::selected_clip_id_changed, [&] {
+        seen_list = state.selected_clip_ids();
+        seen_track = state.selected_track_id();
+    });
+    state.set_selection(SelectionRecord{"c2", "t1", {"c1", "c2"}});
+    EXPECT_EQ(seen_list, (QStringList{"c1", "c2"}));
+    EXPECT_EQ(seen_track, "t1");
+    state.set_selection(SelectionRecord{});
+    EXPECT_EQ(state.selected_clip_id(), QString());
+    EXPECT_EQ(state.selected_track_id(), QString());
+    EXPECT_TRUE(state.selected_clip_ids().isEmpty());
+}

@@ -532,7 +532,10 @@ class TimelineState : public GlobalBase {
 public:
     // Replaces the selection as a whole: the list and the track first, so that readers of the
     // primary clip see the new list and track when it changes.
-    Q_INVOKABLE void set_selection(const morvane::desktop::ui::SelectionRecord& selection);
+    void set_selection(const morvane::desktop::ui::SelectionRecord& selection);
+    // From QML: a record the selection queries returned, or an object with the same three fields
+    // (this toolkit version cannot build the record from a script object itself).
+    Q_INVOKABLE void set_selection(const QVariant& selection);
 };
 MORVANE_PLAIN_GLOBAL(TimelineViewport, MORVANE_TIMELINE_VIEWPORT)
 MORVANE_PLAIN_GLOBAL(PlaybackBridge, MORVANE_PLAYBACK_BRIDGE)

@@ -34,6 +34,17 @@ void TimelineState::set_selection(const SelectionRecord& selection) {
     write_selected_clip_id(selection.clip_id);
 }
 
+void TimelineState::set_selection(const QVariant& selection) {
+    if (selection.metaType() == QMetaType::fromType<SelectionRecord>()) {
+        set_selection(selection.value<SelectionRecord>());
+        return;
+    }
+    auto fields = selection.toMap();
+    set_selection(SelectionRecord{fields.value(QStringLiteral("clip_id")).toString(),
+                                  fields.value(QStringLiteral("track_id")).toString(),
+                                  fields.value(QStringLiteral("clip_ids")).toStringList()});
+}
+
 float TimelineTime::content_width(const QVariant& timeline, float zoom) {
     auto length = sequence_length(timeline);
     // Before the first projection the rate is 0/0: the content is then the sequence alone.
