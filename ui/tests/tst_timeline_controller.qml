@@ -55,4 +55,13 @@ TestCase {
         verify(TimelineController.has_range())
         compare(TimelineController.playback_start_frame(), 10)
     }
+
+    // The catalogue globals share one member list; QML sees each one's own initial status.
+    function test_catalogue_statuses_as_qml_reads_them() {
+        compare(TextPresetsState.status, "")
+        compare(LottieStickersState.status, "")
+        compare(SoundEffectsState.status, "idle")
+        compare(SoundEffectsState.items.length, 0)
+        SoundEffectsState.import_item(2)  // no handler: nothing happens
+    }
 }

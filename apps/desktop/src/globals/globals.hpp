@@ -614,6 +614,9 @@ public:
 
 private:
     float zoom_position(float zoom) const;
+    void step_zoom(float positions);
+    // Raises the callback with every selected clip when a primary clip is selected.
+    bool raise_for_selection(void (EditorState::*raise)(const QStringList&));
 };
 MORVANE_PLAIN_GLOBAL(WindowChrome, MORVANE_WINDOW_CHROME)
 

@@ -243,23 +243,18 @@ float TimelineController::zoom_position(float zoom) const {
                               std::log(static_cast<double>(zoom_max()) / zoom_min()));
 }
 
-void TimelineController::zoom_in() {
+void TimelineController::step_zoom(float positions) {
     auto g = globals();
     if (!g) {
         return;
     }
-    float position = std::max(0.0F, std::min(zoom_position(g->timeline_state->zoom()) + 8.0F, 100.0F));
+    float position = std::max(0.0F, std::min(zoom_position(g->timeline_state->zoom()) + positions, 100.0F));
     set_zoom(static_cast<float>(zoom_min() * std::pow(static_cast<double>(zoom_max()) / zoom_min(), position / 100.0)));
 }
 
-void TimelineController::zoom_out() {
-    auto g = globals();
-    if (!g) {
-        return;
-    }
-    float position = std::max(0.0F, std::min(zoom_position(g->timeline_state->zoom()) - 8.0F, 100.0F));
-    set_zoom(static_cast<float>(zoom_min() * std::pow(static_cast<double>(zoom_max()) / zoom_min(), position / 100.0)));
-}
+void TimelineController::zoom_in() { step_zoom(8.0F); }
+
+void TimelineController::zoom_out() { step_zoom(-8.0F); }
 
 void TimelineController::set_zoom(float zoom) {
     auto g = globals();
@@ -358,14 +353,16 @@ void TimelineController::split_at_playhead() {
     }
 }
 
-bool TimelineController::copy_selection() {
+bool TimelineController::raise_for_selection(void (EditorState::*raise)(const QStringList&)) {
     auto g = globals();
     if (!g || !has_selected_clip()) {
         return false;
     }
-    g->editor_state->copy_clips(g->timeline_state->selected_clip_ids());
+    (g->editor_state.get()->*raise)(g->timeline_state->selected_clip_ids());
     return true;
 }
+
+bool TimelineController::copy_selection() { return raise_for_selection(&EditorState::copy_clips); }
 
 void TimelineController::paste() {
     if (auto g = globals()) {
@@ -373,32 +370,21 @@ void TimelineController::paste() {
     }
 }
 
-bool TimelineController::duplicate_selection() {
-    auto g = globals();
-    if (!g || !has_selected_clip()) {
-        return false;
-    }
-    g->editor_state->duplicate_clips(g->timeline_state->selected_clip_ids());
-    return true;
-}
+bool TimelineController::duplicate_selection() { return raise_for_selection(&EditorState::duplicate_clips); }
 
+// The selection goes at once, before the worker has answered (or refused).
 bool TimelineController::delete_selection() {
-    auto g = globals();
-    if (!g || !has_selected_clip()) {
+    if (!raise_for_selection(&EditorState::delete_clips)) {
         return false;
     }
-    g->editor_state->delete_clips(g->timeline_state->selected_clip_ids());
     clear_selection();
     return true;
 }
 
 void TimelineController::ripple_delete_selection() {
-    auto g = globals();
-    if (!g || !has_selected_clip()) {
-        return;
+    if (raise_for_selection(&EditorState::ripple_delete)) {
+        clear_selection();
     }
-    g->editor_state->ripple_delete(g->timeline_state->selected_clip_ids());
-    clear_selection();
 }
 
 void TimelineController::reverse_selected_clip() {
