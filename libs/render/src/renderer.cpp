@@ -1,5 +1,6 @@
 #include "morvane/render/renderer.hpp"
 
+#include "morvane/render/export.hpp"
 #include "morvane/render/realize.hpp"
 
 #include <cmath>
@@ -208,9 +209,11 @@ void Renderer::set_use_proxies(bool use) { media_.set_use_proxies(use); }
 void Renderer::bind_proxy(models::MediaId media, const std::filesystem::path& proxy) { media_.bind_proxy(media, proxy); }
 void Renderer::unbind_proxy(models::MediaId media) { media_.unbind_proxy(media); }
 
-std::expected<std::uint64_t, engine::RenderError> Renderer::export_project(const models::Project&,
-                                                                           const std::filesystem::path&) {
-    return std::unexpected(for_engine(RenderError::unsupported("the export job is not part of this renderer yet")));
+std::expected<std::uint64_t, engine::RenderError> Renderer::export_project(const models::Project& project,
+                                                                           const std::filesystem::path& path) {
+    auto frames = export_canvas(*this, project, path);
+    if (!frames) return std::unexpected(for_engine(frames.error()));
+    return *frames;
 }
 
 std::expected<void, engine::RenderError> Renderer::render_frame_into_fitted(

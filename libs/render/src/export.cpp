@@ -1,0 +1,292 @@
+#include "morvane/render/export.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <limits>
+#include <system_error>
+#include <thread>
+
+#include "bounded_queue.hpp"
+#include "morvane/core/int128.hpp"
+#include "morvane/core/log.hpp"
+#include "morvane/render/export_audio.hpp"
+#include "morvane/render/renderer.hpp"
+#include "morvane/render/resolve.hpp"
+#include "morvane/render/transactional_file.hpp"
+
+namespace morvane::render {
+namespace {
+
+// Frames in flight between the renderer and the encoder: enough to keep both busy, few enough
+// that memory does not grow with the length of the export.
+constexpr std::size_t kFramesInFlight = 3;
+
+std::uint32_t even_side(std::uint32_t side) noexcept {
+    const std::uint32_t even = side & ~1u;
+    return even < 3 ? 2 : even;
+}
+
+// Writes into a pooled image, reusing its memory while the size stays.
+class PooledSink final : public compositor::FrameSink {
+public:
+    explicit PooledSink(core::RgbaImage& target) : target_(target) {}
+    std::span<std::uint8_t> reserve(std::uint32_t width, std::uint32_t height) override {
+        target_.data.resize(std::size_t{width} * height * 4);
+        target_.width = width;
+        target_.height = height;
+        return target_.data;
+    }
+
+private:
+    core::RgbaImage& target_;
+};
+
+struct RenderedFrame {
+    std::uint64_t index = 0;
+    core::RgbaImage image;
+};
+
+// The encoder side of the pipeline: colour conversion and video encoding, then the frame's audio
+// block mixed and encoded. Runs on its own thread; the first failure stops it.
+struct EncodeStage {
+    encoder::VideoEncoder& encoder;
+    const ExportSettings& settings;
+    std::optional<MixPlan> plan;
+    detail::BoundedQueue<RenderedFrame>& frames;
+    detail::BoundedQueue<core::RgbaImage>& spare;
+    std::optional<RenderError> failure;
+    std::vector<float> samples;
+
+    void run() {
+        while (auto frame = frames.pop()) {
+            if (auto done = encode(*frame); !done) {
+                failure = std::move(done.error());
+                frames.close();
+                spare.close();
+                return;
+            }
+            spare.push(std::move(frame->image));
+        }
+    }
+
+    std::expected<void, RenderError> encode(RenderedFrame& frame) {
+        decoder::VideoFrame video;
+        video.width = frame.image.width;
+        video.height = frame.image.height;
+        video.format = decoder::PixelFormat::Rgba8;
+        video.timestamp = models::RationalTime{static_cast<std::int64_t>(frame.index),
+                                               models::Rational{settings.num, settings.den}};
+        const std::uint64_t rows = frame.image.height;
+        video.pixels = std::vector<decoder::Plane>{
+            decoder::Plane{std::move(frame.image.data), std::uint64_t{frame.image.width} * 4, rows}};
+        auto written = encoder.write_frame(video);
+        // The pixels go back to the pool whatever happened.
+        frame.image.data = std::move(std::get<std::vector<decoder::Plane>>(video.pixels).front().data);
+        if (!written) return std::unexpected(RenderError(RenderError::Encode{written.error()}));
+        if (!plan) return {};
+
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        if (settings.num > 0 && settings.den > 0) {
+            start = audio_block_start(frame.index, settings.num, settings.den);
+            end = audio_block_start(frame.index + 1, settings.num, settings.den);
+        }
+        samples.assign(2 * static_cast<std::size_t>(std::max<std::int64_t>(end - start, 0)), 0.0f);
+        if (auto mixed = plan->mix_block(start, samples); !mixed) return std::unexpected(RenderError(mixed.error()));
+        auto wrote = encoder.write_audio(samples, models::RationalTime{start, models::Rational{kMixRate, 1}});
+        if (!wrote) {
+            if (wrote.error().kind() == encoder::EncodeError::Kind::Unsupported) {
+                plan.reset();  // the encoder has no audio track: the video goes on alone
+                return {};
+            }
+            return std::unexpected(RenderError(RenderError::Encode{wrote.error()}));
+        }
+        return {};
+    }
+};
+
+// Starts a named thread; a thread the system refuses is an error value.
+std::expected<std::jthread, RenderError> start_thread(const char* name, std::function<void()> body) {
+    try {
+        std::jthread thread(std::move(body));
+        ::pthread_setname_np(thread.native_handle(), name);
+        return thread;
+    } catch (const std::system_error& e) {
+        return std::unexpected(RenderError(RenderError::Io{e.code()}));
+    }
+}
+
+class SilentProgress final : public ExportProgress {
+public:
+    bool report(std::uint64_t, std::uint64_t) override { return true; }
+};
+
+auto job_log() { return core::logger("morvane_desktop::preview_worker::export"); }
+
+// The export thread's progress: stops on cancel, posts at most one status per 100 ms, and always
+// the first and the last.
+class JobProgress final : public ExportProgress {
+public:
+    JobProgress(const ExportJob& job) : job_(job), last_(std::chrono::steady_clock::now()) {}
+    bool report(std::uint64_t done, std::uint64_t total) override {
+        if (job_.cancel && job_.cancel->load()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && reported_ && now - last_ < std::chrono::milliseconds(100)) return true;
+        reported_ = true;
+        last_ = now;
+        if (job_.post) job_.post(ExportStatus{"", done, total, true, false, false});
+        return true;
+    }
+
+private:
+    const ExportJob& job_;
+    bool reported_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+std::uint64_t export_frame_count(const models::Project& project, std::int32_t num, std::int32_t den) noexcept {
+    const models::RationalTime duration = project.timeline.duration();
+    const std::int64_t tn = project.timeline.frame_rate.num;
+    const std::int64_t td = project.timeline.frame_rate.den;
+    if (tn <= 0 || td <= 0 || num <= 0 || den <= 0 || duration.value <= 0) return 0;
+    if (tn == num && td == den) return static_cast<std::uint64_t>(duration.value);
+    using U = unsigned __int128;
+    const U ticks = static_cast<U>(duration.value);
+    const U divisor = static_cast<U>(tn) * static_cast<U>(den);
+    const U total = (ticks * static_cast<U>(td) * static_cast<U>(num) + divisor / 2) / divisor;
+    return total > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                              : static_cast<std::uint64_t>(total);
+}
+
+std::int64_t audio_block_start(std::uint64_t n, std::int32_t num, std::int32_t den) noexcept {
+    if (num <= 0 || den <= 0) return 0;
+    const auto v = static_cast<unsigned __int128>(n) * static_cast<unsigned>(den) * kMixRate / static_cast<unsigned>(num);
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    return v > static_cast<unsigned __int128>(kMax) ? kMax : static_cast<std::int64_t>(v);
+}
+
+encoder::EncoderConfig encoder_config(const models::Project& project, std::uint32_t width, std::uint32_t height,
+                                      std::int32_t num, std::int32_t den) {
+    encoder::EncoderConfig config;
+    if (MixPlan::build(project)) config.audio = encoder::AudioConfig{kMixRate, kMixChannels};
+    config.width = width;
+    config.height = height;
+    config.frame_rate = models::Rational{num, den};
+    return config;
+}
+
+std::expected<std::uint64_t, RenderError> encode_frames(Renderer& renderer, const models::Project& project,
+                                                        encoder::VideoEncoder& encoder, const ExportSettings& settings,
+                                                        ExportProgress& progress) {
+    const std::uint64_t total = export_frame_count(project, settings.num, settings.den);
+    const models::CanvasSize canvas = project.canvas_size();
+    const bool fitted = canvas.width != settings.width || canvas.height != settings.height;
+
+    detail::BoundedQueue<RenderedFrame> frames(kFramesInFlight);
+    detail::BoundedQueue<core::RgbaImage> spare(kFramesInFlight + 2);
+    EncodeStage stage{encoder, settings, MixPlan::build(project), frames, spare, std::nullopt, {}};
+    auto encoding = start_thread("morvane-encode", [&stage] { stage.run(); });
+    if (!encoding) return std::unexpected(encoding.error());
+
+    std::optional<RenderError> failure;
+    for (std::uint64_t n = 0; n < total; ++n) {
+        if (!progress.report(n, total)) {
+            failure = RenderError(RenderError::ExportCancelled{});
+            break;
+        }
+        core::RgbaImage image = spare.try_pop().value_or(core::RgbaImage{});
+        const models::RationalTime time{static_cast<std::int64_t>(n), models::Rational{settings.num, settings.den}};
+        auto scene = resolve_scene(project, time);
+        if (!scene) {
+            failure = RenderError(std::move(scene.error()));
+            break;
+        }
+        if (fitted) scene->fit_to(settings.width, settings.height);
+        PooledSink sink(image);
+        if (auto drawn = renderer.render_scene_into(project, *scene, sink, false); !drawn) {
+            failure = std::move(drawn.error());
+            break;
+        }
+        if (!frames.push(RenderedFrame{n, std::move(image)})) break;  // the encoder stopped
+    }
+    frames.close();
+    encoding->join();
+    if (stage.failure) return std::unexpected(std::move(*stage.failure));
+    if (failure) return std::unexpected(std::move(*failure));
+    if (auto finished = encoder.finish(); !finished) {
+        return std::unexpected(RenderError(RenderError::Encode{finished.error()}));
+    }
+    progress.report(total, total);
+    return total;
+}
+
+std::expected<std::uint64_t, RenderError> export_project(Renderer& renderer, const models::Project& project,
+                                                         const std::filesystem::path& destination,
+                                                         const ExportSettings& requested, ExportProgress& progress) {
+    ExportSettings settings = requested;
+    settings.width = even_side(requested.width);
+    settings.height = even_side(requested.height);
+    // An empty timeline would replace the destination with a video of nothing.
+    if (export_frame_count(project, settings.num, settings.den) == 0) {
+        return std::unexpected(RenderError::unsupported("the timeline is empty: there is nothing to export"));
+    }
+    auto staged = StagedExport::create(destination);
+    if (!staged) return std::unexpected(RenderError(RenderError::Io{staged.error()}));
+    const auto config = encoder_config(project, settings.width, settings.height, settings.num, settings.den);
+    std::uint64_t frames = 0;
+    {
+        auto opened = encoder::open_encoder(staged->staging_file().string(), config);
+        if (!opened) return std::unexpected(RenderError(RenderError::Encode{opened.error()}));
+        auto encoded = encode_frames(renderer, project, **opened, settings, progress);
+        if (!encoded) return std::unexpected(std::move(encoded.error()));
+        frames = *encoded;
+    }  // the encoder closes its file before the commit
+    if (auto committed = std::move(*staged).commit(); !committed) {
+        return std::unexpected(RenderError(RenderError::Io{committed.error()}));
+    }
+    return frames;
+}
+
+std::expected<std::uint64_t, RenderError> export_canvas(Renderer& renderer, const models::Project& project,
+                                                        const std::filesystem::path& destination) {
+    const models::CanvasSize canvas = project.canvas_size();
+    SilentProgress progress;
+    return export_project(renderer, project, destination,
+                          ExportSettings{canvas.width, canvas.height, project.timeline.frame_rate.num,
+                                         project.timeline.frame_rate.den},
+                          progress);
+}
+
+void run_job(ExportJob job) {
+    const std::string path = job.destination.string();
+    job_log()->info("export job started path={} size=({}, {})", path, job.settings.width, job.settings.height);
+    JobProgress progress(job);
+    std::expected<std::uint64_t, RenderError> result = [&]() -> std::expected<std::uint64_t, RenderError> {
+        auto renderer = Renderer::create();
+        if (!renderer) return std::unexpected(std::move(renderer.error()));
+        return export_project(**renderer, job.project, job.destination, job.settings, progress);
+    }();
+    ExportStatus status;
+    if (result) {
+        const std::uint32_t width = even_side(job.settings.width);
+        const std::uint32_t height = even_side(job.settings.height);
+        job_log()->info("export job finished frames={} width={} height={} path={}", *result, width, height, path);
+        status = ExportStatus{"Saved " + std::to_string(width) + "\u00d7" + std::to_string(height) + ", " +
+                                  std::to_string(*result) + " frames to " + path,
+                              *result, *result, false, true, false};
+    } else if (result.error().get_if<RenderError::ExportCancelled>() != nullptr) {
+        job_log()->info("export job cancelled path={}", path);
+        status = ExportStatus{"Export cancelled", 0, 0, false, false, true};
+    } else {
+        const std::string text = result.error().message();
+        job_log()->error("export job failed: {} path={}", text, path);
+        status = ExportStatus{"Export failed: " + text, 0, 0, false, false, true};
+    }
+    if (job.post) job.post(std::move(status));
+    if (job.running) job.running->exchange(false);
+}
+
+}  // namespace morvane::render
