@@ -41,7 +41,11 @@ Usage measured(Body body) {
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
+    if (pid == 0) {
+        const int code = body();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
@@ -119,7 +123,8 @@ void row(const char* name, const Usage& u) {
 
 }  // namespace
 
-int main() {
+// With the argument "profile" only the frame profile runs.
+int main(int argc, char** argv) {
     bench::BenchFolder folder;
     const Media m{folder.path("a.mp4"), folder.path("b.mp4"), folder.path("c.mp4"),
                   folder.path("music.m4a"), folder.path("tone.m4a"), folder.path("noise.m4a")};
@@ -138,6 +143,31 @@ int main() {
     }
     const std::uint32_t bitrate = encoder::video_bitrate(1920, 1080, k30);
     const std::string ours = folder.path("morvane.mp4");
+
+    // Where a frame's time goes: 150 frames from 10 s on (clip A with the picture-in-picture),
+    // rendered alone, with the renderer's own split.
+    measured([&] {
+        auto renderer = render::Renderer::create();
+        if (!renderer) return 1;
+        const Project project = timeline(m);
+        render::FrameTimings sum;
+        const auto start = std::chrono::steady_clock::now();
+        constexpr int kFrames = 150;
+        for (int n = 300; n < 300 + kFrames; ++n) {
+            if (!(*renderer)->render_export_frame(project, RationalTime{n, k30})) return 1;
+            const auto& t = (*renderer)->timings();
+            sum.decode_ms += t.decode_ms;
+            sum.raster_ms += t.raster_ms;
+            sum.composite_ms += t.composite_ms;
+        }
+        const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("profile: rendering alone %.1f ms a frame (video decode %.1f, raster %.1f, composite with "
+                    "readback %.1f)\n",
+                    total / kFrames, sum.decode_ms / kFrames, sum.raster_ms / kFrames, sum.composite_ms / kFrames);
+        return 0;
+    });
+
+    if (argc > 1 && std::string(argv[1]) == "profile") return 0;
 
     const Usage morvane_run = measured([&] {
         auto renderer = render::Renderer::create();

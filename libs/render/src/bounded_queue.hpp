@@ -24,6 +24,14 @@ public:
         not_empty_.notify_one();
         return true;
     }
+    // Adds the item only if there is room (an open queue); never waits.
+    bool try_push(T item) {
+        std::lock_guard lock(mutex_);
+        if (closed_ || items_.size() >= capacity_) return false;
+        items_.push_back(std::move(item));
+        not_empty_.notify_one();
+        return true;
+    }
     // None once the queue is closed and empty.
     std::optional<T> pop() {
         std::unique_lock lock(mutex_);

@@ -3,7 +3,9 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <algorithm>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +23,14 @@ namespace {
 // Frames in flight between the renderer and the encoder: enough to keep both busy, few enough
 // that memory does not grow with the length of the export.
 constexpr std::size_t kFramesInFlight = 3;
+
+// Compositing a frame keeps about two cores busy, so a long export renders on several lanes, each
+// with a renderer of its own, beside the encoder's threads. A short one keeps to the caller's.
+std::size_t render_lanes(std::uint64_t total) {
+    if (total < 90) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores / 5, 1, 3);
+}
 
 std::uint32_t even_side(std::uint32_t side) noexcept {
     const std::uint32_t even = side & ~1u;
@@ -53,20 +63,23 @@ struct EncodeStage {
     encoder::VideoEncoder& encoder;
     const ExportSettings& settings;
     std::optional<MixPlan> plan;
-    detail::BoundedQueue<RenderedFrame>& frames;
+    std::vector<std::unique_ptr<detail::BoundedQueue<RenderedFrame>>>& lanes;  // frame n comes from lane n mod size
     detail::BoundedQueue<core::RgbaImage>& spare;
     std::optional<RenderError> failure;
     std::vector<float> samples;
+    std::uint64_t encoded = 0;
 
     void run() {
-        while (auto frame = frames.pop()) {
+        for (std::uint64_t n = 0;; ++n) {
+            auto frame = lanes[n % lanes.size()]->pop();
+            if (!frame) return;
             if (auto done = encode(*frame); !done) {
                 failure = std::move(done.error());
-                frames.close();
-                spare.close();
+                for (auto& lane : lanes) lane->close();
                 return;
             }
-            spare.push(std::move(frame->image));
+            spare.try_push(std::move(frame->image));
+            ++encoded;
         }
     }
 
@@ -184,38 +197,96 @@ std::expected<std::uint64_t, RenderError> encode_frames(Renderer& renderer, cons
     const std::uint64_t total = export_frame_count(project, settings.num, settings.den);
     const models::CanvasSize canvas = project.canvas_size();
     const bool fitted = canvas.width != settings.width || canvas.height != settings.height;
+    const std::size_t lanes = render_lanes(total);
 
-    detail::BoundedQueue<RenderedFrame> frames(kFramesInFlight);
-    detail::BoundedQueue<core::RgbaImage> spare(kFramesInFlight + 2);
-    EncodeStage stage{encoder, settings, MixPlan::build(project), frames, spare, std::nullopt, {}};
+    std::vector<std::unique_ptr<detail::BoundedQueue<RenderedFrame>>> rendered;
+    for (std::size_t k = 0; k < lanes; ++k) {
+        rendered.push_back(std::make_unique<detail::BoundedQueue<RenderedFrame>>(kFramesInFlight));
+    }
+    detail::BoundedQueue<core::RgbaImage> spare(lanes * kFramesInFlight + 2);
+    EncodeStage stage{encoder, settings, MixPlan::build(project), rendered, spare, std::nullopt, {}};
+
+    // Frame n is rendered by lane n mod lanes; lane 0 is the caller's renderer on this thread,
+    // every other lane a renderer of its own on a thread of its own. A lane renders frame n only
+    // once progress has been told of it, so a cancel stops every lane at the same frame.
+    std::atomic<std::uint64_t> allowed{0};
+    std::atomic<bool> stop{false};
+    std::mutex failures_mutex;
+    std::vector<std::pair<std::uint64_t, RenderError>> failures;
+    auto fail = [&](std::uint64_t n, RenderError error) {
+        {
+            std::lock_guard lock(failures_mutex);
+            failures.emplace_back(n, std::move(error));
+        }
+        stop = true;
+        allowed.notify_all();
+        for (auto& lane : rendered) lane->close();
+    };
+    auto halt = [&] {
+        stop = true;
+        allowed.notify_all();
+    };
+    auto render_lane = [&](Renderer& lane_renderer, std::size_t k) {
+        for (std::uint64_t n = k; n < total; n += lanes) {
+            if (k == 0) {
+                // The lead lane tells progress of its frame and of the ones the others render beside it.
+                for (std::uint64_t m = n; m < std::min(total, n + lanes) && !stop; ++m) {
+                    if (!progress.report(m, total)) return fail(m, RenderError(RenderError::ExportCancelled{}));
+                    allowed = m + 1;
+                    allowed.notify_all();
+                }
+            }
+            while (!stop) {
+                const std::uint64_t seen = allowed.load();
+                if (seen > n) break;
+                allowed.wait(seen);
+            }
+            if (stop) return;
+            core::RgbaImage image = spare.try_pop().value_or(core::RgbaImage{});
+            const models::RationalTime time{static_cast<std::int64_t>(n), models::Rational{settings.num, settings.den}};
+            auto scene = resolve_scene(project, time);
+            if (!scene) return fail(n, RenderError(std::move(scene.error())));
+            if (fitted) scene->fit_to(settings.width, settings.height);
+            PooledSink sink(image);
+            if (auto drawn = lane_renderer.render_scene_into(project, *scene, sink, false); !drawn) {
+                return fail(n, std::move(drawn.error()));
+            }
+            if (!rendered[k]->push(RenderedFrame{n, std::move(image)})) return halt();  // the encoder stopped
+        }
+        rendered[k]->close();
+    };
+
     auto encoding = start_thread("morvane-encode", [&stage] { stage.run(); });
     if (!encoding) return std::unexpected(encoding.error());
-
-    std::optional<RenderError> failure;
-    for (std::uint64_t n = 0; n < total; ++n) {
-        if (!progress.report(n, total)) {
-            failure = RenderError(RenderError::ExportCancelled{});
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < lanes; ++k) {
+        auto helper = start_thread("morvane-render", [&, k] {
+            auto own = Renderer::create();
+            if (!own) return fail(k, std::move(own.error()));
+            render_lane(**own, k);
+        });
+        if (!helper) {
+            fail(k, std::move(helper.error()));
             break;
         }
-        core::RgbaImage image = spare.try_pop().value_or(core::RgbaImage{});
-        const models::RationalTime time{static_cast<std::int64_t>(n), models::Rational{settings.num, settings.den}};
-        auto scene = resolve_scene(project, time);
-        if (!scene) {
-            failure = RenderError(std::move(scene.error()));
-            break;
-        }
-        if (fitted) scene->fit_to(settings.width, settings.height);
-        PooledSink sink(image);
-        if (auto drawn = renderer.render_scene_into(project, *scene, sink, false); !drawn) {
-            failure = std::move(drawn.error());
-            break;
-        }
-        if (!frames.push(RenderedFrame{n, std::move(image)})) break;  // the encoder stopped
+        helpers.push_back(std::move(*helper));
     }
-    frames.close();
+    // Lane 0 has told progress of every frame when it ends well, so no lane waits after it.
+    if (!stop) render_lane(renderer, 0);
+    helpers.clear();  // joins
+    for (auto& lane : rendered) lane->close();
     encoding->join();
     if (stage.failure) return std::unexpected(std::move(*stage.failure));
-    if (failure) return std::unexpected(std::move(*failure));
+    if (!failures.empty()) {
+        auto first = std::min_element(failures.begin(), failures.end(),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        return std::unexpected(std::move(first->second));
+    }
+    // A frame that never reached the encoder must not end as a shorter file reported as saved.
+    if (stage.encoded != total) {
+        return std::unexpected(RenderError::unsupported("the export stopped after " + std::to_string(stage.encoded) +
+                                                        " of " + std::to_string(total) + " frames"));
+    }
     if (auto finished = encoder.finish(); !finished) {
         return std::unexpected(RenderError(RenderError::Encode{finished.error()}));
     }

@@ -18,7 +18,8 @@ std::string run(const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
         ::pclose(pipe);
     }
     return out;
@@ -147,6 +148,44 @@ TEST_F(ExportTest, ASilentProjectHasNoAudioStreamAndTheEngineExportsAtTheCanvasS
     ASSERT_TRUE(frames) << frames.error().message();
     EXPECT_EQ(*frames, 12u);
     EXPECT_EQ(streams(at("silent.mp4")), "h264,video,64,36,12\n");
+}
+
+// The centre pixel of frame n as red, green and blue.
+std::array<int, 3> centre(const fs::path& file, int n) {
+    const std::string raw = run("ffmpeg -v error -i '" + file.string() + "' -vf \"select=eq(n\\," + std::to_string(n) +
+                                "),crop=2:2\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    if (raw.size() < 3) return {-1, -1, -1};
+    return {static_cast<unsigned char>(raw[0]), static_cast<unsigned char>(raw[1]), static_cast<unsigned char>(raw[2])};
+}
+
+TEST_F(ExportTest, ALongExportKeepsItsFramesInOrder) {
+    // Long enough to be rendered on several lanes where the machine has the cores.
+    Board board{CanvasAspect::Auto};
+    const TrackId main = board.lane(TrackKind::Video);
+    const char* colours[] = {"red", "blue", "green", "white"};
+    for (int i = 0; i < 4; ++i) {
+        board.video(main, board.media(plain_video(colours[i], "64x36"), 64, 36), i * 30, 30);
+    }
+    struct Count final : ExportProgress {
+        std::vector<std::uint64_t> told;
+        bool report(std::uint64_t done, std::uint64_t) override {
+            told.push_back(done);
+            return true;
+        }
+    } count;
+    auto frames = export_project(renderer(), board.project, at("long.mp4"), {64, 36, 24, 1}, count);
+    ASSERT_TRUE(frames) << frames.error().message();
+    EXPECT_EQ(*frames, 120u);
+    ASSERT_EQ(count.told.size(), 121u);
+    for (std::uint64_t n = 0; n <= 120; ++n) EXPECT_EQ(count.told[n], n);
+    EXPECT_TRUE(streams(at("long.mp4")).starts_with("h264,video,64,36,120\n"));
+    const std::array<std::array<int, 3>, 4> expected = {{{255, 0, 0}, {0, 0, 255}, {0, 128, 0}, {255, 255, 255}}};
+    for (int i = 0; i < 4; ++i) {
+        for (const int n : {i * 30, i * 30 + 29}) {
+            const auto got = centre(at("long.mp4"), n);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], expected[i][c], 24) << "frame " << n << " channel " << c;
+        }
+    }
 }
 
 TEST_F(ExportTest, CancellingLeavesNothingBehind) {
