@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bounded_queue.hpp"
+#include "image_target_sink.hpp"
 #include "morvane/core/int128.hpp"
 #include "morvane/core/log.hpp"
 #include "morvane/render/export_audio.hpp"
@@ -36,21 +37,6 @@ std::uint32_t even_side(std::uint32_t side) noexcept {
     const std::uint32_t even = side & ~1u;
     return even < 3 ? 2 : even;
 }
-
-// Writes into a pooled image, reusing its memory while the size stays.
-class PooledSink final : public compositor::FrameSink {
-public:
-    explicit PooledSink(core::RgbaImage& target) : target_(target) {}
-    std::span<std::uint8_t> reserve(std::uint32_t width, std::uint32_t height) override {
-        target_.data.resize(std::size_t{width} * height * 4);
-        target_.width = width;
-        target_.height = height;
-        return target_.data;
-    }
-
-private:
-    core::RgbaImage& target_;
-};
 
 struct RenderedFrame {
     std::uint64_t index = 0;
@@ -247,7 +233,7 @@ std::expected<std::uint64_t, RenderError> encode_frames(Renderer& renderer, cons
             auto scene = resolve_scene(project, time);
             if (!scene) return fail(n, RenderError(std::move(scene.error())));
             if (fitted) scene->fit_to(settings.width, settings.height);
-            PooledSink sink(image);
+            detail::ImageTargetSink sink(image);
             if (auto drawn = lane_renderer.render_scene_into(project, *scene, sink, false); !drawn) {
                 return fail(n, std::move(drawn.error()));
             }

@@ -3,6 +3,8 @@
 #include "morvane/render/export.hpp"
 #include "morvane/render/realize.hpp"
 
+#include "image_target_sink.hpp"
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -10,23 +12,7 @@
 namespace morvane::render {
 namespace {
 
-// A sink that writes into the caller's image, reusing its memory while the size stays.
-class ImageTargetSink final : public compositor::FrameSink {
-public:
-    explicit ImageTargetSink(core::RgbaImage& target) : target_(target) {}
-
-    std::span<std::uint8_t> reserve(std::uint32_t width, std::uint32_t height) override {
-        if (target_.width != width || target_.height != height) {
-            target_.data.resize(std::size_t{width} * height * 4);
-            target_.width = width;
-            target_.height = height;
-        }
-        return target_.data;
-    }
-
-private:
-    core::RgbaImage& target_;
-};
+using detail::ImageTargetSink;
 
 engine::RenderError for_engine(const RenderError& error) { return engine::RenderError{error.message()}; }
 
