@@ -25,12 +25,12 @@ namespace {
 // that memory does not grow with the length of the export.
 constexpr std::size_t kFramesInFlight = 3;
 
-// Compositing a frame keeps about two cores busy, so a long export renders on several lanes, each
+// Compositing a frame keeps about two cores busy, so a long export renders on two lanes, each
 // with a renderer of its own, beside the encoder's threads. A short one keeps to the caller's.
 std::size_t render_lanes(std::uint64_t total) {
     if (total < 90) return 1;
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(cores / 5, 1, 3);
+    return std::clamp<std::size_t>(cores / 5, 1, 2);
 }
 
 std::uint32_t even_side(std::uint32_t side) noexcept {
