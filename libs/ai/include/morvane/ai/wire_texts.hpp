@@ -188,4 +188,128 @@ inline constexpr std::string_view kUnlinkClipsClips =
 inline constexpr std::string_view kRemoveMarker = "Remove a timeline marker.";
 inline constexpr std::string_view kRemoveMarkerMarker = "The marker to remove.";
 
+// Tool argument records: transform and crop.
+inline constexpr std::string_view kSetClipTransform =
+    "Change a clip's placement on the canvas. Omitted fields keep their\n"
+    "current value. Rejected for clips on audio tracks.";
+inline constexpr std::string_view kPositionX =
+    "Horizontal offset of the content center from the canvas center, as a\n"
+    "fraction of canvas width (+ is right; 0.5 puts the center on the\n"
+    "right edge).";
+inline constexpr std::string_view kPositionY =
+    "Vertical offset of the content center from the canvas center, as a\n"
+    "fraction of canvas height (+ is down).";
+inline constexpr std::string_view kAnchorX = "Horizontal anchor within the content bounds (0 = left, 0.5 = center).";
+inline constexpr std::string_view kAnchorY = "Vertical anchor within the content bounds (0 = top, 0.5 = center).";
+inline constexpr std::string_view kScale = "Uniform scale; 1.0 fits the content inside the canvas (100%).";
+inline constexpr std::string_view kRotation = "Clockwise rotation in degrees about the content center.";
+inline constexpr std::string_view kOpacity = "Layer opacity, 0.0 (transparent) to 1.0 (opaque).";
+
+inline constexpr std::string_view kSetClipCrop =
+    "Crop a clip to a sub-region of its frame and/or mirror it. Crop values\n"
+    "are the fractions trimmed off each edge (left 0.25 removes the left\n"
+    "quarter); the kept region aspect-fits the canvas exactly like the full\n"
+    "frame did, so cropping never moves the layer. Omitted fields keep\n"
+    "their current value. Rejected for clips on audio tracks.";
+inline constexpr std::string_view kCropLeft =
+    "Fraction of the frame width trimmed off the left edge (0\u20131). Omit\n"
+    "to keep the current value; 0 restores the edge.";
+inline constexpr std::string_view kCropTop = "Fraction of the frame height trimmed off the top edge (0\u20131).";
+inline constexpr std::string_view kCropRight = "Fraction of the frame width trimmed off the right edge (0\u20131).";
+inline constexpr std::string_view kCropBottom = "Fraction of the frame height trimmed off the bottom edge (0\u20131).";
+inline constexpr std::string_view kFlipH = "Mirror the content left-right. Omit to keep the current state.";
+inline constexpr std::string_view kFlipV = "Mirror the content top-bottom. Omit to keep the current state.";
+
+// Tool argument records: speed and ramps.
+inline constexpr std::string_view kSetClipSpeed =
+    "Change a media clip's constant playback speed and/or direction. The clip\n"
+    "keeps its timeline start and source footage; its timeline length\n"
+    "re-derives from the speed (a 2x clip takes half the time). Audio\n"
+    "time-stretches to match (pitch preserved by default; see set_clip_pitch).\n"
+    "Not valid for generated clips (text/solid/shape).";
+inline constexpr std::string_view kSetClipSpeedClip = "The media clip to retime.";
+inline constexpr std::string_view kSetClipSpeedSpeed =
+    "Playback rate multiplier: 2.0 plays at double speed (half as long on\n"
+    "the timeline), 0.5 is half-speed slow motion. Allowed range 0.05 to\n"
+    "100. Omit to keep the current speed.";
+inline constexpr std::string_view kSetClipSpeedReversed =
+    "Play the clip's footage backwards. Omit to keep the current\n"
+    "direction.";
+
+inline constexpr std::string_view kSetSpeedCurve =
+    "Apply or clear a speed ramp on a media clip: its playback speed varies\n"
+    "across the clip's length along a named preset instead of one constant\n"
+    "speed. The clip keeps its source footage; its timeline\n"
+    "length re-derives from the ramp's average speed. The audio time-stretches\n"
+    "along the ramp. Not valid for generated clips.";
+inline constexpr std::string_view kSetSpeedCurveClip = "The media clip to ramp.";
+inline constexpr std::string_view kSetSpeedCurvePreset =
+    "Named ramp preset: \"ramp_up\" (slow\u2192fast), \"ramp_down\" (fast\u2192slow),\n"
+    "\"montage\" (fast/slow/fast), \"hero\" (dip to slow-mo on the action),\n"
+    "\"bullet\" (fast / hard slow / fast). Omit or set null to clear the ramp\n"
+    "back to a constant speed.";
+
+// Tool argument records: audio.
+inline constexpr std::string_view kSetClipPitch =
+    "Lock or unlock a retimed media clip's pitch. When\n"
+    "preserved (the default), the audio time-stretches and keeps its original\n"
+    "pitch; when not, pitch rides the playback speed \u2014 the \"chipmunk\" effect on\n"
+    "a sped-up clip, a deep growl on a slowed one. Only affects sound on a\n"
+    "retimed clip (a speed change, reverse, or ramp). Not valid for generated\n"
+    "clips.";
+inline constexpr std::string_view kSetClipPitchClip = "The media clip whose pitch handling to set.";
+inline constexpr std::string_view kSetClipPitchPreserve =
+    "True keeps the original pitch (time-stretch); false lets the pitch\n"
+    "follow the playback speed.";
+
+inline constexpr std::string_view kSetClipAudio =
+    "Set a clip's audio mix: a constant volume gain plus linear fade-in/out\n"
+    "ramps. Volume 1.0 is unchanged, 0.0 mutes, 2.0 doubles (max 10). Fades\n"
+    "are seconds of ramp at the clip's head/tail. A video clip keeps its own\n"
+    "sound, so target it directly; only when a clip's audio was separated onto a\n"
+    "linked audio lane do you target that clip instead.";
+inline constexpr std::string_view kSetClipAudioClip =
+    "The media clip to adjust \u2014 a video clip with sound, or an audio clip.";
+inline constexpr std::string_view kSetClipAudioVolume =
+    "Gain multiplier: 0.0 mutes, 1.0 keeps the recorded level, up to a\n"
+    "maximum of 10. Omit to keep the current volume.";
+inline constexpr std::string_view kSetClipAudioFadeIn =
+    "Fade-in duration in seconds from the clip's start (0 removes the\n"
+    "fade). Omit to keep the current fade-in.";
+inline constexpr std::string_view kSetClipAudioFadeOut =
+    "Fade-out duration in seconds ending at the clip's end (0 removes the\n"
+    "fade). Omit to keep the current fade-out.";
+
+inline constexpr std::string_view kSetDenoise =
+    "Turn noise reduction on or off for a media clip.\n"
+    "Runs the clip's audio through a speech-preserving denoiser that suppresses\n"
+    "steady background noise \u2014 fan hum, hiss, air-conditioning, room tone \u2014 while\n"
+    "keeping voice. Best on clips with a constant background drone. A video clip\n"
+    "keeps its own sound, so target it directly; only when its audio was\n"
+    "separated onto a linked audio lane do you target that clip instead. Not\n"
+    "valid for generated clips.";
+inline constexpr std::string_view kSetDenoiseClip = "The media clip to clean.";
+inline constexpr std::string_view kSetDenoiseDenoise = "True turns noise reduction on, false off.";
+
+// Tool argument records: look.
+inline constexpr std::string_view kSetClipMask = "Set (or clear) a per-clip mask on a media-backed visual clip.";
+inline constexpr std::string_view kSetClipMaskMask = "Mask to apply. `null` clears the mask.";
+inline constexpr std::string_view kSetClipChroma = "Set (or clear) chroma keying on a media-backed visual clip.";
+inline constexpr std::string_view kSetClipChromaChroma = "Chroma settings. `null` clears chroma key.";
+inline constexpr std::string_view kSetClipStabilize =
+    "Set (or clear) video stabilization on a media-backed video clip (not stills).";
+inline constexpr std::string_view kSetClipStabilizeLevel = "Stabilization preset. `null` clears stabilization.";
+inline constexpr std::string_view kSetClipFilter = "Set (or clear) a color-grade filter preset on any visual clip.";
+inline constexpr std::string_view kSetClipFilterFilter = "Filter preset. `null` clears the filter.";
+inline constexpr std::string_view kSetClipAdjustments =
+    "Set manual color adjustments on any visual clip. Omitted\n"
+    "sliders keep their current value; all-neutral clears the grade.";
+inline constexpr std::string_view kSetClipAnimation = "Set (or clear) a look animation preset on any visual clip.";
+inline constexpr std::string_view kSetClipAnimationSlot = "Which animation slot to set.";
+inline constexpr std::string_view kSetClipAnimationAnimation =
+    "Catalog animation id (e.g. \"fade_in\", \"pulse\"). `null` clears the slot.";
+inline constexpr std::string_view kSetAudioRole =
+    "Tag (or untag) what an audio-lane clip is (music / sfx / voiceover / extracted).";
+inline constexpr std::string_view kSetAudioRoleRole = "Role to apply. `null` clears the tag.";
+
 }  // namespace morvane::ai::texts
