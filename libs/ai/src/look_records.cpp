@@ -16,8 +16,7 @@ const WireField<SetClipTransform> kSetClipTransformFields[] = {
     default_none_field<&SetClipTransform::rotation>("rotation", t::kRotation),
     default_none_field<&SetClipTransform::opacity>("opacity", t::kOpacity),
 };
-const WireRecord<SetClipTransform> kSetClipTransform{"SetClipTransform", t::kSetClipTransform,
-                                                     kSetClipTransformFields};
+const WireRecord<SetClipTransform> kSetClipTransform{"SetClipTransform", t::kSetClipTransform, kSetClipTransformFields};
 
 const WireField<SetClipCrop> kSetClipCropFields[] = {
     required_field<&SetClipCrop::clip>("clip"),
@@ -79,8 +78,7 @@ const WireField<SetClipStabilize> kSetClipStabilizeFields[] = {
     required_field<&SetClipStabilize::clip>("clip"),
     optional_field<&SetClipStabilize::level>("level", t::kSetClipStabilizeLevel),
 };
-const WireRecord<SetClipStabilize> kSetClipStabilize{"SetClipStabilize", t::kSetClipStabilize,
-                                                     kSetClipStabilizeFields};
+const WireRecord<SetClipStabilize> kSetClipStabilize{"SetClipStabilize", t::kSetClipStabilize, kSetClipStabilizeFields};
 
 const WireField<SetClipFilter> kSetClipFilterFields[] = {
     required_field<&SetClipFilter::clip>("clip"),
@@ -104,8 +102,7 @@ const WireField<SetClipAnimation> kSetClipAnimationFields[] = {
     required_field<&SetClipAnimation::slot>("slot", t::kSetClipAnimationSlot),
     optional_field<&SetClipAnimation::animation>("animation", t::kSetClipAnimationAnimation),
 };
-const WireRecord<SetClipAnimation> kSetClipAnimation{"SetClipAnimation", t::kSetClipAnimation,
-                                                     kSetClipAnimationFields};
+const WireRecord<SetClipAnimation> kSetClipAnimation{"SetClipAnimation", t::kSetClipAnimation, kSetClipAnimationFields};
 
 const WireField<SetAudioRole> kSetAudioRoleFields[] = {
     required_field<&SetAudioRole::clip>("clip"),

@@ -161,4 +161,19 @@ Schema wire_fragment(Tag<WireGenerator>) {
     };
 }
 
+std::string_view display_name(WireClipParam param) {
+    static constexpr std::string_view kNames[] = {"Position", "Scale", "Rotation", "Opacity", "Volume"};
+    return kNames[static_cast<std::size_t>(param)];
+}
+
+std::string_view display_name(WireTrackKind kind) {
+    static constexpr std::string_view kNames[] = {"Video", "Audio", "Text", "Sticker"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+std::string_view display_name(WireMarkerColor color) {
+    static constexpr std::string_view kNames[] = {"Teal", "Blue", "Purple", "Pink", "Red", "Orange", "Yellow", "Green"};
+    return kNames[static_cast<std::size_t>(color)];
+}
+
 }  // namespace morvane::ai

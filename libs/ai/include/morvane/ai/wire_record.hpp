@@ -45,11 +45,26 @@ struct ListBounds {
     std::optional<std::size_t> max_items;
 };
 
+// What an id field names. A plan's commands are rewritten from planned to live ids by it; media
+// ids are never rewritten, since no edit creates a media-pool entry.
+enum class IdRole : std::uint8_t { None, Clip, Track, Marker, Media };
+
+// An id field's role follows from its key, which is the same in every record.
+constexpr IdRole id_role(std::string_view key) {
+    if (key == "clip" || key == "clips") return IdRole::Clip;
+    if (key == "track" || key == "to_track") return IdRole::Track;
+    if (key == "marker") return IdRole::Marker;
+    if (key == "media") return IdRole::Media;
+    return IdRole::None;
+}
+
 template <class R>
 struct WireField : core::json::Field<R> {
     std::string_view description;  // empty: the type's own description stays
     Schema (*fragment)();          // the schema of the member's type, nullable when it is optional
     ListBounds bounds;
+    IdRole role = IdRole::None;
+    std::span<std::uint64_t> (*ids)(R&) = nullptr;  // the id or ids the field holds, when it holds ids
 };
 
 template <class R>
@@ -196,6 +211,23 @@ Schema schema_of() {
     return schema;
 }
 
+template <class T>
+inline constexpr bool kHoldsIds = std::same_as<T, std::uint64_t> || std::same_as<T, std::vector<std::uint64_t>>;
+
+// The ids a member holds: one id, or every element of a list of ids.
+template <auto Member>
+constexpr std::span<std::uint64_t> (*id_access())(core::json::MemberRecord<Member>&) {
+    using R = core::json::MemberRecord<Member>;
+    using T = core::json::MemberType<Member>;
+    if constexpr (std::same_as<T, std::uint64_t>) {
+        return [](R& record) { return std::span<std::uint64_t>(&(record.*Member), 1); };
+    } else if constexpr (std::same_as<T, std::vector<std::uint64_t>>) {
+        return [](R& record) { return std::span<std::uint64_t>(record.*Member); };
+    } else {
+        return nullptr;
+    }
+}
+
 // Field declarations: the key, the member, its description. A required member is a plain type
 // (null is refused), an optional or default-none member a std::optional.
 template <auto Member>
@@ -204,8 +236,12 @@ constexpr WireField<core::json::MemberRecord<Member>> required_field(std::string
                                                                      ListBounds bounds = {}) {
     using T = core::json::MemberType<Member>;
     static_assert(!IsOptional<T>::value, "a required member never holds none");
-    return {core::json::read_only_field<Member>(key, core::json::Presence::Required), description, &fragment_of<T>,
-            bounds};
+    return {core::json::read_only_field<Member>(key, core::json::Presence::Required),
+            description,
+            &fragment_of<T>,
+            bounds,
+            kHoldsIds<T> ? id_role(key) : IdRole::None,
+            id_access<Member>()};
 }
 
 // Absent or null gives none; an array form must still reach the element.

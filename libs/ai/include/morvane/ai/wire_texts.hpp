@@ -184,9 +184,114 @@ inline constexpr std::string_view kUnlinkClipsClips =
     "Ids of linked clips whose complete groups should be dissolved. List\n"
     "each clip id once; callers do not need to enumerate every group member.";
 
-// Tool argument records: markers.
+// Tool argument records: effects and transitions.
+inline constexpr std::string_view kAddEffect =
+    "Add a visual effect to the end of a clip's effect chain. Effects run on\n"
+    "the placed layer before it composites, in chain order. Use\n"
+    "`describe_project` to see a clip's current effects and their indices.\n"
+    "Rejected for clips on audio tracks.";
+inline constexpr std::string_view kAddEffectEffect = "Effect id from the catalog, e.g. `gaussian_blur` or `vignette`.";
+inline constexpr std::string_view kRemoveEffect =
+    "Remove an effect from a clip's chain by its position (0 = the first\n"
+    "effect). See `describe_project` for the current chain order.";
+inline constexpr std::string_view kEffectIndex = "Index of the effect in the clip's chain (0 = first).";
+inline constexpr std::string_view kMoveEffect =
+    "Reorder one effect within a clip's chain. Both indices address the current\n"
+    "pre-move chain; `to_index` is the moved effect's final index after removal\n"
+    "and insertion. Use `describe_project` to inspect the current order.";
+inline constexpr std::string_view kMoveEffectFrom = "Current index of the effect to move (0 = first).";
+inline constexpr std::string_view kMoveEffectTo = "Final index for the moved effect (0 = first).";
+inline constexpr std::string_view kSetEffectParam =
+    "Set one parameter of an effect already on a clip to a fixed value. The\n"
+    "value is range-checked against the catalog.";
+inline constexpr std::string_view kSetEffectParamParam =
+    "Parameter name, e.g. `radius` (gaussian_blur) or `amount` (vignette).";
+inline constexpr std::string_view kSetEffectParamValue = "New value (clamped to the parameter's catalog range).";
+inline constexpr std::string_view kAddTransition =
+    "Add a transition at the junction where `clip` abuts the next clip on its\n"
+    "track. `clip` must butt directly against a following clip (same track, the\n"
+    "next clip starts exactly where this one ends). Rejected for clips on audio\n"
+    "tracks and clips with no abutting neighbor.";
+inline constexpr std::string_view kAddTransitionTransition =
+    "Transition id from the catalog, e.g. `crossfade` or `dip_to_black`.";
+inline constexpr std::string_view kRemoveTransition =
+    "Remove the transition at `clip`'s right junction. See `describe_project`\n"
+    "for which clips currently carry one.";
+inline constexpr std::string_view kSetTransition =
+    "Set the duration (in seconds) of the transition at `clip`'s right junction.\n"
+    "The window is centered on the cut.";
+inline constexpr std::string_view kSetTransitionSeconds = "New window length in seconds (must be positive).";
+
+// Tool argument records: keyframes and constants.
+inline constexpr std::string_view kSetParamKeyframe =
+    "Add or replace a keyframe on one animatable clip property, making the\n"
+    "property animate over time. The first keyframe on a property turns its\n"
+    "fixed value into a curve.";
+inline constexpr std::string_view kSetParamKeyframeAt =
+    "Timeline position of the keyframe, in seconds. Must fall inside the\n"
+    "clip.";
+inline constexpr std::string_view kParamValue =
+    "New value for `scale` / `rotation` / `opacity`. Ignored for\n"
+    "`position`.";
+inline constexpr std::string_view kSetParamKeyframePosition =
+    "New `[x, y]` for `position` (fractions of canvas size from center,\n"
+    "+x right, +y down). Ignored for scalar params.";
+inline constexpr std::string_view kSetParamKeyframeEasing =
+    "Interpolation toward the next keyframe. Defaults to linear.";
+inline constexpr std::string_view kRemoveParamKeyframe =
+    "Remove the keyframe at exactly a timeline position on one property.\n"
+    "Removing the last keyframe freezes the property at that value.";
+inline constexpr std::string_view kRemoveParamKeyframeAt = "Timeline position of the keyframe to remove, in seconds.";
+inline constexpr std::string_view kSetParamConstant =
+    "Set one animatable property to a fixed value, removing all its\n"
+    "keyframes (stops the animation).";
+inline constexpr std::string_view kSetParamConstantPosition = "New `[x, y]` for `position`. Ignored for scalar params.";
+
+// What the value choice of the keyframe records says when the argument that counts is missing.
+inline constexpr std::string_view kPositionNeeded = "param 'position' needs the 'position' argument as [x, y]";
+inline constexpr std::string_view kValueNeededHead = "param '";
+inline constexpr std::string_view kValueNeededTail = "' needs the 'value' argument (a number)";
+
+// Tool argument records: markers and canvas.
+inline constexpr std::string_view kAddMarker =
+    "Drop a named, colored marker on the timeline ruler \u2014 an anchor for\n"
+    "navigation and for aligning edits (\"cut at the marker\", beat sync).";
+inline constexpr std::string_view kAddMarkerAt = "Timeline position of the marker, in seconds.";
+inline constexpr std::string_view kAddMarkerName =
+    "Short label shown beside the flag (e.g. \"Drop\", \"Beat 1\"). Omit for\n"
+    "an unnamed marker.";
+inline constexpr std::string_view kAddMarkerColor = "Flag color. Omit to cycle the palette automatically.";
 inline constexpr std::string_view kRemoveMarker = "Remove a timeline marker.";
 inline constexpr std::string_view kRemoveMarkerMarker = "The marker to remove.";
+inline constexpr std::string_view kSetMarker =
+    "Move, rename, or recolor an existing timeline marker. Omitted fields\n"
+    "keep their current value.";
+inline constexpr std::string_view kSetMarkerMarker = "The marker to change.";
+inline constexpr std::string_view kSetMarkerAt = "New timeline position in seconds. Omit to keep the position.";
+inline constexpr std::string_view kSetMarkerName = "New label (\"\" clears it). Omit to keep the name.";
+inline constexpr std::string_view kSetMarkerColor = "New flag color. Omit to keep the color.";
+inline constexpr std::string_view kSetCanvas =
+    "Set the project canvas: the aspect-ratio preset the composite renders\n"
+    "at, and/or the background color shown where no clip covers the canvas.\n"
+    "Omitted fields keep their current value.";
+inline constexpr std::string_view kSetCanvasAspect =
+    "Canvas aspect preset: \"auto\" follows the footage; \"16:9\", \"9:16\",\n"
+    "\"1:1\", \"4:5\", and \"21:9\" fix the shape (clips re-fit automatically).\n"
+    "Omit to keep the current preset.";
+inline constexpr std::string_view kSetCanvasBackground =
+    "Canvas background color as `[red, green, blue]`, each 0-255. Omit\n"
+    "to keep the current background.";
+
+// The parse of a tool call.
+inline constexpr std::string_view kGeneratorHint =
+    "'generator' must be a tagged object: {\"type\": \"text\", \"content\": \"Hello\"} or "
+    "{\"type\": \"solid\", \"rgba\": [0, 0, 0, 255]} or "
+    "{\"type\": \"shape\", \"shape\": \"ellipse\", \"rgba\": [255, 0, 0, 255]}";
+
+// The tool descriptions the catalogue offers, one line each.
+inline constexpr std::string_view kDescribeProjectTool =
+    "Get the current state of the project: tracks, clips with ids and times in seconds, the media pool, and the "
+    "user's selection and playhead. Call this whenever you are unsure about ids or timing.";
 
 // Tool argument records: transform and crop.
 inline constexpr std::string_view kSetClipTransform =

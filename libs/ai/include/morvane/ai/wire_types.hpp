@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "morvane/ai/wire_record.hpp"
@@ -34,6 +35,11 @@ const WireEnum& wire_enum(Tag<WireAnimationSlot>);
 const WireEnum& wire_enum(Tag<WireAudioRole>);
 const WireEnum& wire_enum(Tag<WireMaskKind>);
 const WireEnum& wire_enum(Tag<WireShape>);
+
+// The names results and error texts give a value: the variant's own name, not its JSON spelling.
+std::string_view display_name(WireClipParam param);
+std::string_view display_name(WireTrackKind kind);
+std::string_view display_name(WireMarkerColor color);
 
 using WireRgb = std::array<std::uint8_t, 3>;
 using WireRgba = std::array<std::uint8_t, 4>;
