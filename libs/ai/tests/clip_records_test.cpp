@@ -124,17 +124,9 @@ TEST(ClipRecords, BadValuesFailWithTheReadersText) {
     for (const auto& c : generators) EXPECT_EQ(read_error<ai::AddGenerated>(c.text), c.outcome) << c.text;
 }
 
-// One valid array form per record; a copy one element short and one element long must fail.
-struct ArrayForm {
-    std::string (*read)(std::string_view);
-    std::string name;
-    std::string valid;
-    std::string short_form;
-    std::string too_short;  // the expectation of the short form
-};
 
 TEST(ClipRecords, EveryRecordNamesItselfInItsArrayFormTexts) {
-    const std::vector<ArrayForm> forms = {
+    const std::vector<ai::testing::ArrayForm> forms = {
         {read_error<ai::AddTrack>, "AddTrack", R"(["video", "V2", 1])", R"(["video"])",
          "1, expected struct AddTrack with 3 elements"},
         {read_error<ai::AddClip>, "AddClip", R"([1, 2, 0, 1.5, 3])", R"([1, 2, 0, 1.5])",
@@ -172,17 +164,7 @@ TEST(ClipRecords, EveryRecordNamesItselfInItsArrayFormTexts) {
         {read_error<ai::UnlinkClips>, "UnlinkClips", R"([[4]])", R"([])",
          "0, expected struct UnlinkClips with 1 element"},
     };
-    for (const ArrayForm& form : forms) {
-        EXPECT_EQ(form.read(form.valid), "read") << form.valid;
-        EXPECT_EQ(form.read(form.short_form), "invalid length " + form.too_short) << form.short_form;
-        const std::string long_form = form.valid.substr(0, form.valid.size() - 1) + ", 0]";
-        const std::size_t length = doc(long_form).size();
-        EXPECT_EQ(form.read(long_form),
-                  "invalid length " + std::to_string(length) + ", expected fewer elements in array")
-            << long_form;
-        EXPECT_EQ(form.read("7"), "invalid type: integer `7`, expected struct " + form.name);
-        EXPECT_EQ(form.read("\"{}\""), "invalid type: string \"{}\", expected struct " + form.name);
-    }
+    ai::testing::check_array_forms(forms);
 }
 
 TEST(ClipRecords, SchemasCarryTheTextsTheModelReads) {

@@ -139,18 +139,9 @@ TEST(LookRecords, BadValuesFailWithTheReadersText) {
               "unknown variant `dialogue`, expected one of `music`, `sfx`, `voiceover`, `extracted`");
 }
 
-// One valid array form per record (all fields given); one element fewer than the first
-// non-default-none field, and one element more than the field count, must fail.
-struct ArrayForm {
-    std::string (*read)(std::string_view);
-    std::string name;
-    std::string valid;
-    std::string short_form;
-    std::string too_short;
-};
 
 TEST(LookRecords, EveryRecordNamesItselfInItsArrayFormTexts) {
-    const std::vector<ArrayForm> forms = {
+    const std::vector<ai::testing::ArrayForm> forms = {
         {read_error<ai::SetClipTransform>, "SetClipTransform", "[1, 0, 0, 0.5, 0.5, 1, 0, 1]", "[]",
          "0, expected struct SetClipTransform with 8 elements"},
         {read_error<ai::SetClipCrop>, "SetClipCrop", "[1, 0, 0, 0, 0, true, false]", "[]",
@@ -180,17 +171,7 @@ TEST(LookRecords, EveryRecordNamesItselfInItsArrayFormTexts) {
         {read_error<ai::SetAudioRole>, "SetAudioRole", R"([1, "music"])", "[1]",
          "1, expected struct SetAudioRole with 2 elements"},
     };
-    for (const ArrayForm& form : forms) {
-        EXPECT_EQ(form.read(form.valid), "read") << form.valid;
-        EXPECT_EQ(form.read(form.short_form), "invalid length " + form.too_short) << form.short_form;
-        const std::string long_form = form.valid.substr(0, form.valid.size() - 1) + ", 0]";
-        const std::size_t length = doc(long_form).size();
-        EXPECT_EQ(form.read(long_form),
-                  "invalid length " + std::to_string(length) + ", expected fewer elements in array")
-            << long_form;
-        EXPECT_EQ(form.read("true"), "invalid type: boolean `true`, expected struct " + form.name);
-        EXPECT_EQ(form.read("null"), "invalid type: null, expected struct " + form.name);
-    }
+    ai::testing::check_array_forms(forms);
 }
 
 TEST(LookRecords, SchemasCarryTheTextsTheModelReads) {

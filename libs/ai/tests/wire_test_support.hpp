@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,32 @@ R record_ok(std::string_view text) {
     auto read = read_record<R>(doc(text));
     EXPECT_TRUE(read.has_value()) << text << ": " << read.error().message();
     return read ? *std::move(read) : R{};
+}
+
+// One valid array form of a record and a form too short for it with the expectation its error
+// names; the valid form one element longer must fail, and so must a number, a string, null and a boolean.
+struct ArrayForm {
+    std::string (*read)(std::string_view);
+    std::string name;
+    std::string valid;
+    std::string short_form;
+    std::string too_short;  // the expectation of the short form
+};
+
+inline void check_array_forms(const std::vector<ArrayForm>& forms) {
+    for (const ArrayForm& form : forms) {
+        EXPECT_EQ(form.read(form.valid), "read") << form.valid;
+        EXPECT_EQ(form.read(form.short_form), "invalid length " + form.too_short) << form.short_form;
+        const std::string long_form = form.valid.substr(0, form.valid.size() - 1) + ", 0]";
+        const std::size_t length = doc(long_form).size();
+        EXPECT_EQ(form.read(long_form),
+                  "invalid length " + std::to_string(length) + ", expected fewer elements in array")
+            << long_form;
+        EXPECT_EQ(form.read("7"), "invalid type: integer `7`, expected struct " + form.name);
+        EXPECT_EQ(form.read("\"{}\""), "invalid type: string \"{}\", expected struct " + form.name);
+        EXPECT_EQ(form.read("null"), "invalid type: null, expected struct " + form.name);
+        EXPECT_EQ(form.read("true"), "invalid type: boolean `true`, expected struct " + form.name);
+    }
 }
 
 // Walks a root schema as its text lays it out: keys ascending in every object, no shared
