@@ -9,7 +9,7 @@
 namespace morvane::decoder {
 namespace {
 
-using i128 = models::Int128;
+using i128 = core::Int128;
 
 constexpr int kEndFallbackFrames = 8;
 

@@ -186,7 +186,7 @@ bool read_exact(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t si
 }
 
 std::optional<RationalTime> result_of(const Mp4TrackTimes& state) {
-    using i128 = models::Int128;
+    using i128 = core::Int128;
     constexpr i128 kLimit = i128{1} << 63;
     i128 best = 0;
     if (state.movie_timescale != 0) {

@@ -23,7 +23,7 @@ namespace morvane::encoder {
 namespace {
 
 using decoder::platform_error_text;
-using i128 = models::Int128;
+using i128 = core::Int128;
 
 constexpr std::int64_t kAudioBitRate = 128'000;
 

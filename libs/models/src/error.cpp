@@ -93,10 +93,8 @@ std::string ModelError::message() const {
             },
             [](const InvalidTransform& e) { return "invalid transform: " + e.text; },
             [](const InvalidParameter& e) { return "invalid parameter: " + e.text; },
-            [](const RateMismatch& e) {
-                return "rate mismatch: expected " + to_string(e.expected) + ", got " + to_string(e.received);
-            },
-            [](const TimeOverflow&) { return string("time arithmetic overflow"); },
+            [](const RateMismatch& e) { return TimeError::rate_mismatch(e.expected, e.received).message(); },
+            [](const TimeOverflow&) { return TimeError::overflow().message(); },
             [](const SlotMediaMismatch& e) {
                 return "template slot " + to_string(e.slot) + " accepts " + string(to_string(e.accepted)) +
                        " but " + string(to_string(e.supplied)) + " media was supplied";

@@ -57,8 +57,8 @@ TEST(RationalTime, CheckedSumsRefuseOverflow) {
     EXPECT_EQ(at(kMax - 1).checked_add(at(1)).value(), at(kMax));
     EXPECT_EQ(at(kMax).checked_add(at(1)).error().message(), "time arithmetic overflow");
     EXPECT_EQ(at(kMin).checked_sub(at(1)).error().message(), "time arithmetic overflow");
-    EXPECT_EQ(at(0).checked_sub(at(kMin)).error().kind(), ModelError::Kind::TimeOverflow);
-    EXPECT_EQ(at(-5).checked_sub(at(kMax)).error().kind(), ModelError::Kind::TimeOverflow);
+    EXPECT_EQ(ModelError(at(0).checked_sub(at(kMin)).error()).kind(), ModelError::Kind::TimeOverflow);
+    EXPECT_EQ(ModelError(at(-5).checked_sub(at(kMax)).error()).kind(), ModelError::Kind::TimeOverflow);
     EXPECT_EQ(at(-1).checked_sub(at(kMax)).value().value, kMin);
 }
 

@@ -1,15 +1,15 @@
-// The decoders' view of exact time: the model's rational times, with the decoders' own unit of
+// The decoders' view of exact time: core's rational times, with the decoders' own unit of
 // 100 ns (rate 10,000,000/1) and the conversions they make in 128-bit arithmetic.
 #pragma once
 
-#include "morvane/models/time.hpp"
+#include "morvane/core/rational_time.hpp"
 
 #include <cstdint>
 
 namespace morvane::decoder {
 
-using models::Rational;
-using models::RationalTime;
+using core::Rational;
+using core::RationalTime;
 
 inline constexpr Rational kHundredNanos{10'000'000, 1};
 

@@ -136,7 +136,7 @@ public:
     ModelError(V&& detail) : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
 
     // The time types' own error, one to one into RateMismatch or TimeOverflow.
-    explicit ModelError(const TimeError& error);
+    ModelError(const TimeError& error);  // NOLINT: implicit, so time checks return model errors
 
     static ModelError invalid_parameter(std::string text) {
         return ModelError(InvalidParameter{std::move(text)});

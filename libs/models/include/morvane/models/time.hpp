@@ -1,8 +1,8 @@
-// Exact time of the timeline model: a frame rate is a ratio of two integers, a time is a whole
-// number of ticks at a rate, a span is a start plus a duration. Nothing stores seconds as floats.
+// Spans of the timeline model: a start plus a duration, both exact times (core's RationalTime).
 #pragma once
 
 #include "morvane/core/int128.hpp"
+#include "morvane/core/rational_time.hpp"
 
 #include <compare>
 #include <cstdint>
@@ -12,76 +12,14 @@
 
 namespace morvane::models {
 
-class ModelError;
-
-// 128-bit intermediates for tick arithmetic that must not overflow.
+// The exact time types live in core; the model names them as its own.
+using core::checked_tick_add;
+using core::checked_tick_sub;
 using core::Int128;
-
-// An exact ratio, never normalised: equality is field by field, so 48/2 differs from 24/1.
-struct Rational {
-    std::int32_t num = 0;
-    std::int32_t den = 1;
-
-    // A rate is usable only with both fields at least 1; conversions treat anything else as
-    // unusable instead of dividing by it.
-    constexpr bool is_valid() const noexcept { return num >= 1 && den >= 1; }
-
-    // Both fields divided by their greatest common divisor; unusable rates come back unchanged.
-    Rational reduced() const noexcept;
-
-    bool operator==(const Rational&) const = default;
-};
-
-// The failures of the time types themselves. Their texts are those of the model's
-// RateMismatch and TimeOverflow errors.
-class TimeError {
-public:
-    struct RateMismatch {
-        Rational expected;
-        Rational received;
-        bool operator==(const RateMismatch&) const = default;
-    };
-    struct Overflow {
-        bool operator==(const Overflow&) const = default;
-    };
-
-    std::variant<RateMismatch, Overflow> detail;
-
-    static TimeError rate_mismatch(Rational expected, Rational received) {
-        return TimeError{RateMismatch{expected, received}};
-    }
-    static TimeError overflow() { return TimeError{Overflow{}}; }
-
-    std::string message() const;
-
-    bool operator==(const TimeError&) const = default;
-};
-
-// A point in time: a tick count at a rate. On the timeline the rate is the timeline's frame
-// rate, so a tick is one frame; media times carry the media's own rate.
-struct RationalTime {
-    std::int64_t value = 0;
-    Rational rate{};
-
-    // Succeeds when the time's rate equals `reference` field by field; otherwise a rate
-    // mismatch naming the reference as expected and the time's own rate as received.
-    std::expected<void, ModelError> expect_rate(Rational reference) const;
-
-    // Tick sums and differences at the same rate; a result outside the signed 64-bit range is
-    // TimeOverflow. The result keeps this time's rate; callers establish the rates agree first.
-    std::expected<RationalTime, ModelError> checked_add(RationalTime delta) const;
-    std::expected<RationalTime, ModelError> checked_sub(RationalTime delta) const;
-
-    // The time at another rate, rounded to the nearest tick with halves away from zero. An
-    // unusable rate on either side gives 0. A magnitude that does not fit 64 bits saturates at
-    // the largest magnitude of the sign instead of wrapping.
-    RationalTime rescale(Rational target) const noexcept;
-
-    // value × den ÷ num seconds, for display only. An unusable rate gives 0.
-    double seconds() const noexcept;
-
-    bool operator==(const RationalTime&) const = default;
-};
+using core::Rational;
+using core::RationalTime;
+using core::TimeError;
+using core::to_string;
 
 // A half-open span: start ≤ t < start + duration. A duration below one tick is empty.
 struct TimeRange {
@@ -109,12 +47,5 @@ struct TimeRange {
 
     bool operator==(const TimeRange&) const = default;
 };
-
-// Checked 64-bit tick arithmetic shared by every model operation that adds or subtracts ticks.
-std::expected<std::int64_t, ModelError> checked_tick_add(std::int64_t a, std::int64_t b);
-std::expected<std::int64_t, ModelError> checked_tick_sub(std::int64_t a, std::int64_t b);
-
-// "Rational { num: 30, den: 1 }": the record form in which rates appear in messages.
-std::string to_string(Rational rate);
 
 }  // namespace morvane::models

@@ -90,3 +90,21 @@ struct PositiveRationalCodec {
 }  // namespace persist
 
 }  // namespace morvane::models
+
+namespace morvane::core::json {
+
+// Rates, times and colours are core's types, so their codecs cannot be found beside them: these
+// name the model's stored forms.
+template <class T>
+struct ModelStoredCodec {
+    static Read<T> read(const Value& value) { return models::read_stored(value, Tag<T>{}); }
+    static void write(Writer& w, const T& value) { models::write_stored(w, value); }
+};
+template <>
+struct Codec<Rational> : ModelStoredCodec<Rational> {};
+template <>
+struct Codec<RationalTime> : ModelStoredCodec<RationalTime> {};
+template <>
+struct Codec<Rgba> : ModelStoredCodec<Rgba> {};
+
+}  // namespace morvane::core::json
