@@ -309,7 +309,7 @@ std::expected<PreparedLayer, CompositorError> prepare_video(FrameResources& fram
     const VkImageView v = planes->mode > 0.5f ? t[1].view() : t[2].view();
 
     const Placement placement = place(layer, static_cast<float>(canvas_width), static_cast<float>(canvas_height),
-                                      video.rotation);
+                                      static_cast<std::uint8_t>(video.rotation));
     const PlacementBlock block{placement.linear,
                                placement.trans_opacity,
                                coded_uv_rect(layer.uv_rect, video),

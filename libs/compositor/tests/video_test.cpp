@@ -159,7 +159,7 @@ TEST(Video, FrameRotationTurnsThePictureClockwise) {
         return x < 4 ? Yuv{235, 128, 128} : Yuv{16, 128, 128};
     };
     TestFrame frame(PixelFormat::Yuv420p, 8, 4, halves);
-    frame.view.rotation = 1;
+    frame.view.rotation = ClockwiseQuarterTurns::Deg90;
     const core::RgbaImage image =
         render(100, 100, {0, 0, 255, 255}, {layer_at(VideoContent{frame.view}, 50, 50, 100, 50)});
     EXPECT_TRUE(pixel_near(image, 50, 10, {255, 255, 255, 255}));

@@ -92,17 +92,6 @@ std::expected<std::vector<Plane>, DecodeError> copy_nv12(const AVFrame* frame, s
 
 }  // namespace
 
-std::string_view pixel_format_name(PixelFormat format) noexcept {
-    switch (format) {
-        case PixelFormat::Nv12: return "Nv12";
-        case PixelFormat::P010: return "P010";
-        case PixelFormat::Yuv420p: return "Yuv420p";
-        case PixelFormat::Rgba8: return "Rgba8";
-        case PixelFormat::Bgra8: return "Bgra8";
-    }
-    return "Unknown";
-}
-
 Rotation rotation_from_degrees(std::int64_t degrees) noexcept {
     const std::int64_t turned = ((degrees % 360) + 360) % 360;
     switch (turned) {
@@ -129,12 +118,13 @@ Rotation stream_rotation(const AVStream* stream) noexcept {
     if (matrix == nullptr || size < 9 * sizeof(std::int32_t)) {
         return Rotation::Deg0;
     }
-    // Counter-clockwise degrees, the turn that shows the picture upright.
+    // The matrix gives the counter-clockwise turn that shows the picture upright; frames count
+    // their rotation clockwise, so this is the one place the direction flips.
     const double degrees = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
     if (!std::isfinite(degrees)) {
         return Rotation::Deg0;
     }
-    return rotation_from_degrees(std::llround(degrees));
+    return rotation_from_degrees(-std::llround(degrees));
 }
 
 VisibleRect visible_rect(const AVFrame* frame) noexcept {

@@ -185,12 +185,13 @@ TEST_F(VideoDecoding, OtherLayoutsBecomeEightBitNv12) {
 }
 
 TEST_F(VideoDecoding, RotationComesFromTheDisplayMatrix) {
+    // The file's matrix turns the picture a quarter counter-clockwise: three clockwise quarters.
     auto decoder = open(portrait_);
-    EXPECT_EQ(decoder.info().rotation, Rotation::Deg90);
+    EXPECT_EQ(decoder.info().rotation, Rotation::Deg270);
     EXPECT_EQ(decoder.info().display_width, 640u);
     auto frame = decoder.next_frame();
     ASSERT_TRUE(frame && *frame);
-    EXPECT_EQ((*frame)->rotation, Rotation::Deg90);
+    EXPECT_EQ((*frame)->rotation, Rotation::Deg270);
 
     struct Case {
         std::int64_t degrees;

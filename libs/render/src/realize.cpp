@@ -291,25 +291,26 @@ struct ItemBuilder {
             view.pixels = std::span<const compositor::PlaneView>(held.data(), count);
         } else {
             const auto& surface = std::get<decoder::GpuSurface>(frame.pixels);
-            view.pixels = compositor::SurfaceView{static_cast<compositor::SurfaceKind>(surface.kind), surface.payload};
+            view.pixels = compositor::SurfaceView{surface.kind, surface.payload};
         }
-        view.format = static_cast<compositor::PixelFormat>(frame.format);
+        view.format = frame.format;
         view.coded_width = frame.width;
         view.coded_height = frame.height;
-        view.visible = {frame.crop.x, frame.crop.y, frame.crop.width, frame.crop.height};
+        view.visible = frame.crop;
         view.full_range = frame.color.full_range;
-        view.matrix = static_cast<compositor::YuvMatrix>(std::min<int>(static_cast<int>(frame.color.matrix), 3));
-        view.rotation = clockwise_quarter_turns(frame.rotation);
+        view.matrix = frame.color.matrix;
+        view.rotation = frame.rotation;
         // The compositor turns the quad with the frame: the box and the source rectangle it is
         // given are the coded picture's, which the turn brings upright on the canvas.
         const auto [u0, v0, u1, v1] = std::array{layer.uv_rect.u0, layer.uv_rect.v0, layer.uv_rect.u1, layer.uv_rect.v1};
+        using Turns = core::ClockwiseQuarterTurns;
         switch (view.rotation) {
-            case 1: layer.uv_rect = {v0, 1 - u1, v1, 1 - u0}; break;
-            case 2: layer.uv_rect = {1 - u1, 1 - v1, 1 - u0, 1 - v0}; break;
-            case 3: layer.uv_rect = {1 - v1, u0, 1 - v0, u1}; break;
-            default: break;
+            case Turns::Deg90: layer.uv_rect = {v0, 1 - u1, v1, 1 - u0}; break;
+            case Turns::Deg180: layer.uv_rect = {1 - u1, 1 - v1, 1 - u0, 1 - v0}; break;
+            case Turns::Deg270: layer.uv_rect = {1 - v1, u0, 1 - v0, u1}; break;
+            case Turns::Deg0: break;
         }
-        if (view.rotation % 2 == 1) std::swap(layer.width, layer.height);
+        if (view.rotation == Turns::Deg90 || view.rotation == Turns::Deg270) std::swap(layer.width, layer.height);
         return compositor::VideoContent{view};
     }
 
@@ -427,10 +428,6 @@ core::SharedImage rasterize_path(shapes::ShapeRenderer& shapes, const content::P
     paint.fill = path.fill;
     if (path.stroke) paint.stroke = shapes::ShapeStroke{path.stroke->color, path.stroke->width};
     return shapes.rasterize_shared(shape, paint, path.unit);
-}
-
-std::uint8_t clockwise_quarter_turns(decoder::Rotation rotation) noexcept {
-    return static_cast<std::uint8_t>((4 - static_cast<int>(rotation)) % 4);
 }
 
 std::expected<void, RenderError> Renderer::realize_scene(const models::Project& project, const Scene& scene,

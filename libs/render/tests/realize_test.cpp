@@ -1,6 +1,6 @@
 // What realisation computes before the GPU: the sticker frame at a time, box centres around a
-// rotated anchor, the text alignment shift, the effect table, the rotation conventions and the
-// conversion back to straight alpha.
+// rotated anchor, the text alignment shift, the effect table and the conversion back to straight
+// alpha.
 #include "morvane/render/realize.hpp"
 
 #include <gtest/gtest.h>
@@ -70,13 +70,6 @@ TEST(EffectTable, KeepsKnownIdsWithEveryValue) {
                            "zoom_blur"}) {
         EXPECT_EQ(effect_descriptors({{id, {1}}}).size(), 1u) << id;
     }
-}
-
-TEST(Rotation, CounterClockwiseTurnsBecomeClockwiseOnes) {
-    EXPECT_EQ(clockwise_quarter_turns(decoder::Rotation::Deg0), 0);
-    EXPECT_EQ(clockwise_quarter_turns(decoder::Rotation::Deg90), 3);
-    EXPECT_EQ(clockwise_quarter_turns(decoder::Rotation::Deg180), 2);
-    EXPECT_EQ(clockwise_quarter_turns(decoder::Rotation::Deg270), 1);
 }
 
 TEST(Unpremultiply, RestoresStraightAlphaOfPartlyCoveredPixels) {

@@ -9,15 +9,17 @@
 #include <string_view>
 #include <variant>
 
+#include "morvane/core/video_format.hpp"
+
 namespace morvane::compositor {
 
-enum class PixelFormat { Nv12, P010, Yuv420p, Rgba8, Bgra8 };
-enum class YuvMatrix { Bt709, Bt601, Bt2020, Unknown };
-enum class SurfaceKind { CoreVideoPixelBuffer, AHardwareBuffer, D3D11Texture2D };
-
-// The names used in error messages.
-std::string_view pixel_format_name(PixelFormat format) noexcept;
-std::string_view surface_kind_name(SurfaceKind kind) noexcept;
+using core::ClockwiseQuarterTurns;
+using core::pixel_format_name;
+using core::PixelFormat;
+using core::surface_kind_name;
+using core::SurfaceKind;
+using core::VisibleRect;
+using core::YuvMatrix;
 
 // One plane in memory: its bytes and the distance between row starts.
 struct PlaneView {
@@ -31,13 +33,6 @@ struct SurfaceView {
     const void* payload = nullptr;
 };
 
-struct VisibleRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 struct VideoFrameView {
     std::variant<std::span<const PlaneView>, SurfaceView> pixels;
     PixelFormat format = PixelFormat::Nv12;
@@ -46,7 +41,7 @@ struct VideoFrameView {
     VisibleRect visible;             // the part of the coded picture that is shown
     bool full_range = false;
     YuvMatrix matrix = YuvMatrix::Unknown;
-    std::uint8_t rotation = 0;       // clockwise quarter turns, 0 to 3
+    ClockwiseQuarterTurns rotation = ClockwiseQuarterTurns::Deg0;
 };
 
 }  // namespace morvane::compositor

@@ -2,6 +2,7 @@
 // planes in memory or a shared GPU surface, with its time, visible rectangle, colour and rotation.
 #pragma once
 
+#include "morvane/core/video_format.hpp"
 #include "morvane/decoder/rational_time.hpp"
 
 #include <cstdint>
@@ -12,15 +13,13 @@
 
 namespace morvane::decoder {
 
-enum class PixelFormat : std::uint8_t { Nv12 = 0, P010 = 1, Yuv420p = 2, Rgba8 = 3, Bgra8 = 4 };
-
-// "Nv12", "P010", "Yuv420p", "Rgba8" or "Bgra8".
-std::string_view pixel_format_name(PixelFormat format) noexcept;
-
-enum class SurfaceKind : std::uint8_t { CoreVideoPixelBuffer = 0, AHardwareBuffer = 1, D3D11Texture2D = 2 };
+using core::pixel_format_name;
+using core::PixelFormat;
+using core::SurfaceKind;
+using core::VisibleRect;
+using core::YuvMatrix;
 
 enum class TransferFunction : std::uint8_t { Bt709 = 0, Srgb = 1, Pq = 2, Hlg = 3, Unknown = 4 };
-enum class YuvMatrix : std::uint8_t { Bt709 = 0, Bt601 = 1, Bt2020 = 2, Unknown = 4 };
 enum class ColorPrimaries : std::uint8_t { Bt709 = 0, Smpte170m = 1, Bt470bg = 2, Bt2020 = 3, DciP3 = 4, Unknown = 5 };
 
 // A missing description gives the value 0 of each field; a present but unlisted one "Unknown".
@@ -33,20 +32,11 @@ struct ColorInfo {
     bool operator==(const ColorInfo&) const = default;
 };
 
-// The counter-clockwise quarter turn to apply for display (the container's display matrix).
-enum class Rotation : std::uint8_t { Deg0 = 0, Deg90 = 1, Deg180 = 2, Deg270 = 3 };
+// The display rotation, counted clockwise as the compositor turns it.
+using Rotation = core::ClockwiseQuarterTurns;
 
-// Degrees taken modulo 360; anything but an exact quarter turn is no rotation.
+// Clockwise degrees taken modulo 360; anything but an exact quarter turn is no rotation.
 Rotation rotation_from_degrees(std::int64_t degrees) noexcept;
-
-struct VisibleRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    bool operator==(const VisibleRect&) const = default;
-};
 
 struct Plane {
     std::vector<std::uint8_t> data;

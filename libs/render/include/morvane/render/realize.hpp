@@ -34,8 +34,4 @@ std::vector<compositor::LayerEffect> effect_descriptors(const std::vector<Resolv
 // A path layer's bitmap (0 x 0 when the path covers nothing), shared with the rasteriser's cache.
 core::SharedImage rasterize_path(shapes::ShapeRenderer& shapes, const content::Path& path);
 
-// The decoder names the turn that shows a frame upright in counter-clockwise quarter turns; the
-// compositor turns clockwise. The only place that knows both conventions.
-std::uint8_t clockwise_quarter_turns(decoder::Rotation rotation) noexcept;
-
 }  // namespace morvane::render
