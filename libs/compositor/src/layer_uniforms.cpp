@@ -79,7 +79,7 @@ Vec4 yuv_coeffs(YuvMatrix matrix, bool full_range, float plane_mode) {
     return {kr, kb, full_range ? 1.0f : 0.0f, plane_mode};
 }
 
-Vec4 color_vec(const Rgba8& color) {
+Vec4 color_vec(const Rgba& color) {
     return {color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, color[3] / 255.0f};
 }
 

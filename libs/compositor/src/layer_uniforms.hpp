@@ -57,6 +57,6 @@ Vec4 coded_uv_rect(const UvRect& uv, const VideoFrameView& frame);
 // Kr, Kb, full-range flag, plane mode (0 I420, 1 NV12).
 Vec4 yuv_coeffs(YuvMatrix matrix, bool full_range, float plane_mode);
 
-Vec4 color_vec(const Rgba8& color);
+Vec4 color_vec(const Rgba& color);
 
 }  // namespace morvane::compositor::detail

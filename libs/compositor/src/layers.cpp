@@ -75,7 +75,7 @@ Result<PreparedLayer> prepare_shape(FrameResources& frame, const LayerPipelines&
     const ShapeGeometry g = shape_geometry(shape.shape);
     placement.trans_opacity[3] = stroke_on ? shape.stroke->width : 0.0f;
     const SdfBlock block{color_vec(shape.fill),
-                         stroke_on ? color_vec(shape.stroke->color) : Vec4{},
+                         stroke_on ? color_vec(shape.stroke->rgba) : Vec4{},
                          placement.linear,
                          placement.trans_opacity,
                          {shape.half_x, shape.half_y, g.kind, g.radius},

@@ -11,9 +11,9 @@ namespace {
 
 using namespace testing_support;
 
-constexpr Rgba8 BLACK{0, 0, 0, 255};
-constexpr Rgba8 RED{255, 0, 0, 255};
-constexpr Rgba8 BLUE{0, 0, 255, 255};
+constexpr Rgba BLACK{0, 0, 0, 255};
+constexpr Rgba RED{255, 0, 0, 255};
+constexpr Rgba BLUE{0, 0, 255, 255};
 
 Layer full(BitmapContent content) { return layer_at(content, 8, 8, 16, 16); }
 

@@ -13,12 +13,12 @@ namespace {
 
 using namespace testing_support;
 
-constexpr Rgba8 BLACK{0, 0, 0, 255};
-constexpr Rgba8 WHITE{255, 255, 255, 255};
-constexpr Rgba8 RED{255, 0, 0, 255};
-constexpr Rgba8 BLUE{0, 0, 255, 255};
-constexpr Rgba8 GREEN{0, 255, 0, 255};
-constexpr Rgba8 CLEAR{0, 0, 0, 0};
+constexpr Rgba BLACK{0, 0, 0, 255};
+constexpr Rgba WHITE{255, 255, 255, 255};
+constexpr Rgba RED{255, 0, 0, 255};
+constexpr Rgba BLUE{0, 0, 255, 255};
+constexpr Rgba GREEN{0, 255, 0, 255};
+constexpr Rgba CLEAR{0, 0, 0, 0};
 
 LayerEffect fx(std::string id, std::vector<float> values) { return {std::move(id), std::move(values)}; }
 
@@ -222,7 +222,7 @@ Transition transition(std::string id, float progress, Layer outgoing, Layer inco
     return Transition{progress, std::move(outgoing), std::move(incoming), std::move(id)};
 }
 
-Layer full_solid(Rgba8 colour) { return layer_at(SolidContent{colour}, 50, 5, 100, 10); }
+Layer full_solid(Rgba colour) { return layer_at(SolidContent{colour}, 50, 5, 100, 10); }
 
 TEST(Wipe, AtHalfwayTheLeftHalfShowsTheIncomingLayer) {
     const core::RgbaImage image =
@@ -236,7 +236,7 @@ struct EndCase {
     const char* name;
     const char* id;
     float progress;
-    Rgba8 expected;
+    Rgba expected;
 };
 
 class TransitionEnds : public ::testing::TestWithParam<EndCase> {};
@@ -301,8 +301,8 @@ std::vector<FrameItem> with_adjustment(std::vector<Layer> below, Adjustment adju
 struct GradeCase {
     const char* name;
     ColorGrade grade;
-    Rgba8 input;
-    Rgba8 expected;
+    Rgba input;
+    Rgba expected;
 };
 
 class CanvasGrade : public ::testing::TestWithParam<GradeCase> {};

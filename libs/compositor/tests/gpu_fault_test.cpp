@@ -15,7 +15,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr Rgba8 CLEAR{10, 20, 30, 255};
+constexpr Rgba CLEAR{10, 20, 30, 255};
 constexpr std::uint32_t W = 48;
 constexpr std::uint32_t H = 32;
 

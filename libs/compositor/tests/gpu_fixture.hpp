@@ -38,7 +38,7 @@ inline std::vector<FrameItem> items_of(std::vector<Layer> layers) {
 }
 
 // Renders the layers and returns the sink's image; fails the test on an error.
-inline core::RgbaImage render(std::uint32_t width, std::uint32_t height, Rgba8 clear, std::vector<Layer> layers) {
+inline core::RgbaImage render(std::uint32_t width, std::uint32_t height, Rgba clear, std::vector<Layer> layers) {
     ImageSink sink;
     const auto items = items_of(std::move(layers));
     const auto result = gpu().compositor.render({width, height, clear}, items, sink);
@@ -47,19 +47,19 @@ inline core::RgbaImage render(std::uint32_t width, std::uint32_t height, Rgba8 c
 }
 
 // Renders any items; fails the test on an error.
-inline core::RgbaImage render_items(Compositor& compositor, std::uint32_t width, std::uint32_t height, Rgba8 clear,
+inline core::RgbaImage render_items(Compositor& compositor, std::uint32_t width, std::uint32_t height, Rgba clear,
                                     const std::vector<FrameItem>& items) {
     ImageSink sink;
     const auto result = compositor.render({width, height, clear}, items, sink);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message());
     return sink.image();
 }
-inline core::RgbaImage render_items(std::uint32_t width, std::uint32_t height, Rgba8 clear,
+inline core::RgbaImage render_items(std::uint32_t width, std::uint32_t height, Rgba clear,
                                     const std::vector<FrameItem>& items) {
     return render_items(gpu().compositor, width, height, clear, items);
 }
 
-inline core::RgbaImage filled(std::uint32_t width, std::uint32_t height, Rgba8 color) {
+inline core::RgbaImage filled(std::uint32_t width, std::uint32_t height, Rgba color) {
     core::RgbaImage image = core::RgbaImage::make(width, height);
     for (std::size_t i = 0; i < image.data.size(); i += 4) {
         for (std::size_t c = 0; c < 4; ++c) {
@@ -80,7 +80,7 @@ inline Layer layer_at(LayerContent content, float x, float y, float w, float h) 
 }
 
 inline ::testing::AssertionResult pixel_near(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y,
-                                             Rgba8 expected, int tolerance = 1) {
+                                             Rgba expected, int tolerance = 1) {
     if (x >= image.width || y >= image.height) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") outside " << image.width << "x"
                                              << image.height;

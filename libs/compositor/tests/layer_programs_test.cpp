@@ -12,9 +12,9 @@ namespace {
 
 using namespace testing_support;
 
-constexpr Rgba8 BLUE{0, 0, 255, 255};
-constexpr Rgba8 BLACK{0, 0, 0, 255};
-constexpr Rgba8 CLEAR{0, 0, 0, 0};
+constexpr Rgba BLUE{0, 0, 255, 255};
+constexpr Rgba BLACK{0, 0, 0, 255};
+constexpr Rgba CLEAR{0, 0, 0, 0};
 
 TEST(Solid, HalfTransparentRedOverBlueMixesBoth) {
     const core::RgbaImage image = render(8, 8, BLUE, {layer_at(SolidContent{{255, 0, 0, 128}}, 4, 4, 8, 8)});
@@ -45,10 +45,10 @@ TEST(Placement, RotationTurnsTheQuadClockwise) {
 // An 8x8 bitmap with four 4x4 quadrants: red, green (top), blue, white (bottom).
 core::RgbaImage quadrants() {
     core::RgbaImage image = core::RgbaImage::make(8, 8);
-    const Rgba8 colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
     for (std::uint32_t y = 0; y < 8; ++y) {
         for (std::uint32_t x = 0; x < 8; ++x) {
-            const Rgba8& c = colours[(y / 4) * 2 + x / 4];
+            const Rgba& c = colours[(y / 4) * 2 + x / 4];
             std::copy(c.begin(), c.end(), image.data.begin() + (y * 8 + x) * 4);
         }
     }
@@ -74,9 +74,9 @@ TEST(Placement, UvRectCropsAndSwappedEndsMirror) {
 }
 
 struct BitmapCase {
-    Rgba8 texel;
-    Rgba8 clear;
-    Rgba8 expected;
+    Rgba texel;
+    Rgba clear;
+    Rgba expected;
 };
 
 class PremultipliedBitmap : public ::testing::TestWithParam<BitmapCase> {};
@@ -156,14 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct GradeCase {
     const char* name;
     ColorGrade grade;
-    Rgba8 expected;  // of the colour (100, 50, 20)
+    Rgba expected;  // of the colour (100, 50, 20)
 };
 
 class Grade : public ::testing::TestWithParam<GradeCase> {};
 
 TEST_P(Grade, AppliesInEveryProgram) {
     const GradeCase& c = GetParam();
-    const Rgba8 colour{100, 50, 20, 255};
+    const Rgba colour{100, 50, 20, 255};
     const core::RgbaImage bitmap = filled(4, 4, colour);
     std::vector<Layer> layers = {layer_at(SolidContent{colour}, 2, 2, 4, 4), layer_at(BitmapContent{bitmap}, 2, 2, 4, 4),
                                  layer_at(ShapeContent{.shape = RoundedRect{}, .half_x = 8, .half_y = 8, .fill = colour},
@@ -238,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct KeyCase {
     const char* name;
-    Rgba8 colour;
+    Rgba colour;
     LayerChromaKey key;
-    Rgba8 expected;  // over blue
+    Rgba expected;  // over blue
 };
 
 class ChromaKey : public ::testing::TestWithParam<KeyCase> {};
@@ -266,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- shapes ----
 
-constexpr Rgba8 RED{255, 0, 0, 255};
+constexpr Rgba RED{255, 0, 0, 255};
 
-Layer shape_layer(SdfShape shape, float hx, float hy, Rgba8 fill = RED, std::optional<ShapeStroke> stroke = {}) {
+Layer shape_layer(SdfShape shape, float hx, float hy, Rgba fill = RED, std::optional<ShapeStroke> stroke = {}) {
     return layer_at(ShapeContent{.stroke = stroke, .shape = shape, .half_x = hx, .half_y = hy, .fill = fill}, 100,
                     100, 2 * hx + 8, 2 * hy + 8);
 }
@@ -277,7 +277,7 @@ struct ShapeCase {
     const char* name;
     Layer layer;
     std::uint32_t x, y;
-    Rgba8 expected;
+    Rgba expected;
 };
 
 class Shape : public ::testing::TestWithParam<ShapeCase> {};

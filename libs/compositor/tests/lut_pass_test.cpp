@@ -18,8 +18,8 @@ namespace {
 using namespace testing_support;
 using Triple = std::array<float, 3>;
 
-constexpr Rgba8 BLACK{0, 0, 0, 255};
-constexpr Rgba8 BLUE{0, 0, 255, 255};
+constexpr Rgba BLACK{0, 0, 0, 255};
+constexpr Rgba BLUE{0, 0, 255, 255};
 
 // ".cube" text of size n whose entry at red, green, blue index is f(r, g, b), indices scaled to 0..1.
 std::string cube_text(std::uint32_t n, const std::function<Triple(float, float, float)>& f,
@@ -61,8 +61,8 @@ Layer with_lut(Layer layer, LayerLut lut) {
     return layer;
 }
 
-constexpr Rgba8 ORANGE{200, 100, 50, 255};
-constexpr Rgba8 ORANGE_INVERTED{55, 155, 205, 255};
+constexpr Rgba ORANGE{200, 100, 50, 255};
+constexpr Rgba ORANGE_INVERTED{55, 155, 205, 255};
 
 Layer orange(float x = 4, float w = 8) { return layer_at(SolidContent{ORANGE}, x, 4, w, 8); }
 

@@ -84,7 +84,7 @@ struct ConversionCase {
     YuvMatrix matrix;
     bool full_range;
     Yuv sample;
-    Rgba8 expected;
+    Rgba expected;
 };
 
 class Conversion : public ::testing::TestWithParam<std::tuple<ConversionCase, PixelFormat>> {};

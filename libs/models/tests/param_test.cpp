@@ -130,7 +130,7 @@ TEST(LerpRgba, RoundsAndClampsPerChannel) {
     EXPECT_EQ(lerp_rgba(black, white, 2.0f), white);
     EXPECT_EQ(lerp_rgba(white, black, 2.0f), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(lerp_rgba(0x00000000u, 0x01000000u, 0.5f), 0x01000000u);  // alpha 0.5 rounds away from zero
-    EXPECT_EQ((Rgba{1, 2, 3, 4}.packed()), 0x04030201u);
+    EXPECT_EQ(packed_rgba(Rgba{1, 2, 3, 4}), 0x04030201u);
 }
 
 }  // namespace

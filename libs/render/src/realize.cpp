@@ -71,7 +71,7 @@ struct Bitmap {
     core::SharedImage image;
 };
 struct Solid {
-    Rgba8 rgba{};
+    Rgba rgba{};
 };
 struct Shape {
     content::Shape shape;
@@ -426,7 +426,7 @@ core::SharedImage rasterize_path(shapes::ShapeRenderer& shapes, const content::P
     }
     shapes::ShapePaint paint;
     paint.fill = path.fill;
-    if (path.stroke) paint.stroke = shapes::ShapeStroke{path.stroke->color, path.stroke->width};
+    paint.stroke = path.stroke;
     return shapes.rasterize_shared(shape, paint, path.unit);
 }
 

@@ -137,12 +137,12 @@ std::expected<std::optional<GestureSprites>, RenderError> Renderer::gesture_spri
     auto split = split_scene_at_clip(project, time, clip);
     if (!split) return std::unexpected(RenderError(std::move(split.error())));
     if (!*split) return std::nullopt;
-    const auto scene_of = [&](std::vector<SceneLayer> layers, Rgba8 background) {
+    const auto scene_of = [&](std::vector<SceneLayer> layers, Rgba background) {
         Scene scene{std::move(layers), (*split)->width, (*split)->height, background};
         scene.fit_within(max_width, max_height);
         return scene;
     };
-    const Rgba8 clear{0, 0, 0, 0};
+    const Rgba clear{0, 0, 0, 0};
     const bool has_above = !(*split)->above.empty();
     const Scene below = scene_of(std::move((*split)->below), (*split)->background);
     std::vector<SceneLayer> alone;

@@ -28,9 +28,6 @@ struct Canvas {
     float h() const { return static_cast<float>(height); }
 };
 
-Rgba8 bytes(models::Rgba c) { return {c.r, c.g, c.b, c.a}; }
-text::Rgba text_bytes(models::Rgba c) { return {c.r, c.g, c.b, c.a}; }
-
 // A layer that covers the whole canvas, whatever its clip's transform says.
 void cover_canvas(SceneLayer& layer, Canvas canvas) {
     layer.position = {canvas.w() / 2.0f, canvas.h() / 2.0f};
@@ -48,7 +45,7 @@ text::TextLayerStyle text_style(const models::TextStyle& style, Canvas canvas, f
     }
     out.font_size = style.size * u;
     out.line_height = 1.25f * out.font_size;
-    out.fill = text_bytes(style.fill);
+    out.fill = style.fill;
     out.bold = style.bold;
     out.italic = style.italic;
     out.underline = style.underline;
@@ -59,24 +56,24 @@ text::TextLayerStyle text_style(const models::TextStyle& style, Canvas canvas, f
         out.wrap_width = std::max(canvas.w(), 1.0f);
     }
     if (style.stroke) {
-        out.stroke = text::TextStroke{text_bytes(style.stroke->rgba), style.stroke->width * u};
+        out.stroke = text::TextStroke{style.stroke->rgba, style.stroke->width * u};
     }
     if (style.background) {
-        out.background = text::TextBackground{text_bytes(style.background->rgba), style.background->radius};
+        out.background = text::TextBackground{style.background->rgba, style.background->radius};
     }
     if (style.shadow) {
-        out.shadow = text::TextShadow{text_bytes(style.shadow->rgba), style.shadow->blur, style.shadow->distance * u};
+        out.shadow = text::TextShadow{style.shadow->rgba, style.shadow->blur, style.shadow->distance * u};
     }
     return out;
 }
 
 std::optional<ShapeStroke> path_stroke(const std::optional<models::ShapeStroke>& stroke, double t) {
     if (!stroke) return std::nullopt;
-    return ShapeStroke{bytes(stroke->rgba.value_at(t)), std::max(stroke->width.value_at(t), 0.0f)};
+    return ShapeStroke{stroke->rgba.value_at(t), std::max(stroke->width.value_at(t), 0.0f)};
 }
 
 std::optional<SceneLayer> shape_layer(const Generator::Shape& shape, SceneLayer layer, float u, float s, double t) {
-    const Rgba8 fill = bytes(shape.rgba.value_at(t));
+    const Rgba fill = shape.rgba.value_at(t);
     if (const auto* path = std::get_if<models::ShapePath>(&shape.shape.kind)) {
         if (path->points.size() < 2) return std::nullopt;
         layer.content = content::Path{path->points, path->closed, fill, path_stroke(shape.stroke, t), u};
@@ -89,7 +86,7 @@ std::optional<SceneLayer> shape_layer(const Generator::Shape& shape, SceneLayer 
     const float radius = std::max(shape.corner_radius.value_at(t) * u * s, 0.0f);
     std::optional<ShapeStroke> stroke;
     if (shape.stroke) {
-        stroke = ShapeStroke{bytes(shape.stroke->rgba.value_at(t)), std::max(shape.stroke->width.value_at(t) * u * s, 0.0f)};
+        stroke = ShapeStroke{shape.stroke->rgba.value_at(t), std::max(shape.stroke->width.value_at(t) * u * s, 0.0f)};
     }
     const bool rectangle = std::holds_alternative<models::ShapeKind::Rectangle>(shape.shape.kind);
     if (rectangle && !stroke && radius == 0.0f) {
@@ -362,7 +359,7 @@ std::optional<SceneLayer> resolve_generated_layer(const Generator& generator, st
             return std::move(layer);
         }
         std::optional<SceneLayer> operator()(const Generator::SolidColor& solid) const {
-            layer.content = content::Solid{bytes(solid.rgba)};
+            layer.content = content::Solid{solid.rgba};
             layer.sizing = FixedSize{canvas.w() * s, canvas.h() * s};
             return std::move(layer);
         }

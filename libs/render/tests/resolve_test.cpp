@@ -39,7 +39,7 @@ TEST(ResolveScene, EachShowingLaneAddsOneLayerInLaneOrder) {
     const Scene scene = resolve_scene(board.project, at(12)).value();
     EXPECT_EQ(scene.width, 1920u);
     EXPECT_EQ(scene.height, 1080u);
-    EXPECT_EQ(scene.background, (Rgba8{10, 20, 30, 255}));
+    EXPECT_EQ(scene.background, (Rgba{10, 20, 30, 255}));
     ASSERT_EQ(scene.layers.size(), 2u);
     EXPECT_EQ(scene.layers[0].clip, a);
     EXPECT_EQ(scene.layers[1].clip, b);
@@ -254,7 +254,7 @@ TEST(ResolveScene, OverridesReplaceTransformLookAndContentOfTheirClip) {
     EXPECT_FLOAT_EQ(layer.opacity, 1.0f);  // the entrance animation is not applied
     EXPECT_FLOAT_EQ(layer.position.x, 0.6f * 1920.0f);
     EXPECT_FLOAT_EQ(std::get<FixedSize>(layer.sizing).width, 960.0f);
-    EXPECT_EQ(layer.content_if<content::Solid>()->rgba, (Rgba8{1, 2, 3, 255}));
+    EXPECT_EQ(layer.content_if<content::Solid>()->rgba, (Rgba{1, 2, 3, 255}));
     EXPECT_FLOAT_EQ(layer.grade->saturation, -0.5f);
 
     const SceneLayer plain = resolve_scene(board.project, at(0)).value().layers[0];

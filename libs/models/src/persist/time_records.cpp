@@ -155,7 +155,7 @@ Read<Rgba> read_stored(const Value& value, json::Tag<Rgba>) {
 
 void write_stored(Writer& w, const Rgba& color) {
     w.begin_array();
-    for (std::uint8_t channel : {color.r, color.g, color.b, color.a}) w.unsigned_integer(channel);
+    for (std::uint8_t channel : {color[0], color[1], color[2], color[3]}) w.unsigned_integer(channel);
     w.end_array();
 }
 

@@ -17,7 +17,7 @@ namespace morvane::compositor {
 struct FrameSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    Rgba8 clear{};  // straight alpha
+    Rgba clear{};  // straight alpha
 };
 
 // Processes everything composited so far: its effects, then its grade, then its LUT.

@@ -14,12 +14,14 @@
 #include "morvane/compositor/cube_lut.hpp"
 #include "morvane/compositor/video_frame_view.hpp"
 #include "morvane/core/image.hpp"
+#include "morvane/core/rgba.hpp"
+#include "morvane/core/shape_stroke.hpp"
 #include "morvane/core/shared_image.hpp"
 
 namespace morvane::compositor {
 
-// Straight-alpha colour bytes: red, green, blue, alpha.
-using Rgba8 = std::array<std::uint8_t, 4>;
+using core::Rgba;
+using core::ShapeStroke;
 
 // Signed strengths around 0; all zero is the identity.
 struct ColorGrade {
@@ -85,17 +87,12 @@ using SdfShape = std::variant<RoundedRect, Ellipse, Star, Line, Arrow, Heart>;
 // A regular polygon: a star whose inner vertices lie on the edge midpoints.
 Star polygon(std::uint32_t sides, float rounding);
 
-struct ShapeStroke {
-    Rgba8 color{};
-    float width = 0;  // pixels; 0, negative or NaN draws no stroke
-};
-
 struct ShapeContent {
-    std::optional<ShapeStroke> stroke;
+    std::optional<ShapeStroke> stroke;  // width in pixels
     SdfShape shape;
     float half_x = 0;  // the shape's half extents in pixels
     float half_y = 0;
-    Rgba8 fill{};
+    Rgba fill{};
 };
 
 struct VideoContent {
@@ -114,7 +111,7 @@ struct BitmapContent {
 inline BitmapContent bitmap_of(const core::SharedImage& shared) { return {shared.pixels(), shared.key}; }
 
 struct SolidContent {
-    Rgba8 color{};
+    Rgba color{};
 };
 
 using LayerContent = std::variant<ShapeContent, VideoContent, BitmapContent, SolidContent>;

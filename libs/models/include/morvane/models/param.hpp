@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "morvane/core/rgba.hpp"
 #include "morvane/models/error.hpp"
 
 namespace morvane::models {
@@ -20,29 +21,15 @@ struct Vec2 {
     bool operator==(const Vec2&) const = default;
 };
 
-// Four 8-bit channels. In the packed word red is the lowest byte and alpha the highest.
-struct Rgba {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::uint8_t a = 0;
-
-    constexpr std::uint32_t packed() const noexcept {
-        return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) |
-               (std::uint32_t{a} << 24);
-    }
-    static constexpr Rgba from_packed(std::uint32_t word) noexcept {
-        return Rgba{static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                    static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
-    }
-    bool operator==(const Rgba&) const = default;
-};
+using core::packed_rgba;
+using core::Rgba;
+using core::rgba_from_packed;
 
 // Blends two packed colours channel by channel: rounded half away from zero, clamped to 0..=255.
 // The weight is not clamped.
 std::uint32_t lerp_rgba(std::uint32_t a, std::uint32_t b, float w) noexcept;
 inline Rgba lerp_rgba(Rgba a, Rgba b, float w) noexcept {
-    return Rgba::from_packed(lerp_rgba(a.packed(), b.packed(), w));
+    return rgba_from_packed(lerp_rgba(packed_rgba(a), packed_rgba(b), w));
 }
 
 // The curve of one keyframe segment. `points` (x1, y1, x2, y2) matter only for Bezier; the

@@ -35,7 +35,7 @@ struct SceneSplit {
     std::vector<SceneLayer> above;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    Rgba8 background{};
+    Rgba background{};
 };
 
 // The scene with the clip at the canvas centre, unscaled and unturned, split into the layers

@@ -23,10 +23,10 @@ namespace morvane::render {
 
 // The per-layer colour grade, each value within -1..=1.
 using Grade = compositor::ColorGrade;
-using Rgba8 = compositor::Rgba8;
+using core::Rgba;
 // The analytic shapes the compositor draws, with their lengths in canvas pixels.
 using ShapeSdf = compositor::SdfShape;
-using ShapeStroke = compositor::ShapeStroke;
+using core::ShapeStroke;
 
 // An owned value that copies deeply, for the two sides a transition layer holds.
 template <class T>
@@ -98,20 +98,20 @@ struct Text {
     float line_spacing = 0.0f;  // pixels
 };
 struct Solid {
-    Rgba8 rgba{};
+    Rgba rgba{};
 };
 // Applies its effects, grade and LUT to everything drawn below it.
 struct Adjustment {};
 struct Shape {
     ShapeSdf shape;
-    Rgba8 fill{};
+    Rgba fill{};
     std::optional<ShapeStroke> stroke;
     float margin = 0.0f;  // pixels around the shape inside its box
 };
 struct Path {
     std::vector<models::ShapePathPoint> points;
     bool closed = false;
-    Rgba8 fill{};
+    Rgba fill{};
     std::optional<ShapeStroke> stroke;  // width in path units
     float unit = 1.0f;                  // pixels per path unit
 };
@@ -153,7 +153,7 @@ struct Scene {
     std::vector<SceneLayer> layers;  // bottom first
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    Rgba8 background{0, 0, 0, 255};
+    Rgba background{0, 0, 0, 255};
 
     // Shrinks the scene to fit within the maximum (never enlarges; a zero side leaves it as it
     // is): the canvas, every length of every layer, the two sides of transitions and the shapes'

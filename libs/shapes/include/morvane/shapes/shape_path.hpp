@@ -3,15 +3,16 @@
 // field into these, which keeps this library free of the model.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "morvane/core/rgba.hpp"
+#include "morvane/core/shape_stroke.hpp"
+
 namespace morvane::shapes {
 
-// Four bytes red, green, blue, alpha of a straight-alpha colour.
-using Rgba = std::array<std::uint8_t, 4>;
+using core::Rgba;
+using core::ShapeStroke;
 
 struct Point2 {
     float x = 0.0f;
@@ -29,11 +30,6 @@ struct ShapePathPoint {
 struct ShapePath {
     std::vector<ShapePathPoint> points;
     bool closed = false;
-};
-
-struct ShapeStroke {
-    Rgba rgba{};
-    float width = 0.0f;  // in shape units
 };
 
 struct ShapePaint {

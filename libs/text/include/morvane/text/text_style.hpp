@@ -4,15 +4,15 @@
 // passed on as fractions), which keeps this library free of the model.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "morvane/core/rgba.hpp"
+
 namespace morvane::text {
 
-// Red, green, blue, alpha bytes of a straight-alpha colour.
-using Rgba = std::array<std::uint8_t, 4>;
+using core::Rgba;
 
 struct FontFamily {
     enum class Kind : std::uint8_t { SansSerif, Serif, Monospace, Named };
