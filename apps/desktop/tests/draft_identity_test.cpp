@@ -1,6 +1,7 @@
 #include "drafts/identity.hpp"
 
 #include "draft_test_support.hpp"
+#include "morvane/core/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_P(ParseProjectPath, AcceptsOnlyRootIdProjectFileByteForByte) {
     }
     ASSERT_FALSE(parsed.has_value()) << c.project;
     EXPECT_EQ(parsed.error().kind(), Kind::InvalidInput);
-    EXPECT_EQ(parsed.error().message(), "invalid draft project path '" + lossy_utf8(c.project) + "': " + c.reason);
+    EXPECT_EQ(parsed.error().message(), "invalid draft project path '" + morvane::core::lossy_utf8(c.project) + "': " + c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,25 +118,6 @@ TEST(MessagePathText, CutsAfter240CharactersAndReplacesInvalidBytes) {
     EXPECT_EQ(message_path_text(wide), std::string(239, 'p') + "\u00e9\u2026");
     EXPECT_EQ(message_path_text("/a/\xff/b"), "/a/\ufffd/b");
 }
-
-struct Utf8Case {
-    std::string bytes;
-    std::string expected;
-
-    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.expected; }
-};
-
-class LossyUtf8 : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(LossyUtf8, ReplacesEachMaximalInvalidSubpart) { EXPECT_EQ(lossy_utf8(GetParam().bytes), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(Table, LossyUtf8,
-                         ::testing::Values(Utf8Case{"plain", "plain"}, Utf8Case{"\u00e9\u20ac\U0001F600", "\u00e9\u20ac\U0001F600"},
-                                           Utf8Case{"a\xffz", "a\ufffdz"},
-                                           Utf8Case{"\xe2\x82z", "\ufffdz"},             // truncated sequence
-                                           Utf8Case{"\xc0\xaf", "\ufffd\ufffd"},         // overlong lead
-                                           Utf8Case{"\xed\xa0\x80", "\ufffd\ufffd\ufffd"},  // surrogate
-                                           Utf8Case{"\xf0\x9f\x98", "\ufffd"}));
 
 class DraftInspection : public DraftStoreTest {
 protected:

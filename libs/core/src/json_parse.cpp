@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 
 namespace morvane::core::json {
 

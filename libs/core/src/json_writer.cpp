@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/shortest_float.hpp"
+#include "morvane/core/utf8.hpp"
 
 namespace morvane::core::json {
 
@@ -17,67 +18,13 @@ std::string WriteError::message() const {
 
 namespace {
 
-// `chars` is the scientific form of std::to_chars ("d.ddde+XX" or "de-XX"): its digits are the
-// shortest that read back to the same value. Lays them out plain when the decimal exponent lies
-// within [plain_min, plain_max], else as d.ddde+X.
-void lay_out(std::string& out, std::string_view chars, int plain_min, int plain_max) {
-    if (chars.front() == '-') {
-        out += '-';
-        chars.remove_prefix(1);
-    }
-    const auto e_at = chars.find('e');
-    std::string_view mantissa = chars.substr(0, e_at);
-    int exponent = 0;
-    std::string_view exp_text = chars.substr(e_at + 1);
-    if (exp_text.front() == '+') exp_text.remove_prefix(1);
-    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-
-    char digits[32];
-    std::size_t n = 0;
-    for (char c : mantissa) {
-        if (c != '.') digits[n++] = c;
-    }
-    const std::string_view d(digits, n);
-
-    if (exponent >= plain_min && exponent <= plain_max) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += d;
-        } else if (n > static_cast<std::size_t>(exponent) + 1) {
-            out += d.substr(0, static_cast<std::size_t>(exponent) + 1);
-            out += '.';
-            out += d.substr(static_cast<std::size_t>(exponent) + 1);
-        } else {
-            out += d;
-            out.append(static_cast<std::size_t>(exponent) + 1 - n, '0');
-            out += ".0";
-        }
-        return;
-    }
-    out += d.front();
-    if (n > 1) {
-        out += '.';
-        out += d.substr(1);
-    }
-    out += 'e';
-    out += exponent > 0 ? '+' : '-';
-    out += std::to_string(std::abs(exponent));
-}
-
 template <class F>
 void append_float(std::string& out, F value, int plain_min, int plain_max) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
     }
-    if (value == 0) {
-        out += std::signbit(value) ? "-0.0" : "0.0";
-        return;
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    lay_out(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)), plain_min, plain_max);
+    append_shortest(out, value, ShortestFloatLayout{plain_min, plain_max, ".0"});
 }
 
 template <class I>

@@ -4,7 +4,7 @@
 #include "morvane/decoder/mp4_duration.hpp"
 #include "morvane/decoder/platform_error.hpp"
 #include "safe_fd.hpp"
-#include "utf8.hpp"
+#include "morvane/core/utf8.hpp"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -153,7 +153,7 @@ std::optional<int> MediaFile::first_audio_stream() const noexcept {
 }
 
 std::expected<MediaFile, DecodeError> MediaFile::open(std::string_view path) {
-    if (!is_valid_utf8(path)) {
+    if (!core::is_valid_utf8(path)) {
         return std::unexpected(DecodeError::open("path is not valid UTF-8"));
     }
     ensure_media_framework();

@@ -3,7 +3,7 @@
 #include "morvane/decoder/open.hpp"
 #include "morvane/decoder/sniff.hpp"
 #include "morvane/decoder/video_decoder.hpp"
-#include "utf8.hpp"
+#include "morvane/core/utf8.hpp"
 
 #include <algorithm>
 #include <string>
@@ -31,7 +31,7 @@ std::optional<RationalTime> probe_audio_duration(std::string_view path) {
 }
 
 std::expected<MediaProbe, DecodeError> probe_media(std::string_view path) {
-    if (!is_valid_utf8(path)) {
+    if (!core::is_valid_utf8(path)) {
         return std::unexpected(DecodeError::open("path is not valid UTF-8"));
     }
     const std::string text(path);

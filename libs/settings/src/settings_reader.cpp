@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "morvane/core/unicode_space.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/settings/settings.hpp"
 #include "text.hpp"
 #include "toml_document.hpp"
@@ -49,7 +51,7 @@ std::optional<std::filesystem::path> path_at(const toml::table* table, std::stri
     if (!text) {
         return std::nullopt;
     }
-    std::string_view trimmed = detail::trim(*text);
+    std::string_view trimmed = core::trim_unicode_space(*text);
     if (trimmed.empty() || trimmed.front() != '/') {
         return std::nullopt;
     }
@@ -144,16 +146,16 @@ std::string_view theme_text(Theme theme) {
 bool is_valid_download_quota(std::uint64_t quota_mib) { return quota_mib >= 1 && quota_mib <= kMaxDownloadQuotaMib; }
 
 bool AiSettings::is_configured() const {
-    return use_account || (!detail::is_blank(base_url) && !detail::is_blank(model));
+    return use_account || (!core::is_blank(base_url) && !core::is_blank(model));
 }
 
 std::optional<std::string> ProviderSettings::resolved_api_key() const {
-    if (api_key && !detail::is_blank(*api_key)) {
+    if (api_key && !core::is_blank(*api_key)) {
         return api_key;
     }
-    if (api_key_env && !detail::is_blank(*api_key_env) && names_a_variable(*api_key_env)) {
+    if (api_key_env && !core::is_blank(*api_key_env) && names_a_variable(*api_key_env)) {
         const char* value = std::getenv(api_key_env->c_str());
-        if (value != nullptr && value[0] != '\0' && detail::is_valid_utf8(value)) {
+        if (value != nullptr && value[0] != '\0' && core::is_valid_utf8(value)) {
             return std::string(value);
         }
     }

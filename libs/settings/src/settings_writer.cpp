@@ -8,6 +8,7 @@
 #include <climits>
 #include <mutex>
 
+#include "morvane/core/utf8.hpp"
 #include "text.hpp"
 #include "toml_document.hpp"
 
@@ -98,7 +99,7 @@ std::optional<SettingsError> check_record(const Settings& s) {
         if (text.empty() || text.front() != '/') {
             return error(SettingsError::Kind::invalid, "storage." + key + " must be an absolute path");
         }
-        if (!detail::is_valid_utf8(text)) {
+        if (!core::is_valid_utf8(text)) {
             return error(SettingsError::Kind::invalid, "storage." + key + " is not valid UTF-8 and cannot be written to TOML");
         }
     }

@@ -1,8 +1,7 @@
 #include "text.hpp"
 
-#include "morvane/core/json_utf8.hpp"
 #include "morvane/core/unique_fd.hpp"
-#include "morvane/core/unicode_space.hpp"
+#include "morvane/core/utf8.hpp"
 
 #include <cerrno>
 
@@ -15,16 +14,10 @@ std::expected<std::optional<std::string>, std::string> read_text_file(const std:
         }
         return std::unexpected(core::read_error_text(text.error()));
     }
-    if (!is_valid_utf8(*text)) {
+    if (!core::is_valid_utf8(*text)) {
         return std::unexpected(std::string("stream did not contain valid UTF-8"));
     }
     return std::move(*text);
 }
-
-bool is_valid_utf8(std::string_view text) { return core::json::is_valid_utf8(text); }
-
-std::string_view trim(std::string_view text) { return core::trim_unicode_space(text); }
-
-bool is_blank(std::string_view text) { return core::is_blank(text); }
 
 }  // namespace morvane::settings::detail

@@ -1,11 +1,10 @@
-// Text helpers of the settings file: reading it safely, UTF-8 checks and white-space trimming.
+// Reading the settings file safely as UTF-8 text.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace morvane::settings::detail {
 
@@ -13,11 +12,5 @@ namespace morvane::settings::detail {
 // regular file is read (a FIFO or device is refused without blocking). The error is the reason
 // alone, without the path.
 std::expected<std::optional<std::string>, std::string> read_text_file(const std::filesystem::path& path);
-
-bool is_valid_utf8(std::string_view text);
-
-// Removes Unicode white space from both ends.
-std::string_view trim(std::string_view text);
-bool is_blank(std::string_view text);
 
 }  // namespace morvane::settings::detail

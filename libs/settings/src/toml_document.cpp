@@ -1,6 +1,6 @@
 #include "toml_document.hpp"
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -163,7 +163,7 @@ private:
             case 'u':
             case 'U': {
                 std::size_t digits = e == 'u' ? 4 : 8;
-                core::json::append_utf8(out, std::stoul(std::string(t_.substr(p_, digits)), nullptr, 16));
+                core::append_utf8(out, std::stoul(std::string(t_.substr(p_, digits)), nullptr, 16));
                 p_ += digits;
                 return;
             }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "morvane/core/utf8.hpp"
+
 namespace morvane::desktop::drafts {
 namespace {
 
@@ -24,7 +26,7 @@ Clock::time_point modification_time(const struct stat& st) {
 // The listed form of one root entry, or nothing when the entry is no saved draft.
 std::optional<DraftEntry> listed_draft(const path& root, const std::filesystem::directory_entry& entry) {
     const std::string file_name = entry.path().filename().native();
-    if (lossy_utf8(file_name) != file_name) {
+    if (!core::is_valid_utf8(file_name)) {
         return std::nullopt;
     }
     if (file_name.starts_with(kTombstonePrefix) || !is_canonical_draft_id(file_name)) {
@@ -124,7 +126,7 @@ std::string relative_age_label(Clock::time_point t, Clock::time_point now) {
 std::string relative_age_label(Clock::time_point t) { return relative_age_label(t, Clock::now()); }
 
 HomeRow home_row(const DraftEntry& entry) {
-    return HomeRow{relative_age_label(entry.modified), entry.name, lossy_utf8(entry.project_path.native())};
+    return HomeRow{relative_age_label(entry.modified), entry.name, core::lossy_utf8(entry.project_path.native())};
 }
 
 namespace {

@@ -60,9 +60,6 @@ private:
     int os_error_ = 0;
 };
 
-// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 // A path as it appears in messages: lossy UTF-8, cut after 240 characters with U+2026 appended.
 std::string message_path_text(const std::filesystem::path& path);
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "morvane/core/utf8.hpp"
+
 namespace morvane::desktop::drafts {
 namespace {
 
@@ -43,7 +45,7 @@ std::expected<NewDraft, DraftIoError> confirm_new_draft(const path& root, const 
 }
 
 // The name a draft imported from `source` gets: its stem, as UTF-8, bounded.
-std::string import_name(const path& source) { return bound_name(lossy_utf8(source.stem().native())); }
+std::string import_name(const path& source) { return bound_name(core::lossy_utf8(source.stem().native())); }
 
 // Streams the open source into the staged file and syncs it.
 std::expected<void, DraftIoError> copy_and_sync(const Seams& seams, int from, TransactionalFile& staged) {

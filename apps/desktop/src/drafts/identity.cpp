@@ -4,6 +4,9 @@
 #include "paths.hpp"
 
 #include <unistd.h>
+#include "morvane/core/known_folders.hpp"
+#include "morvane/core/utf8.hpp"
+
 
 #include <cerrno>
 #include <charconv>
@@ -40,8 +43,6 @@ bool is_hex_part(std::string_view part, std::size_t max_length) {
     }
     return true;
 }
-
-bool is_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes) == bytes; }
 
 std::unexpected<DraftIoError> refuse(Kind kind, std::string_view text, const path& target) {
     return std::unexpected(DraftIoError::refusal(kind, text, target));
@@ -119,7 +120,7 @@ std::expected<std::string, DraftIoError> parse_project_path(const path& root, co
     if (id.empty()) {
         return invalid("project path has no draft id");
     }
-    if (!is_valid_utf8(id)) {
+    if (!core::is_valid_utf8(id)) {
         return invalid("draft id is not valid UTF-8");
     }
     if (!is_canonical_draft_id(id)) {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/persist/project_records.hpp"
 
@@ -154,7 +154,7 @@ std::expected<void, ModelError> check_references(Project& project) {
 }
 
 std::expected<Project, ModelError> parse_project(std::string_view text) {
-    if (!json::is_valid_utf8(text)) return invalid_file("stream did not contain valid UTF-8");
+    if (!core::is_valid_utf8(text)) return invalid_file("stream did not contain valid UTF-8");
     auto document = json::parse(text);
     if (!document) return invalid_file(document.error().message());
     unwrap_legacy_envelope(*document);

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/core/json_writer.hpp"
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/persist/project_records.hpp"
@@ -102,7 +102,7 @@ std::expected<std::string, SaveError> project_text(const Project& project) {
     if (!text) return std::unexpected(SaveError(Kind::Other, text.error().message()));
     // A string that is not UTF-8 would make a file that no load accepts: refuse it here, while
     // the file on disk is still the previous one.
-    if (!core::json::is_valid_utf8(*text)) {
+    if (!core::is_valid_utf8(*text)) {
         return std::unexpected(SaveError(Kind::Other, "project contains text that is not valid UTF-8"));
     }
     text->push_back('\n');

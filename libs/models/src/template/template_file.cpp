@@ -5,7 +5,7 @@
 
 #include "morvane/core/atomic_file.hpp"
 #include "morvane/core/json_parse.hpp"
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/core/unique_fd.hpp"
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/persist/template_records.hpp"
@@ -54,7 +54,7 @@ std::expected<Template, ModelError> Template::load(const std::filesystem::path& 
         }
     }
     if (!text) return invalid_file(std::move(text.error()));
-    if (!core::json::is_valid_utf8(*text)) return invalid_file("stream did not contain valid UTF-8");
+    if (!core::is_valid_utf8(*text)) return invalid_file("stream did not contain valid UTF-8");
     auto document = core::json::parse(*text);
     if (!document) return invalid_file(document.error().message());
 

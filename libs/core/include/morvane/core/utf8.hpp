@@ -1,5 +1,5 @@
-// UTF-8 checks and encoding shared by the JSON parser (strings inside a document), the writer
-// (paths) and any other reader of text files that must refuse malformed UTF-8.
+// UTF-8 checks, encoding and repair: the one validator for JSON strings, paths handed in as
+// bytes, settings values and stored names, and the lossy form in which such bytes reach messages.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace morvane::core::json {
+namespace morvane::core {
 
 // One multi-byte sequence whose lead byte is at least 0x80. Overlong forms, surrogates and
 // values above U+10FFFF are invalid.
@@ -55,6 +55,10 @@ inline bool is_valid_utf8(std::string_view text) noexcept {
     return true;
 }
 
+// Each maximal ill-formed subpart becomes one U+FFFD, so the count of replacements does not
+// depend on how a decoder happens to resynchronise.
+std::string lossy_utf8(std::string_view bytes);
+
 // Appends one code point (at most U+10FFFF) as UTF-8.
 inline void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -74,4 +78,4 @@ inline void append_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-}  // namespace morvane::core::json
+}  // namespace morvane::core
