@@ -1,6 +1,6 @@
 #include "drafts/identity.hpp"
 #include "draft_test_support.hpp"
-#include "paths.hpp"
+#include "morvane/core/known_folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST_P(AppDataDir, JoinsTheDataHomeWithTheAppFolder) {
     const auto& c = GetParam();
     ScopedEnv home("HOME", c.home);
     ScopedEnv data("XDG_DATA_HOME", c.data_home);
-    EXPECT_EQ(morvane::desktop::paths::app_data_dir().native(), c.expected);
+    EXPECT_EQ(morvane::core::app_data_dir().native(), c.expected);
     EXPECT_EQ(morvane::desktop::drafts::default_root().native(), std::string(c.expected) + "/projects");
 }
 

@@ -61,4 +61,11 @@ std::filesystem::path temp_dir() {
     return "/tmp";
 }
 
+std::filesystem::path app_data_dir() {
+    if (auto data = roaming_app_data_dir()) {
+        return *data / "Morvane";
+    }
+    return home_dir().value_or(temp_dir()) / "Morvane";
+}
+
 }  // namespace morvane::core

@@ -7,15 +7,15 @@
 
 namespace morvane::decoder::detail {
 
-std::expected<UniqueFd, std::string> open_for_reading(const std::string& path) {
-    auto fd = open_regular_file(path);
+std::expected<core::UniqueFd, std::string> open_for_reading(const std::string& path) {
+    auto fd = core::open_regular_file(path);
     if (!fd) {
-        return std::unexpected(std::string(fd.error() == kNotRegularFile ? "not a regular file" : std::strerror(fd.error())));
+        return std::unexpected(std::string(fd.error() == core::kNotRegularFile ? "not a regular file" : std::strerror(fd.error())));
     }
     return std::move(*fd);
 }
 
-std::expected<std::size_t, std::string> read_up_to(const UniqueFd& file, std::span<std::uint8_t> out) {
+std::expected<std::size_t, std::string> read_up_to(const core::UniqueFd& file, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(file.get(), out.data() + done, out.size() - done);

@@ -1,6 +1,6 @@
 #include "morvane/decoder/mp4_duration.hpp"
 
-#include "safe_fd.hpp"
+#include "morvane/core/unique_fd.hpp"
 
 #include <algorithm>
 #include <array>
@@ -272,7 +272,7 @@ std::optional<RationalTime> probe_mp4_duration_fd(int fd) {
 }
 
 std::optional<RationalTime> probe_mp4_duration(std::string_view path) {
-    auto fd = open_regular_file(path);
+    auto fd = core::open_regular_file(path);
     if (!fd) return std::nullopt;
     return probe_mp4_duration_fd(fd->get());
 }

@@ -3,7 +3,7 @@
 #include "media_file_impl.hpp"
 #include "morvane/decoder/mp4_duration.hpp"
 #include "morvane/decoder/platform_error.hpp"
-#include "safe_fd.hpp"
+#include "morvane/core/unique_fd.hpp"
 #include "morvane/core/utf8.hpp"
 
 extern "C" {
@@ -71,7 +71,7 @@ std::expected<void, AttemptFailure> open_and_read_streams(MediaFile::Impl& impl,
     return {};
 }
 
-std::expected<void, AttemptFailure> attempt_byte_stream(MediaFile::Impl& impl, UniqueFd fd, const std::string& url) {
+std::expected<void, AttemptFailure> attempt_byte_stream(MediaFile::Impl& impl, core::UniqueFd fd, const std::string& url) {
     impl.fd = fd.release();
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
     if (buffer != nullptr) {
@@ -164,8 +164,8 @@ std::expected<MediaFile, DecodeError> MediaFile::open(std::string_view path) {
     {
         auto impl = std::make_unique<Impl>();
         impl->path = std::string(path);
-        auto fd = open_regular_file(path);
-        if (!fd && fd.error() == kNotRegularFile) {
+        auto fd = core::open_regular_file(path);
+        if (!fd && fd.error() == core::kNotRegularFile) {
             return std::unexpected(not_regular(path));
         }
         if (fd) {
@@ -180,7 +180,7 @@ std::expected<MediaFile, DecodeError> MediaFile::open(std::string_view path) {
     }
 
     AttemptFailure by_url;
-    if (auto regular = check_regular_file(path); !regular && regular.error() == kNotRegularFile) {
+    if (auto regular = core::check_regular_file(path); !regular && regular.error() == core::kNotRegularFile) {
         return std::unexpected(not_regular(path));
     } else if (!regular) {
         // The library's file protocol would fail the same way; it is not handed a path that

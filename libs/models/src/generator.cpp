@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "morvane/core/unicode_space.hpp"
 #include "morvane/models/number_format.hpp"
 #include "morvane/models/stickers.hpp"
 #include "morvane/models/value_checks.hpp"
-#include "unicode_text.hpp"
 
 namespace morvane::models {
 namespace {
@@ -110,7 +110,7 @@ Result Generator::validate() const {
                               return invalid("unknown sticker '" + sticker.asset + "'");
                           },
                           [](const Lottie& lottie) {
-                              if (is_blank(lottie.path)) {
+                              if (core::is_blank(lottie.path)) {
                                   return invalid("empty lottie path");
                               }
                               if (lottie.width == 0 || lottie.height == 0) {

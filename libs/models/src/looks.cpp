@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "morvane/core/unicode_space.hpp"
 #include "morvane/models/number_format.hpp"
-#include "unicode_text.hpp"
 
 namespace morvane::models {
 namespace {
@@ -83,7 +83,7 @@ LookCheck Filter::validate() const {
 }
 
 LookCheck Lut::validate() const {
-    if (is_blank(path)) {
+    if (core::is_blank(path)) {
         return invalid("empty LUT path");
     }
     return unit("LUT intensity", intensity);

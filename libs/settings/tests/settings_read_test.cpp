@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 
+#include "morvane/core/known_folders.hpp"
 #include "morvane/settings/folders.hpp"
 #include "morvane/settings/settings.hpp"
 #include "temp_home.hpp"
@@ -178,12 +179,12 @@ TEST_F(SettingsRead, FoldersComposeOnTheProfileAndDataHome) {
     const fs::path home = dir_ / "home";
     EXPECT_EQ(config_path(), home / ".morvane" / "config.toml");
     EXPECT_EQ(agent_dir(), home / ".morvane" / "agent");
-    EXPECT_EQ(app_data_dir(), dir_ / "data" / "Morvane");
+    EXPECT_EQ(morvane::core::app_data_dir(), dir_ / "data" / "Morvane");
     {
         ScopedEnv no_data("XDG_DATA_HOME", nullptr);
-        EXPECT_EQ(app_data_dir(), home / ".local" / "share" / "Morvane");
+        EXPECT_EQ(morvane::core::app_data_dir(), home / ".local" / "share" / "Morvane");
     }
-    EXPECT_EQ(home_dir(), home);
+    EXPECT_EQ(morvane::core::home_dir(), home);
     EXPECT_FALSE(fs::exists(home / ".morvane"));
 }
 

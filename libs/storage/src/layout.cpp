@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fs_probe.hpp"
+#include "morvane/core/known_folders.hpp"
 #include "morvane/settings/folders.hpp"
 
 namespace morvane::storage {
@@ -57,9 +58,9 @@ std::expected<void, StorageError> check_cache_folder_safe(const fs::path& folder
         const char* reason;
     };
     const Protected folders[] = {
-        {settings::home_dir(), "a cache folder must not be or contain the home folder"},
+        {core::home_dir(), "a cache folder must not be or contain the home folder"},
         {settings::config_path().parent_path(), "a cache folder must not be or contain the settings folder"},
-        {settings::app_data_dir() / "projects", "a cache folder must not be or contain the drafts folder"},
+        {core::app_data_dir() / "projects", "a cache folder must not be or contain the drafts folder"},
     };
     auto contains = [](const fs::path& outer, const fs::path& inner) {
         return std::distance(outer.begin(), outer.end()) <= std::distance(inner.begin(), inner.end()) &&
@@ -189,7 +190,7 @@ std::expected<std::optional<fs::path>, StorageError> StorageLayout::set_override
 }
 
 std::expected<StorageLayout, StorageError> StorageLayout::from_settings(const settings::StorageSettings& settings) {
-    auto root = validate_path(settings.root.value_or(settings::app_data_dir()), "storage root", false);
+    auto root = validate_path(settings.root.value_or(core::app_data_dir()), "storage root", false);
     if (!root) {
         return std::unexpected(root.error());
     }

@@ -1,12 +1,11 @@
 #include "drafts/identity.hpp"
 
 #include "drafts/sys.hpp"
-#include "paths.hpp"
 
 #include <unistd.h>
+
 #include "morvane/core/known_folders.hpp"
 #include "morvane/core/utf8.hpp"
-
 
 #include <cerrno>
 #include <charconv>
@@ -54,7 +53,7 @@ std::unexpected<DraftIoError> wrap(std::string_view action, const path& target, 
 
 }  // namespace
 
-path default_root() { return paths::app_data_dir() / "projects"; }
+path default_root() { return core::app_data_dir() / "projects"; }
 
 bool is_canonical_draft_id(std::string_view text) {
     if (text.size() < 3 || text.size() > 49) {

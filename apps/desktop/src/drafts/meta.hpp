@@ -6,7 +6,7 @@
 #include "drafts/draft_io_error.hpp"
 #include "drafts/identity.hpp"
 #include "drafts/seams.hpp"
-#include "drafts/unique_fd.hpp"
+#include "morvane/core/unique_fd.hpp"
 
 #include <cstddef>
 #include <expected>
@@ -43,7 +43,7 @@ std::expected<std::string, DraftIoError> encode_meta(const DraftMeta& meta);
 // A new hidden file "." purpose "-" unique suffix ".tmp" in `dir`, open for writing.
 struct TransactionalFile {
     path file_path;
-    UniqueFd file;
+    core::UniqueFd file;
 };
 std::expected<TransactionalFile, DraftIoError> create_transactional_file(const path& dir, std::string_view purpose,
                                                                          const Seams& seams = {});

@@ -34,12 +34,12 @@ std::expected<path, int> canonical(const path& target) {
     return path(resolved.get());
 }
 
-std::expected<UniqueFd, int> open_for_reading(const path& target) {
+std::expected<core::UniqueFd, int> open_for_reading(const path& target) {
     const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return std::unexpected(errno);
     }
-    return UniqueFd(fd);
+    return core::UniqueFd(fd);
 }
 
 std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size) {
@@ -60,12 +60,12 @@ int make_directory(const Seams& seams, const path& target) {
 
 int rename(const Seams& seams, const path& from, const path& to) { return errno_of(seams.files().rename(from, to)); }
 
-std::expected<UniqueFd, int> create_new_file(const Seams& seams, const path& target) {
+std::expected<core::UniqueFd, int> create_new_file(const Seams& seams, const path& target) {
     auto fd = seams.files().create_exclusive(target, 0666);
     if (!fd) {
         return std::unexpected(errno_of(fd.error()));
     }
-    return UniqueFd(*fd);
+    return core::UniqueFd(*fd);
 }
 
 std::expected<void, DraftIoError> write_all(const Seams& seams, int fd, std::string_view bytes, const path&) {
@@ -81,7 +81,7 @@ std::expected<void, DraftIoError> write_all(const Seams& seams, int fd, std::str
 
 int sync(const Seams& seams, int fd, const path&) { return errno_of(seams.files().sync(fd)); }
 
-int close(const Seams& seams, UniqueFd& file) {
+int close(const Seams& seams, core::UniqueFd& file) {
     if (file.get() < 0) {
         return 0;
     }

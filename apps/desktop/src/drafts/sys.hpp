@@ -4,7 +4,7 @@
 
 #include "drafts/draft_io_error.hpp"
 #include "drafts/seams.hpp"
-#include "drafts/unique_fd.hpp"
+#include "morvane/core/unique_fd.hpp"
 
 #include <sys/stat.h>
 
@@ -32,7 +32,7 @@ std::expected<path, int> canonical(const path& target);
 
 // Opens an existing file for reading without following a final link and without waiting on a
 // FIFO or device, so the caller can refuse whatever fstat shows is not a regular file.
-std::expected<UniqueFd, int> open_for_reading(const path& target);
+std::expected<core::UniqueFd, int> open_for_reading(const path& target);
 
 // One `read` retried while interrupted: the byte count, 0 at the end, or the errno.
 std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size);
@@ -40,12 +40,12 @@ std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size
 // Mutating calls: 0 or the errno.
 int make_directory(const Seams& seams, const path& target);
 int rename(const Seams& seams, const path& from, const path& to);
-std::expected<UniqueFd, int> create_new_file(const Seams& seams, const path& target);
+std::expected<core::UniqueFd, int> create_new_file(const Seams& seams, const path& target);
 // Retries interrupted writes; a write that accepts nothing fails with a WriteZero error.
 std::expected<void, DraftIoError> write_all(const Seams& seams, int fd, std::string_view bytes, const path& target);
 int sync(const Seams& seams, int fd, const path& target);
 // Closes the file (nothing when already closed); a failed close can mean lost data.
-int close(const Seams& seams, UniqueFd& file);
+int close(const Seams& seams, core::UniqueFd& file);
 // Flushes the folder's entries, such as a name just renamed into it, to stable storage.
 int sync_directory(const Seams& seams, const path& dir);
 int remove_file(const path& target);

@@ -1,5 +1,5 @@
 // The user's known folders on a freedesktop system: profile (home), roaming application data
-// (XDG data home), videos, and the temporary folder. Lookups only compose paths; they create nothing.
+// (XDG data home), videos, the temporary folder, and the application's own data folder. Lookups only compose paths; they create nothing.
 #pragma once
 
 #include <filesystem>
@@ -18,5 +18,9 @@ std::optional<std::filesystem::path> videos_dir();
 
 // $TMPDIR when absolute, else /tmp.
 std::filesystem::path temp_dir();
+
+// The application's per-user data (drafts, caches): roaming application data, else the profile,
+// else the temporary folder, joined with "Morvane". Never fails.
+std::filesystem::path app_data_dir();
 
 }  // namespace morvane::core
