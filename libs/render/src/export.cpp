@@ -152,7 +152,7 @@ std::uint64_t export_frame_count(const models::Project& project, std::int32_t nu
     const std::int64_t td = project.timeline.frame_rate.den;
     if (tn <= 0 || td <= 0 || num <= 0 || den <= 0 || duration.value <= 0) return 0;
     if (tn == num && td == den) return static_cast<std::uint64_t>(duration.value);
-    using U = unsigned __int128;
+    using U = core::UInt128;
     const U ticks = static_cast<U>(duration.value);
     const U divisor = static_cast<U>(tn) * static_cast<U>(den);
     const U total = (ticks * static_cast<U>(td) * static_cast<U>(num) + divisor / 2) / divisor;
@@ -162,9 +162,9 @@ std::uint64_t export_frame_count(const models::Project& project, std::int32_t nu
 
 std::int64_t audio_block_start(std::uint64_t n, std::int32_t num, std::int32_t den) noexcept {
     if (num <= 0 || den <= 0) return 0;
-    const auto v = static_cast<unsigned __int128>(n) * static_cast<unsigned>(den) * kMixRate / static_cast<unsigned>(num);
+    const auto v = static_cast<core::UInt128>(n) * static_cast<unsigned>(den) * kMixRate / static_cast<unsigned>(num);
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-    return v > static_cast<unsigned __int128>(kMax) ? kMax : static_cast<std::int64_t>(v);
+    return v > static_cast<core::UInt128>(kMax) ? kMax : static_cast<std::int64_t>(v);
 }
 
 encoder::EncoderConfig encoder_config(const models::Project& project, std::uint32_t width, std::uint32_t height,

@@ -3,6 +3,8 @@
 // need more fails instead of growing the process.
 #include "morvane/render/export.hpp"
 
+#include "morvane/core/int128.hpp"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -195,7 +197,7 @@ std::expected<core::RgbaImage, RenderError> decode_png(std::span<const std::uint
 }
 
 std::expected<std::vector<std::uint8_t>, RenderError> encode_png(const core::RgbaImage& image) {
-    const unsigned __int128 expected = static_cast<unsigned __int128>(image.width) * image.height * 4;
+    const core::UInt128 expected = static_cast<core::UInt128>(image.width) * image.height * 4;
     if (expected != image.data.size()) {
         return std::unexpected(RenderError::unsupported("RGBA image is " + std::to_string(image.width) + "x" +
                                                         std::to_string(image.height) + " but carries " +
