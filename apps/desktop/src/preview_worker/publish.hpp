@@ -1,16 +1,20 @@
-// What the preview worker's publication of the project carries beside the projection: the
-// media-pool entries whose file is not there, and how the UI turns media entries into the
-// library's rows with that set and the per-media use counts.
+// The preview worker's publication of the project: after every change it posts one whole,
+// self-contained snapshot (a deep copy of the project with what only the worker can compute:
+// measured sizes of generated clips and the media whose file is not there) to the UI, and hands
+// another copy to the audio mixer. The UI side turns the snapshot into its records.
 #pragma once
 
+#include "morvane/engine/engine.hpp"
 #include "morvane/models/ids.hpp"
 #include "morvane/models/project.hpp"
 #include "morvane/models/time.hpp"
+#include "preview_worker/ui_link.hpp"
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -19,13 +23,61 @@ namespace morvane::desktop {
 namespace publish {
 
 using MissingMedia = std::set<models::MediaId>;
+// The natural pixel size of generated clips, measured at their first tick.
+using MeasuredSizes = std::map<models::ClipId, engine::GeneratedSize>;
 
 // Every media-pool entry whose path cannot be queried (no such file, no access, a malformed
 // path), links followed; an existing folder counts as present. Built afresh on each publish.
 // Preview worker thread.
 MissingMedia collect_missing_media(const models::Project& project);
 
+// Every generated clip the renderer reports a size for, at the project's canvas size and the
+// clip's first tick, whatever the playhead. Preview worker thread.
+MeasuredSizes measure_generated_clips(const models::Project& project, engine::Renderer& renderer);
+
+// The text of a path, bytes that are not UTF-8 replaced by U+FFFD.
+std::string lossy_text(const std::string& bytes);
+
 }  // namespace publish
+
+struct ProjectionSnapshot {
+    models::Project project;
+    std::string file_name;  // the bound path's stem; empty without one
+    std::string file_path;  // empty without a bound path
+    publish::MeasuredSizes measured;
+    publish::MissingMedia missing;
+    bool can_undo = false;
+    bool can_redo = false;
+    bool dirty = false;
+    bool has_file = false;
+};
+
+namespace publish {
+
+// Builds the snapshot from the engine without changing it.
+ProjectionSnapshot snapshot(engine::Engine& engine);
+
+// The snapshot to the UI and a copy of the project to the mixer; failures are logged, the worker
+// goes on. Preview worker thread.
+void publish_projection(engine::Engine& engine, const UiLink& link);
+void bump_session_epoch(const UiLink& link);
+void publish_session_error(const UiLink& link, std::string text);
+
+}  // namespace publish
+
+// The main window's project properties as a snapshot sets them. UI thread.
+struct ProjectionState {
+    std::int32_t missing_media_count = 0;
+    bool can_undo = false;
+    bool can_redo = false;
+    std::int32_t projection_revision = 0;  // counts applied projections, stops at the int maximum
+    bool project_dirty = false;
+    bool project_has_file = false;
+    std::string project_file_name;
+    std::string project_file_path;
+
+    void apply(const ProjectionSnapshot& snapshot);
+};
 
 // Clips on the timeline's lanes per media they draw from, as the projection counts them.
 using MediaUseCounts = std::map<models::MediaId, std::uint32_t>;

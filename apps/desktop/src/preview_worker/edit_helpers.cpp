@@ -1,0 +1,95 @@
+#include "preview_worker/edit_helpers.hpp"
+
+#include "morvane/core/log.hpp"
+
+#include <algorithm>
+
+namespace morvane::desktop::edit_helpers {
+namespace {
+
+auto log() { return core::logger("morvane_desktop::preview_worker::edit_helpers"); }
+
+std::string_view label(models::TrackKind kind) {
+    switch (kind) {
+        case models::TrackKind::Video: return "V";
+        case models::TrackKind::Audio: return "A";
+        case models::TrackKind::Text: return "T";
+        case models::TrackKind::Sticker: return "ST";
+        case models::TrackKind::Effect: return "FX";
+        case models::TrackKind::Filter: return "F";
+        case models::TrackKind::Adjustment: return "ADJ";
+    }
+    return "V";
+}
+
+}  // namespace
+
+std::expected<void, std::string> apply_edit(engine::Engine& engine, engine::EditCommand command) {
+    auto applied = engine.apply(std::move(command));
+    if (!applied) {
+        return std::unexpected(applied.error().message());
+    }
+    return {};
+}
+
+std::string track_name(const models::Timeline& timeline, models::TrackKind kind) {
+    const auto count = std::count_if(timeline.order.begin(), timeline.order.end(), [&](models::TrackId id) {
+        const models::Track* track = timeline.track(id);
+        return track != nullptr && track->kind == kind;
+    });
+    return std::string(label(kind)) + std::to_string(count + 1);
+}
+
+std::expected<models::TrackId, std::string> add_track(engine::Engine& engine, models::TrackKind kind,
+                                                      std::size_t from_end) {
+    const std::size_t lanes = engine.project().timeline.order.size();
+    engine::cmd::AddTrack command{kind, track_name(engine.project().timeline, kind), false,
+                                  lanes - std::min(from_end, lanes)};
+    auto applied = engine.apply(std::move(command));
+    if (!applied) {
+        return std::unexpected(applied.error().message());
+    }
+    const engine::EngineChange* change = applied->change();
+    if (change != nullptr && change->kind == engine::EngineChange::Kind::CreatedTrack) {
+        if (const auto* track = std::get_if<models::TrackId>(&change->target)) {
+            return *track;
+        }
+    }
+    return std::unexpected("unexpected add-track outcome: " + engine::to_string(*applied));
+}
+
+std::expected<models::ClipId, std::string> add_clip(engine::Engine& engine, models::TrackId track,
+                                                    models::ClipSource content, std::int64_t duration,
+                                                    std::int64_t start) {
+    const models::Rational rate = engine.project().timeline.frame_rate;
+    const models::RationalTime at{start, rate};
+    std::expected<engine::ApplyOutcome, engine::EngineError> applied = [&] {
+        if (const auto* media = content.media()) {
+            return engine.apply(engine::cmd::AddClip{track, media->media, media->source, at});
+        }
+        const models::TimeRange range{at, {std::max<std::int64_t>(duration, 1), rate}};
+        return engine.apply(engine::cmd::AddGenerated{std::move(*content.generated()), track, range});
+    }();
+    if (!applied) {
+        return std::unexpected(applied.error().message());
+    }
+    const engine::EngineChange* change = applied->change();
+    if (change != nullptr && change->kind == engine::EngineChange::Kind::Created) {
+        if (const auto* clip = std::get_if<models::ClipId>(&change->target)) {
+            return *clip;
+        }
+    }
+    return std::unexpected("unexpected add outcome: " + engine::to_string(*applied));
+}
+
+void remove_track_if_empty(engine::Engine& engine, models::TrackId track) {
+    const models::Track* found = engine.project().timeline.track(track);
+    if (found == nullptr || !found->clips.empty() || found->pinned || found->main) {
+        return;
+    }
+    if (auto removed = apply_edit(engine, engine::cmd::RemoveTrack{track}); !removed) {
+        log()->error("failed to remove emptied track: {} track={}", removed.error(), track.value);
+    }
+}
+
+}  // namespace morvane::desktop::edit_helpers

@@ -1,0 +1,284 @@
+// Handlers whose edits are not built yet: each says so at error level under its module's target
+// and drops the command; those that answer a request answer with the same text, so no requester
+// waits for nothing.
+#include "preview_worker/handlers.hpp"
+
+#include "morvane/core/log.hpp"
+
+#include <string_view>
+
+namespace morvane::desktop {
+namespace {
+
+std::string pending(std::string_view module, std::string_view operation) {
+    std::string text = std::string(module) + "::" + std::string(operation) + " is not available yet";
+    core::logger("morvane_desktop::preview_worker::" + std::string(module))->error("{}; command dropped", text);
+    return text;
+}
+
+}  // namespace
+
+namespace import_drop {
+std::expected<PooledMedia, std::string> import_media(WorkerContext&, const std::filesystem::path&) {
+    return std::unexpected(pending("import_drop", "import_media"));
+}
+void drop_files(WorkerContext&, command::DropFiles&&) {
+    pending("import_drop", "drop_files");
+}
+}  // namespace import_drop
+
+namespace proxy {
+void bind_proxy(WorkerContext&, command::BindProxy&&) {
+    pending("proxy", "bind_proxy");
+}
+void project_maintenance(WorkerContext&, command::ProjectMaintenance&&) {
+    pending("proxy", "project_maintenance");
+}
+}  // namespace proxy
+
+namespace clip_place {
+void drop_media(WorkerContext&, command::DropMedia&&) {
+    pending("clip_place", "drop_media");
+}
+void drop_generated(WorkerContext&, command::DropGenerated&&) {
+    pending("clip_place", "drop_generated");
+}
+void commit_project_name(WorkerContext&, command::CommitProjectName&&) {
+    pending("clip_place", "commit_project_name");
+}
+}  // namespace clip_place
+
+namespace timeline_ops {
+void move_clip(WorkerContext&, command::MoveClip&&) {
+    pending("timeline_ops", "move_clip");
+}
+void trim_clip(WorkerContext&, command::TrimClip&&) {
+    pending("timeline_ops", "trim_clip");
+}
+void set_generator(WorkerContext&, command::SetGenerator&&) {
+    pending("timeline_ops", "set_generator");
+}
+std::optional<models::Generator> resized_generator(WorkerContext&, const std::string&, float, float) {
+    (void)pending("timeline_ops", "resized_generator");
+    return std::nullopt;
+}
+void set_track_flag(WorkerContext&, command::SetTrackFlag&&) {
+    pending("timeline_ops", "set_track_flag");
+}
+}  // namespace timeline_ops
+
+namespace clipboard {
+void move_clip_group(WorkerContext&, command::MoveClipGroup&&) {
+    pending("clipboard", "move_clip_group");
+}
+void delete_clips(WorkerContext&, command::DeleteClips&&) {
+    pending("clipboard", "delete_clips");
+}
+void ripple_delete(WorkerContext&, command::RippleDelete&&) {
+    pending("clipboard", "ripple_delete");
+}
+void reverse_clip(WorkerContext&, command::ReverseClip&&) {
+    pending("clipboard", "reverse_clip");
+}
+void extract_audio(WorkerContext&, command::ExtractAudio&&) {
+    pending("clipboard", "extract_audio");
+}
+void split_clip(WorkerContext&, command::SplitClip&&) {
+    pending("clipboard", "split_clip");
+}
+void duplicate_clips(WorkerContext&, command::DuplicateClips&&) {
+    pending("clipboard", "duplicate_clips");
+}
+void unlink_clips(WorkerContext&, command::UnlinkClips&&) {
+    pending("clipboard", "unlink_clips");
+}
+std::optional<ClipboardBlock> copy_clips(WorkerContext&, std::span<const std::string>) {
+    (void)pending("clipboard", "copy_clips");
+    return std::nullopt;
+}
+void paste_clips(WorkerContext&, const ClipboardBlock&, std::int64_t) {
+    pending("clipboard", "paste_clips");
+}
+void history_step(WorkerContext&, bool) {
+    pending("clipboard", "history_step");
+}
+void close_main_track_gaps(WorkerContext&) {
+    pending("clipboard", "close_main_track_gaps");
+}
+}  // namespace clipboard
+
+namespace clip_retime {
+void set_clip_speed(WorkerContext&, command::SetClipSpeed&&) {
+    pending("clip_retime", "set_clip_speed");
+}
+void set_clip_pitch(WorkerContext&, command::SetClipPitch&&) {
+    pending("clip_retime", "set_clip_pitch");
+}
+void set_denoise(WorkerContext&, command::SetDenoise&&) {
+    pending("clip_retime", "set_denoise");
+}
+void set_speed_curve(WorkerContext&, command::SetSpeedCurve&&) {
+    pending("clip_retime", "set_speed_curve");
+}
+void set_speed_curve_point(WorkerContext&, command::SetSpeedCurvePoint&&) {
+    pending("clip_retime", "set_speed_curve_point");
+}
+}  // namespace clip_retime
+
+namespace clip_audio {
+void set_clip_audio(WorkerContext&, command::SetClipAudio&&) {
+    pending("clip_audio", "set_clip_audio");
+}
+void duck_under_voice(WorkerContext&, command::DuckUnderVoice&&) {
+    pending("clip_audio", "duck_under_voice");
+}
+void detect_beats(WorkerContext&, command::DetectBeats&&) {
+    pending("clip_audio", "detect_beats");
+}
+void clear_beats(WorkerContext&, command::ClearBeats&&) {
+    pending("clip_audio", "clear_beats");
+}
+}  // namespace clip_audio
+
+namespace clip_look {
+void set_clip_crop(WorkerContext&, command::SetClipCrop&&) {
+    pending("clip_look", "set_clip_crop");
+}
+void set_clip_filter(WorkerContext&, command::SetClipFilter&&) {
+    pending("clip_look", "set_clip_filter");
+}
+void set_clip_lut(WorkerContext&, command::SetClipLut&&) {
+    pending("clip_look", "set_clip_lut");
+}
+void set_clip_adjust(WorkerContext&, command::SetClipAdjust&&) {
+    pending("clip_look", "set_clip_adjust");
+}
+void set_clip_animation(WorkerContext&, command::SetClipAnimation&&) {
+    pending("clip_look", "set_clip_animation");
+}
+void set_canvas_settings(WorkerContext&, command::SetCanvasSettings&&) {
+    pending("clip_look", "set_canvas_settings");
+}
+}  // namespace clip_look
+
+namespace effects {
+void add_effect(WorkerContext&, command::AddEffect&&) {
+    pending("effects", "add_effect");
+}
+void remove_effect(WorkerContext&, command::RemoveEffect&&) {
+    pending("effects", "remove_effect");
+}
+void set_effect_param(WorkerContext&, command::SetEffectParam&&) {
+    pending("effects", "set_effect_param");
+}
+void add_transition(WorkerContext&, command::AddTransition&&) {
+    pending("effects", "add_transition");
+}
+void remove_transition(WorkerContext&, command::RemoveTransition&&) {
+    pending("effects", "remove_transition");
+}
+void set_transition(WorkerContext&, command::SetTransition&&) {
+    pending("effects", "set_transition");
+}
+}  // namespace effects
+
+namespace overrides {
+void transform_override(WorkerContext&, command::TransformOverride&&) {
+    pending("overrides", "transform_override");
+}
+void look_override(WorkerContext&, command::LookOverride&&) {
+    pending("overrides", "look_override");
+}
+void generator_override(WorkerContext&, const std::string&, models::Generator) {
+    pending("overrides", "generator_override");
+}
+void fit_fill(WorkerContext&, command::FitFill&&) {
+    pending("overrides", "fit_fill");
+}
+void set_transform(WorkerContext&, command::SetTransform&&) {
+    pending("overrides", "set_transform");
+}
+void set_param_keyframe(WorkerContext&, command::SetParamKeyframe&&) {
+    pending("overrides", "set_param_keyframe");
+}
+void remove_param_keyframe(WorkerContext&, command::RemoveParamKeyframe&&) {
+    pending("overrides", "remove_param_keyframe");
+}
+void retime_keyframes(WorkerContext&, command::RetimeKeyframes&&) {
+    pending("overrides", "retime_keyframes");
+}
+void remove_keyframes(WorkerContext&, command::RemoveKeyframes&&) {
+    pending("overrides", "remove_keyframes");
+}
+}  // namespace overrides
+
+namespace render {
+void begin_transform_gesture(WorkerContext&, command::BeginTransformGesture&&) {
+    pending("render", "begin_transform_gesture");
+}
+void gesture_frame(WorkerContext&, std::int64_t) {
+    pending("render", "gesture_frame");
+}
+}  // namespace render
+
+namespace markers_tracks {
+void add_marker(WorkerContext&, command::AddMarker&&) {
+    pending("markers_tracks", "add_marker");
+}
+void remove_marker(WorkerContext&, command::RemoveMarker&&) {
+    pending("markers_tracks", "remove_marker");
+}
+void set_marker(WorkerContext&, command::SetMarker&&) {
+    pending("markers_tracks", "set_marker");
+}
+void remove_track(WorkerContext&, command::RemoveTrack&&) {
+    pending("markers_tracks", "remove_track");
+}
+void move_track(WorkerContext&, command::MoveTrack&&) {
+    pending("markers_tracks", "move_track");
+}
+void set_track_name(WorkerContext&, command::SetTrackName&&) {
+    pending("markers_tracks", "set_track_name");
+}
+}  // namespace markers_tracks
+
+namespace export_job {
+void start_export(WorkerContext&, command::StartExport&&) {
+    pending("export_job", "start_export");
+}
+}  // namespace export_job
+
+namespace project {
+SessionSwitch open_project(WorkerContext&, const std::filesystem::path&) {
+    std::string text = pending("project", "open_project");
+    return std::unexpected(SessionFailure{text, text, false});
+}
+SessionSwitch new_session(WorkerContext&) {
+    std::string text = pending("project", "new_session");
+    return std::unexpected(SessionFailure{text, text, false});
+}
+SessionSwitch apply_template(WorkerContext&, const std::filesystem::path&, std::vector<engine::cmd::TemplatePick>) {
+    std::string text = pending("project", "apply_template");
+    return std::unexpected(SessionFailure{text, text, false});
+}
+std::expected<SessionOpened, std::string> finish_session_switch(WorkerContext&, SessionSwitch, bool) {
+    return std::unexpected(pending("project", "finish_session_switch"));
+}
+std::expected<PooledMedia, std::string> relink_media(WorkerContext&, const std::string&, const std::filesystem::path&) {
+    return std::unexpected(pending("project", "relink_media"));
+}
+std::expected<std::vector<FolderRelinkEntry>, std::string> folder_relink(WorkerContext&, const std::filesystem::path&, bool) {
+    return std::unexpected(pending("project", "folder_relink"));
+}
+void delete_media(WorkerContext&, command::DeleteMedia&&) {
+    pending("project", "delete_media");
+}
+}  // namespace project
+
+namespace agent_bridge {
+TextResult apply_plan(WorkerContext&, std::shared_ptr<const AgentPlan>) {
+    return std::unexpected(pending("agent_bridge", "apply_plan"));
+}
+}  // namespace agent_bridge
+
+}  // namespace morvane::desktop

@@ -1,0 +1,110 @@
+// Test support for the preview worker: a UI stand-in that records what the worker posts (the UI
+// side is built with the application), a log capture, and an engine over the real renderer.
+#pragma once
+
+#include "morvane/core/log.hpp"
+#include "morvane/engine/engine.hpp"
+#include "morvane/render/renderer.hpp"
+#include "preview_worker/publish.hpp"
+#include "preview_worker/ui_link.hpp"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::desktop::testing {
+
+// Records every post; with `refusal` set, refuses each post with that text as a UI loop that has
+// ended would.
+class RecordingUi final : public UiPost {
+public:
+    std::optional<std::string> refusal;
+
+    Result preview_frame(FramePixels frame) override { return record([&] { frames.push_back(std::move(frame)); }); }
+    Result gesture_sprites(engine::GestureSprites) override { return record([&] { ++sprite_posts; }); }
+    Result gesture_frame(FramePixels frame, bool) override { return record([&] { frames.push_back(std::move(frame)); }); }
+    Result clear_gesture_sprites() override { return record([&] { ++sprite_clears; }); }
+    Result bump_keyframe_epoch() override { return record([&] { ++keyframe_epochs; }); }
+    Result projection(ProjectionSnapshot snapshot) override {
+        return record([&] {
+            state.apply(snapshot);
+            projections.push_back(std::move(snapshot));
+        });
+    }
+    Result bump_session_epoch() override { return record([&] { ++session_epochs; }); }
+    Result session_error(std::string text) override { return record([&] { session_errors.push_back(std::move(text)); }); }
+
+    std::vector<FramePixels> frames;
+    std::vector<ProjectionSnapshot> projections;
+    ProjectionState state;
+    std::vector<std::string> session_errors;
+    int sprite_posts = 0;
+    int sprite_clears = 0;
+    int keyframe_epochs = 0;
+    int session_epochs = 0;
+
+private:
+    template <class Body>
+    Result record(Body&& body) {
+        std::lock_guard lock(mutex_);
+        if (refusal) {
+            return std::unexpected(*refusal);
+        }
+        body();
+        return {};
+    }
+    std::mutex mutex_;
+};
+
+inline UiLink link_to(std::shared_ptr<RecordingUi> ui) { return UiLink{std::move(ui), std::nullopt, std::nullopt}; }
+
+// The messages a log target receives while the capture lives, as "level message".
+class LogCapture {
+public:
+    explicit LogCapture(std::string_view target)
+        : logger_(core::logger(target)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+        sink_->set_pattern("%l %v");
+        logger_->sinks().push_back(sink_);
+        level_ = logger_->level();
+        logger_->set_level(spdlog::level::debug);
+    }
+    ~LogCapture() {
+        std::erase(logger_->sinks(), sink_);
+        logger_->set_level(level_);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> lines = sink_->last_formatted();
+        for (std::string& line : lines) {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+                line.pop_back();
+            }
+        }
+        return lines;
+    }
+
+private:
+    std::shared_ptr<spdlog::logger> logger_;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+    spdlog::level::level_enum level_;
+};
+
+// An engine with the scene renderer on this machine's device; fails the test without one.
+inline engine::Engine make_engine() {
+    auto made = engine::Engine::make(100, render::Renderer::factory());
+    if (!made) {
+        ADD_FAILURE() << made.error().message();
+        std::abort();
+    }
+    return std::move(*made);
+}
+
+}  // namespace morvane::desktop::testing
