@@ -99,7 +99,7 @@ private:
 
 // An engine with the scene renderer on this machine's device; fails the test without one.
 inline engine::Engine make_engine() {
-    auto made = engine::Engine::make(100, render::Renderer::factory());
+    auto made = engine::Engine::make(100, ::morvane::render::Renderer::factory());
     if (!made) {
         ADD_FAILURE() << made.error().message();
         std::abort();
