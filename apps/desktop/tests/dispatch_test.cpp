@@ -1,0 +1,207 @@
+#include "preview_worker/dispatch.hpp"
+
+#include "preview_worker/decimal_id.hpp"
+#include "worker_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+using namespace morvane;
+using namespace morvane::desktop;
+namespace c = morvane::desktop::command;
+using desktop::testing::LogCapture;
+using desktop::testing::RecordingUi;
+
+template <class R>
+struct ReplyValue;
+template <class T>
+struct ReplyValue<Reply<T>> {
+    using type = T;
+};
+template <class T>
+struct ReplyValue<core::ReplySender<T>> {
+    using type = T;
+};
+
+// A command of the kind with default fields; a request's answer channel has nobody waiting.
+template <class Kind>
+Kind make_kind() {
+    if constexpr (std::is_default_constructible_v<Kind>) {
+        return Kind{};
+    } else if constexpr (std::is_same_v<Kind, c::ProjectMaintenance>) {
+        auto [reply, answer] = core::reply_channel<models::Project>();
+        auto [go, go_ahead] = core::channel<bool>();
+        return Kind{{std::move(reply), RequestClaim::make()}, std::move(go_ahead)};
+    } else {
+        using R = decltype(Kind::reply);
+        auto [reply, answer] = core::reply_channel<typename ReplyValue<R>::type>();
+        if constexpr (std::is_same_v<R, core::ReplySender<typename ReplyValue<R>::type>>) {
+            return Kind{std::move(reply)};
+        } else {
+            return Kind{R{std::move(reply), RequestClaim::make()}};
+        }
+    }
+}
+
+PreviewCommand make_command(std::size_t tag) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        std::optional<PreviewCommand> made;
+        ((tag == I ? (made.emplace(make_kind<std::variant_alternative_t<I, PreviewCommand>>()), true) : false) || ...);
+        return std::move(*made);
+    }(std::make_index_sequence<std::variant_size_v<PreviewCommand>>{});
+}
+
+// The worker's loop state around a real engine.
+struct Context {
+    engine::Engine engine = desktop::testing::make_engine();
+    std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
+    UiLink link = desktop::testing::link_to(ui);
+    std::optional<ClipboardBlock> clipboard;
+    bool magnet = true;
+    bool linkage = true;
+    FrameFit fit{core::Clock::steady().now()};
+    FrameCache cache;
+    bool gesture_active = false;
+    std::shared_ptr<ExportSlots> slots = std::make_shared<ExportSlots>();
+
+    WorkerContext ctx() {
+        return WorkerContext{engine, clipboard, magnet,         linkage, engine.project().timeline.frame_rate,
+                             fit,    cache,     core::Clock::steady(), gesture_active, slots, link};
+    }
+    void dispatch(PreviewCommand command) {
+        WorkerContext context = ctx();
+        dispatch::dispatch(context, std::move(command));
+    }
+};
+
+// The handler each kind is routed to, as its "not available yet" line names it; empty for kinds
+// the dispatcher or an operation of this build carries out.
+const std::map<std::size_t, std::string> kRoutes = {
+    {0, ""}, {1, ""}, {2, "import_drop::import_media"}, {3, "import_drop::import_media"},
+    {4, "import_drop::drop_files"}, {5, "proxy::bind_proxy"}, {6, "clip_place::drop_media"},
+    {7, "clip_place::drop_generated"}, {8, "timeline_ops::move_clip"}, {9, "clipboard::move_clip_group"},
+    {10, "timeline_ops::trim_clip"}, {11, "clipboard::delete_clips"}, {12, "clipboard::ripple_delete"},
+    {13, "clipboard::reverse_clip"}, {14, "clipboard::extract_audio"}, {15, "timeline_ops::set_generator"},
+    {16, "timeline_ops::resized_generator"}, {17, "timeline_ops::resized_generator"},
+    {18, "clip_retime::set_clip_speed"}, {19, "clip_retime::set_clip_pitch"}, {20, "clip_retime::set_denoise"},
+    {21, "clip_retime::set_speed_curve"}, {22, "clip_retime::set_speed_curve_point"},
+    {23, "clip_audio::set_clip_audio"}, {24, "clip_audio::duck_under_voice"}, {25, "clip_audio::detect_beats"},
+    {26, "clip_audio::clear_beats"}, {27, "clip_look::set_clip_crop"}, {28, "clip_look::set_clip_filter"},
+    {29, "clip_look::set_clip_lut"}, {30, "clip_look::set_clip_adjust"}, {31, ""},
+    {32, "clip_look::set_clip_animation"}, {33, "overrides::look_override"}, {34, "effects::add_effect"},
+    {35, "effects::remove_effect"}, {36, "effects::set_effect_param"}, {37, "effects::add_transition"},
+    {38, "effects::remove_transition"}, {39, "effects::set_transition"}, {40, "clip_look::set_canvas_settings"},
+    {41, "overrides::fit_fill"}, {42, ""}, {43, "render::begin_transform_gesture"}, {44, ""},
+    {45, "render::gesture_frame"}, {46, "overrides::generator_override"}, {47, ""},
+    {48, "overrides::set_transform"}, {49, "overrides::set_param_keyframe"},
+    {50, "overrides::remove_param_keyframe"}, {51, "overrides::retime_keyframes"},
+    {52, "overrides::remove_keyframes"}, {53, "clipboard::split_clip"}, {54, "markers_tracks::add_marker"},
+    {55, "markers_tracks::remove_marker"}, {56, "markers_tracks::set_marker"}, {57, "markers_tracks::remove_track"},
+    {58, "markers_tracks::move_track"}, {59, "markers_tracks::set_track_name"}, {60, "clipboard::history_step"},
+    {61, "clipboard::history_step"}, {62, "clipboard::copy_clips"}, {63, ""}, {64, "clipboard::duplicate_clips"},
+    {65, "clipboard::unlink_clips"}, {66, "clipboard::close_main_track_gaps"}, {67, ""},
+    {68, "timeline_ops::set_track_flag"}, {69, "export_job::start_export"}, {70, ""}, {71, ""}, {72, ""},
+    {73, "project::open_project"}, {74, "project::open_project"}, {75, "project::relink_media"},
+    {76, "project::relink_media"}, {77, "project::folder_relink"}, {78, "project::folder_relink"},
+    {79, "project::delete_media"}, {80, "project::new_session"}, {81, "project::new_session"},
+    {82, "project::apply_template"}, {83, "project::apply_template"}, {84, "clip_place::commit_project_name"},
+    {85, ""}, {86, ""}, {87, "proxy::project_maintenance"}, {88, ""}, {89, "agent_bridge::apply_plan"},
+};
+
+TEST(Dispatch, EveryKindReachesItsHandler) {
+    ASSERT_EQ(kRoutes.size(), std::variant_size_v<PreviewCommand>);
+    const char* modules[] = {"import_drop", "proxy",   "clip_place",     "timeline_ops", "clipboard",
+                             "clip_retime", "clip_audio", "clip_look",   "effects",      "overrides",
+                             "render",      "markers_tracks", "export_job", "project",   "agent_bridge"};
+    std::vector<std::unique_ptr<LogCapture>> captures;
+    for (const char* module : modules) {
+        captures.push_back(std::make_unique<LogCapture>(std::string("morvane_desktop::preview_worker::") + module));
+    }
+    Context context;
+    for (const auto& [tag, handler] : kRoutes) {
+        std::vector<std::size_t> before;
+        for (const auto& capture : captures) {
+            before.push_back(capture->lines().size());
+        }
+        context.dispatch(make_command(tag));
+        std::string first_pending;
+        for (std::size_t i = 0; i < captures.size(); ++i) {
+            const auto lines = captures[i]->lines();
+            for (std::size_t at = before[i]; at < lines.size() && first_pending.empty(); ++at) {
+                const auto end = lines[at].find(" is not available yet");
+                if (end != std::string::npos) {
+                    first_pending = lines[at].substr(6, end - 6);  // after "error "
+                }
+            }
+        }
+        EXPECT_EQ(first_pending, handler) << "tag " << tag;
+    }
+}
+
+TEST(Dispatch, ARequestWhoseClaimWasGivenUpRunsNothingAndAnswersNothing) {
+    Context context;
+    auto [reply, answer] = core::reply_channel<FrameCacheStats>();
+    auto claim = RequestClaim::make();
+    ASSERT_TRUE(claim->give_up());
+    context.cache.insert({0, 0, 1, 1}, std::make_shared<const core::RgbaImage>(core::RgbaImage::make(1, 1)));
+    context.dispatch(c::ClearPreviewCache{{std::move(reply), claim}});
+    EXPECT_EQ(answer.recv(), std::nullopt);
+    EXPECT_EQ(context.cache.stats().entries, 1u) << "the cache was not cleared";
+
+    auto [reply2, answer2] = core::reply_channel<FrameCacheStats>();
+    context.dispatch(c::ClearPreviewCache{{std::move(reply2), RequestClaim::make()}});
+    EXPECT_EQ(answer2.recv(), (FrameCacheStats{1, 4}));
+    EXPECT_EQ(context.cache.stats().entries, 0u);
+}
+
+TEST(Dispatch, InlineKindsChangeTheLoopState) {
+    LogCapture log("morvane_desktop::preview_worker::dispatch");
+    Context context;
+    context.dispatch(c::SetLinkage{false});
+    EXPECT_FALSE(context.linkage);
+    context.dispatch(c::CancelExport{});
+    EXPECT_TRUE(context.slots->cancel.load());
+    context.dispatch(c::PasteClips{5});
+    context.dispatch(c::ResizeViewport{100, 1});
+    EXPECT_EQ(context.fit.viewport_width(), 128u);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"info linkage toggled enabled=false", "info export cancel requested",
+                                                     "info paste ignored: clipboard empty"}));
+
+    context.gesture_active = true;
+    context.dispatch(c::EndTransformGesture{});
+    context.dispatch(c::EndTransformGesture{});
+    EXPECT_FALSE(context.gesture_active);
+    EXPECT_EQ(context.ui->sprite_clears, 1) << "a second end is a no-op";
+
+    context.dispatch(c::SetProjectRules{"keep it short"});
+    ASSERT_EQ(context.ui->projections.size(), 1u);
+    auto [reply, answer] = core::reply_channel<models::Project>();
+    context.dispatch(c::SnapshotProject{std::move(reply)});
+    const auto copy = answer.recv();
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(*copy, context.engine.project());
+    EXPECT_EQ(copy->metadata.agent_rules, "keep it short");
+}
+
+TEST(DecimalId, AcceptsAnOptionalPlusAndDigitsWithin64Bits) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> id;
+    } cases[] = {
+        {"", std::nullopt},   {"+", std::nullopt},    {"-5", std::nullopt},
+        {" 12", std::nullopt}, {"12 ", std::nullopt}, {"18446744073709551616", std::nullopt},
+        {"++1", std::nullopt}, {"0x1", std::nullopt}, {"12", 12},
+        {"+7", 7},            {"007", 7},             {"18446744073709551615", 18446744073709551615ull},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_decimal_id(c.text), c.id) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(parse_id<models::ClipId>("+3"), models::ClipId{3});
+}
+
+}  // namespace
