@@ -39,7 +39,22 @@ MissingMedia collect_missing_media(const models::Project& project) {
 
 namespace morvane::desktop::publish {
 
+namespace {
+
+// What a clip measured last time: the size follows from the content and the canvas size alone, so
+// an unchanged clip is not laid out again (a title's layout costs far more than the comparison).
+struct Measured {
+    models::Generator generator;
+    models::CanvasSize canvas;
+    std::optional<engine::GeneratedSize> size;
+};
+
+}  // namespace
+
 MeasuredSizes measure_generated_clips(const models::Project& project, engine::Renderer& renderer) {
+    // Publishing runs on the thread that owns the engine, so each such thread keeps its own record.
+    thread_local std::map<models::ClipId, Measured> previous;
+    std::map<models::ClipId, Measured> current;
     MeasuredSizes sizes;
     const models::CanvasSize canvas = project.canvas_size();
     for (const models::TrackId id : project.timeline.order) {
@@ -52,11 +67,21 @@ MeasuredSizes measure_generated_clips(const models::Project& project, engine::Re
             if (generator == nullptr) {
                 continue;
             }
-            if (auto size = renderer.measure_generated(*generator, canvas.width, canvas.height, 0)) {
+            auto known = previous.find(clip_id);
+            std::optional<engine::GeneratedSize> size;
+            if (known != previous.end() && known->second.canvas == canvas && known->second.generator == *generator) {
+                size = known->second.size;
+                current.emplace(clip_id, std::move(known->second));
+            } else {
+                size = renderer.measure_generated(*generator, canvas.width, canvas.height, 0);
+                current.emplace(clip_id, Measured{*generator, canvas, size});
+            }
+            if (size) {
                 sizes.emplace(clip_id, *size);
             }
         }
     }
+    previous = std::move(current);
     return sizes;
 }
 
