@@ -4,9 +4,6 @@
 #include "morvane/core/unicode_space.hpp"
 #include "morvane/models/retiming.hpp"
 
-#include <pthread.h>
-
-#include <system_error>
 #include <utility>
 
 namespace morvane::desktop {
@@ -16,24 +13,13 @@ auto log() { return core::logger("morvane_desktop::preview_worker::handle"); }
 
 }  // namespace
 
-std::expected<std::thread, std::string> start_named_thread(std::string name, std::function<void()> body) {
-    try {
-        return std::thread([name = std::move(name), body = std::move(body)] {
-            ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
-            body();
-        });
-    } catch (const std::system_error& error) {
-        return std::unexpected(std::string(error.what()));
-    }
-}
-
 std::expected<PreviewWorkerHandle, std::string> PreviewWorkerHandle::spawn(std::size_t history_depth, UiLink link,
                                                                            engine::RendererFactory renderer) {
     auto [startup_reply, startup] = core::reply_channel<PreviewWorkerStartup>();
     auto [sender, receiver] = core::channel<PreviewCommand>();
     auto inputs = std::make_shared<WorkerInputs>(WorkerInputs{std::move(receiver), std::move(startup_reply),
                                                               history_depth, std::move(link), std::move(renderer)});
-    auto thread = start_named_thread("morvane-preview", [inputs] { worker_loop::run(std::move(*inputs)); });
+    auto thread = core::spawn_named("morvane-preview", [inputs] { worker_loop::run(std::move(*inputs)); });
     if (!thread) {
         return std::unexpected(thread.error());
     }
@@ -50,7 +36,7 @@ std::expected<PreviewWorkerHandle, std::string> PreviewWorkerHandle::spawn(std::
     return PreviewWorkerHandle(std::move(sender), std::move(*thread), **report);
 }
 
-PreviewWorkerHandle::PreviewWorkerHandle(core::Sender<PreviewCommand> commands, std::thread worker,
+PreviewWorkerHandle::PreviewWorkerHandle(core::Sender<PreviewCommand> commands, core::NamedThread worker,
                                          PreviewWorkerReady ready)
     : commands_(std::move(commands)), worker_(std::move(worker)), ready_(ready) {}
 

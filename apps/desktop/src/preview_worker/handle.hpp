@@ -4,6 +4,7 @@
 #pragma once
 
 #include "morvane/core/channel.hpp"
+#include "morvane/core/named_thread.hpp"
 #include "morvane/engine/renderer.hpp"
 #include "preview_worker/command.hpp"
 #include "preview_worker/ui_link.hpp"
@@ -11,11 +12,9 @@
 
 #include <cstddef>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace morvane::desktop {
 
@@ -52,15 +51,11 @@ public:
     void join();
 
 private:
-    PreviewWorkerHandle(core::Sender<PreviewCommand> commands, std::thread worker, PreviewWorkerReady ready);
+    PreviewWorkerHandle(core::Sender<PreviewCommand> commands, core::NamedThread worker, PreviewWorkerReady ready);
 
     std::optional<core::Sender<PreviewCommand>> commands_;
-    std::thread worker_;
+    core::NamedThread worker_;
     PreviewWorkerReady ready_;
 };
-
-// Starts a thread whose system name is the first 15 characters of `name`; the system's error
-// text when it cannot be started.
-std::expected<std::thread, std::string> start_named_thread(std::string name, std::function<void()> body);
 
 }  // namespace morvane::desktop
