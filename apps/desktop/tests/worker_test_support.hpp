@@ -5,6 +5,7 @@
 #include "morvane/core/log.hpp"
 #include "morvane/engine/engine.hpp"
 #include "morvane/render/renderer.hpp"
+#include "preview_worker/project_view.hpp"
 #include "preview_worker/publish.hpp"
 #include "preview_worker/ui_link.hpp"
 

@@ -147,17 +147,6 @@ void publish_session_error(const UiLink& link, std::string text) {
 
 namespace morvane::desktop {
 
-void ProjectionState::apply(const ProjectionSnapshot& snapshot) {
-    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    missing_media_count = static_cast<std::int32_t>(std::min<std::size_t>(snapshot.missing.size(), kMax));
-    can_undo = snapshot.can_undo;
-    can_redo = snapshot.can_redo;
-    projection_revision = projection_revision >= kMax ? kMax : projection_revision + 1;
-    project_dirty = snapshot.dirty;
-    project_has_file = snapshot.has_file;
-    project_file_name = snapshot.file_name;
-    project_file_path = snapshot.file_path;
-}
 
 void notify_strip_media(const UiLink& link, models::MediaId media, std::filesystem::path path) {
     if (link.strips) {

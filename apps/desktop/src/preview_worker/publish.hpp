@@ -65,19 +65,6 @@ void publish_session_error(const UiLink& link, std::string text);
 
 }  // namespace publish
 
-// The main window's project properties as a snapshot sets them. UI thread.
-struct ProjectionState {
-    std::int32_t missing_media_count = 0;
-    bool can_undo = false;
-    bool can_redo = false;
-    std::int32_t projection_revision = 0;  // counts applied projections, stops at the int maximum
-    bool project_dirty = false;
-    bool project_has_file = false;
-    std::string project_file_name;
-    std::string project_file_path;
-
-    void apply(const ProjectionSnapshot& snapshot);
-};
 
 // Clips on the timeline's lanes per media they draw from, as the projection counts them.
 using MediaUseCounts = std::map<models::MediaId, std::uint32_t>;
