@@ -2,7 +2,7 @@
 // side is built with the application), a log capture, and an engine over the real renderer.
 #pragma once
 
-#include "morvane/core/log.hpp"
+#include "morvane/core/testing/log_capture.hpp"
 #include "morvane/engine/engine.hpp"
 #include "morvane/render/renderer.hpp"
 #include "preview_worker/project_view.hpp"
@@ -10,7 +10,6 @@
 #include "preview_worker/ui_link.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <memory>
 #include <mutex>
@@ -65,38 +64,7 @@ private:
 
 inline UiLink link_to(std::shared_ptr<RecordingUi> ui) { return UiLink{std::move(ui), std::nullopt, std::nullopt}; }
 
-// The messages a log target receives while the capture lives, as "level message".
-class LogCapture {
-public:
-    explicit LogCapture(std::string_view target)
-        : logger_(core::logger(target)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        sink_->set_pattern("%l %v");
-        logger_->sinks().push_back(sink_);
-        level_ = logger_->level();
-        logger_->set_level(spdlog::level::debug);
-    }
-    ~LogCapture() {
-        std::erase(logger_->sinks(), sink_);
-        logger_->set_level(level_);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines() const {
-        std::vector<std::string> lines = sink_->last_formatted();
-        for (std::string& line : lines) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-                line.pop_back();
-            }
-        }
-        return lines;
-    }
-
-private:
-    std::shared_ptr<spdlog::logger> logger_;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-    spdlog::level::level_enum level_;
-};
+using core::testing::LogCapture;
 
 // An engine with the scene renderer on this machine's device; fails the test without one.
 inline engine::Engine make_engine() {

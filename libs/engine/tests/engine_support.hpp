@@ -3,7 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include "morvane/core/testing/log_capture.hpp"
 
 #include <cctype>
 #include <filesystem>
@@ -209,33 +209,7 @@ struct Observed {
     bool operator==(const Observed&) const = default;
 };
 
-// The messages a log target receives while the capture lives.
-class LogCapture {
-public:
-    explicit LogCapture(std::string_view target)
-        : logger_(core::logger(target)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32)) {
-        sink_->set_pattern("%l %v");
-        logger_->sinks().push_back(sink_);
-    }
-    ~LogCapture() { std::erase(logger_->sinks(), sink_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // "error undo failed (...)" per line, oldest first.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> lines = sink_->last_formatted();
-        for (std::string& line : lines) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-                line.pop_back();
-            }
-        }
-        return lines;
-    }
-
-private:
-    std::shared_ptr<spdlog::logger> logger_;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
+using core::testing::LogCapture;
 
 // A test name made of a case label.
 template <class Case>

@@ -22,6 +22,22 @@ std::string_view label(models::TrackKind kind) {
     return "V";
 }
 
+// The id an applied command reports as created, or the text of what it reported instead.
+template <class Id>
+std::expected<Id, std::string> created(std::expected<engine::ApplyOutcome, engine::EngineError> applied,
+                                       engine::EngineChange::Kind kind, std::string_view unexpected) {
+    if (!applied) {
+        return std::unexpected(applied.error().message());
+    }
+    const engine::EngineChange* change = applied->change();
+    if (change != nullptr && change->kind == kind) {
+        if (const auto* id = std::get_if<Id>(&change->target)) {
+            return *id;
+        }
+    }
+    return std::unexpected(std::string(unexpected) + engine::to_string(*applied));
+}
+
 }  // namespace
 
 std::expected<void, std::string> apply_edit(engine::Engine& engine, engine::EditCommand command) {
@@ -45,17 +61,8 @@ std::expected<models::TrackId, std::string> add_track(engine::Engine& engine, mo
     const std::size_t lanes = engine.project().timeline.order.size();
     engine::cmd::AddTrack command{kind, track_name(engine.project().timeline, kind), false,
                                   lanes - std::min(from_end, lanes)};
-    auto applied = engine.apply(std::move(command));
-    if (!applied) {
-        return std::unexpected(applied.error().message());
-    }
-    const engine::EngineChange* change = applied->change();
-    if (change != nullptr && change->kind == engine::EngineChange::Kind::CreatedTrack) {
-        if (const auto* track = std::get_if<models::TrackId>(&change->target)) {
-            return *track;
-        }
-    }
-    return std::unexpected("unexpected add-track outcome: " + engine::to_string(*applied));
+    return created<models::TrackId>(engine.apply(std::move(command)), engine::EngineChange::Kind::CreatedTrack,
+                                    "unexpected add-track outcome: ");
 }
 
 std::expected<models::ClipId, std::string> add_clip(engine::Engine& engine, models::TrackId track,
@@ -63,23 +70,14 @@ std::expected<models::ClipId, std::string> add_clip(engine::Engine& engine, mode
                                                     std::int64_t start) {
     const models::Rational rate = engine.project().timeline.frame_rate;
     const models::RationalTime at{start, rate};
-    std::expected<engine::ApplyOutcome, engine::EngineError> applied = [&] {
+    auto applied = [&] {
         if (const auto* media = content.media()) {
             return engine.apply(engine::cmd::AddClip{track, media->media, media->source, at});
         }
         const models::TimeRange range{at, {std::max<std::int64_t>(duration, 1), rate}};
         return engine.apply(engine::cmd::AddGenerated{std::move(*content.generated()), track, range});
     }();
-    if (!applied) {
-        return std::unexpected(applied.error().message());
-    }
-    const engine::EngineChange* change = applied->change();
-    if (change != nullptr && change->kind == engine::EngineChange::Kind::Created) {
-        if (const auto* clip = std::get_if<models::ClipId>(&change->target)) {
-            return *clip;
-        }
-    }
-    return std::unexpected("unexpected add outcome: " + engine::to_string(*applied));
+    return created<models::ClipId>(std::move(applied), engine::EngineChange::Kind::Created, "unexpected add outcome: ");
 }
 
 void remove_track_if_empty(engine::Engine& engine, models::TrackId track) {
