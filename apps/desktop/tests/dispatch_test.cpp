@@ -188,6 +188,19 @@ TEST(Dispatch, InlineKindsChangeTheLoopState) {
     EXPECT_EQ(copy->metadata.agent_rules, "keep it short");
 }
 
+TEST(Dispatch, AHistoryGroupLeftOpenIsRolledBackAndPublished) {
+    Context context;
+    const models::Project before = context.engine.project();
+    context.engine.begin_history_group();
+    ASSERT_TRUE(context.engine.apply(engine::cmd::AddTrack{models::TrackKind::Text, "T1", false, std::nullopt}));
+    LogCapture log("morvane_desktop::preview_worker::dispatch");
+    context.dispatch(c::SetLinkage{true});
+    EXPECT_FALSE(context.engine.history().group_open());
+    EXPECT_EQ(context.engine.project(), before);
+    ASSERT_EQ(context.ui->projections.size(), 1u);
+    EXPECT_EQ(log.lines().back(), "error command 67 left a history group open; its edits are rolled back");
+}
+
 TEST(DecimalId, AcceptsAnOptionalPlusAndDigitsWithin64Bits) {
     const struct {
         const char* text;

@@ -4,6 +4,7 @@
 #include "preview_worker/handlers.hpp"
 #include "preview_worker/publish.hpp"
 
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -240,7 +241,19 @@ struct Router {
 }  // namespace
 
 void dispatch(WorkerContext& ctx, PreviewCommand command) {
-    std::visit([&](auto&& kind) { Router{ctx}(std::move(kind)); }, std::move(command));
+    const std::size_t tag = command.index();
+    try {
+        std::visit([&](auto&& kind) { Router{ctx}(std::move(kind)); }, std::move(command));
+    } catch (const std::exception& error) {
+        // A handler that broke its own invariant must not take the worker, and the user's project,
+        // down with it: its half-made history group is undone and the UI shown the result.
+        log()->error("broken invariant in command {}: {}; its edits are rolled back", tag, error.what());
+    }
+    if (ctx.engine.history().group_open()) {
+        log()->error("command {} left a history group open; its edits are rolled back", tag);
+        ctx.engine.rollback_history_group();
+        publish::publish_projection(ctx.engine, ctx.link);
+    }
 }
 
 }  // namespace dispatch
