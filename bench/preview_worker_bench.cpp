@@ -14,7 +14,7 @@ using namespace morvane;
 using namespace morvane::desktop;
 
 // Takes what is posted and drops it, as a UI loop that keeps up would.
-class DiscardingUi final : public UiPost {
+class DiscardingUi final : public WorkerUi {
 public:
     Result preview_frame(FramePixels) override { return {}; }
     Result gesture_sprites(engine::GestureSprites) override { return {}; }

@@ -22,7 +22,7 @@ namespace morvane::desktop::testing {
 
 // Records every post; with `refusal` set, refuses each post with that text as a UI loop that has
 // ended would.
-class RecordingUi final : public UiPost {
+class RecordingUi final : public WorkerUi {
 public:
     std::optional<std::string> refusal;
 

@@ -150,13 +150,13 @@ namespace morvane::desktop {
 
 void notify_strip_media(const UiLink& link, models::MediaId media, std::filesystem::path path) {
     if (link.strips) {
-        (void)link.strips->send(StripRegisterMedia{media, std::move(path)});
+        (void)link.strips->send(StripCommand{StripCommand::Register{media, std::move(path)}});
     }
 }
 
 void notify_strip_proxy(const UiLink& link, models::MediaId media, std::filesystem::path proxy) {
     if (link.strips) {
-        (void)link.strips->send(StripUseProxy{media, std::move(proxy)});
+        (void)link.strips->send(StripCommand{StripCommand::SwitchToProxy{media, std::move(proxy)}});
     }
 }
 

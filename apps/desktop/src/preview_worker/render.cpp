@@ -60,7 +60,7 @@ std::optional<FramePixels> obtain_frame(engine::Engine& engine, const FrameTarge
     return frame;
 }
 
-void deliver_frame(engine::Engine& engine, const FrameTarget& target, std::int64_t tick, bool hurry, UiPost& ui) {
+void deliver_frame(engine::Engine& engine, const FrameTarget& target, std::int64_t tick, bool hurry, WorkerUi& ui) {
     auto frame = obtain_frame(engine, target, tick, hurry);
     if (!frame) {
         return;

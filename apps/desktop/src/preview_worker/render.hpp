@@ -29,6 +29,6 @@ std::optional<FramePixels> obtain_frame(engine::Engine& engine, const FrameTarge
                                         bool hurry);
 
 // obtain_frame, then posts the frame to the UI; a failed post is logged.
-void deliver_frame(engine::Engine& engine, const FrameTarget& target, std::int64_t tick, bool hurry, UiPost& ui);
+void deliver_frame(engine::Engine& engine, const FrameTarget& target, std::int64_t tick, bool hurry, WorkerUi& ui);
 
 }  // namespace morvane::desktop::render

@@ -1,6 +1,7 @@
 // How the preview worker reaches the UI thread and its neighbouring workers. The UI side is an
-// interface: each call hands one closure to the UI event loop, which applies it to the main
-// window's state when (and only when) that window still exists on the thread that made it.
+// interface of typed posts: the application implements each as one task posted through `UiPost`
+// that applies the result to the window's state when (and only when) that window still exists on
+// the thread that made it.
 #pragma once
 
 #include "morvane/core/channel.hpp"
@@ -8,6 +9,7 @@
 #include "morvane/models/ids.hpp"
 #include "morvane/models/project.hpp"
 #include "preview_worker/frame_cache.hpp"
+#include "strips.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -20,13 +22,13 @@ namespace morvane::desktop {
 
 struct ProjectionSnapshot;
 
-// Posts to the UI event loop. Every call fails with the toolkit's error text when the loop has
+// The preview worker's posts to the UI event loop. Every call fails with the toolkit's error text when the loop has
 // ended or does not exist yet; the work is then dropped. Any thread.
-class UiPost {
+class WorkerUi {
 public:
     using Result = std::expected<void, std::string>;
 
-    virtual ~UiPost() = default;
+    virtual ~WorkerUi() = default;
 
     // Shows the frame in the preview pane (its pixels are shared, not copied).
     virtual Result preview_frame(FramePixels frame) = 0;
@@ -48,23 +50,12 @@ struct MixerSetProject {
 };
 using MixerCommand = std::variant<MixerSetProject>;
 
-// The filmstrip-and-waveform worker's commands, in their message order.
-struct StripRegisterMedia {  // 0: render strips of the media from this file
-    models::MediaId media;
-    std::filesystem::path path;
-};
-struct StripUseProxy {  // 1: read the media from its proxy file instead
-    models::MediaId media;
-    std::filesystem::path proxy;
-};
-struct StripClearProxies {};  // 2: forget every proxy substitution
-using StripCommand = std::variant<StripRegisterMedia, StripUseProxy, StripClearProxies>;
 
 // What every publish and handler gets. The senders are absent when that worker was not started.
 struct UiLink {
-    std::shared_ptr<UiPost> ui;
+    std::shared_ptr<WorkerUi> ui;
     std::optional<core::Sender<MixerCommand>> mixer;
-    std::optional<core::Sender<StripCommand>> strips;
+    std::optional<StripWorkerHandle> strips;
 };
 
 // Failed sends (the strip worker has ended) are ignored. Preview worker thread.

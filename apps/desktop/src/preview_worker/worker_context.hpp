@@ -52,7 +52,7 @@ struct WorkerContext {
     const UiLink& link;
 
     render::FrameTarget frame_target() const { return {rate, fit, cache, clock}; }
-    UiPost& ui() const { return *link.ui; }
+    WorkerUi& ui() const { return *link.ui; }
 };
 
 }  // namespace morvane::desktop
