@@ -1,7 +1,8 @@
 #include "preview_worker/project_view.hpp"
 
 #include "morvane/core/int128.hpp"
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/rgba.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/models/looks.hpp"
 #include "morvane/models/stickers.hpp"
 #include "morvane/models/transitions.hpp"
@@ -33,7 +34,7 @@ std::string stem_of(const std::string& path) {
 
 std::string media_display_name(const models::MediaSource& media) {
     const std::string stem = std::filesystem::path(media.path).stem().string();
-    return core::json::is_valid_utf8(stem) ? stem : "Media " + decimal(media.id.value);
+    return core::is_valid_utf8(stem) ? stem : "Media " + decimal(media.id.value);
 }
 
 std::string clip_name(const models::Project& project, const models::Clip& clip) {
@@ -54,7 +55,7 @@ std::string clip_name(const models::Project& project, const models::Clip& clip) 
             }
             if constexpr (std::is_same_v<G, models::Generator::Lottie>) {
                 const std::string stem = std::filesystem::path(content.path).stem().string();
-                return core::json::is_valid_utf8(stem) && !stem.empty() ? stem : "Animation";
+                return core::is_valid_utf8(stem) && !stem.empty() ? stem : "Animation";
             }
             if constexpr (std::is_same_v<G, models::Generator::Effect>) return "Effect";
             if constexpr (std::is_same_v<G, models::Generator::Filter>) return "Filter";
@@ -279,7 +280,7 @@ void push_escaped_truncated(std::string& out, std::string_view text, std::size_t
         std::size_t length = 1;
         std::uint32_t cp = byte;
         if (byte >= 0x80) {
-            const auto step = core::json::utf8_sequence(text.data() + i, text.size() - i);
+            const auto step = core::utf8_sequence(text.data() + i, text.size() - i);
             length = step.length == 0 ? 1 : step.length;
             cp = step.length == 2   ? ((byte & 0x1F) << 6) | (text[i + 1] & 0x3F)
                  : step.length == 0 ? 0xFFFD
@@ -359,9 +360,9 @@ TimelineClipRow build_clip_row(const models::Project& project, const models::Cli
     }
     if (const models::Generator* generator = clip.content.generated()) {
         if (const auto* solid = generator->get_if<models::Generator::SolidColor>()) {
-            row.color = solid->rgba.packed();
+            row.color = core::packed_rgba(solid->rgba);
         } else if (const auto* shape = generator->get_if<models::Generator::Shape>()) {
-            row.color = shape->rgba.value_at_color(0).packed();
+            row.color = core::packed_rgba(shape->rgba.value_at_color(0));
             row.shape_width = shape->width.value_at_f32(0);
             row.shape_height = shape->height.value_at_f32(0);
         } else if (const auto* text = generator->get_if<models::Generator::Text>()) {

@@ -1,6 +1,6 @@
 #include "preview_worker/publish.hpp"
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/core/log.hpp"
 
 #include <sys/stat.h>
@@ -93,7 +93,7 @@ std::string lossy_text(const std::string& bytes) {
             text += bytes[i++];
             continue;
         }
-        const core::json::Utf8Sequence step = core::json::utf8_sequence(bytes.data() + i, bytes.size() - i);
+        const core::Utf8Sequence step = core::utf8_sequence(bytes.data() + i, bytes.size() - i);
         if (step.length != 0) {
             text.append(bytes, i, step.length);
             i += step.length;
