@@ -18,6 +18,7 @@
 #include "morvane/ai/keyframe_records.hpp"
 #include "morvane/ai/look_records.hpp"
 #include "morvane/ai/marker_records.hpp"
+#include "morvane/ai/tool_spec.hpp"
 
 namespace morvane::ai {
 
@@ -51,13 +52,6 @@ struct WireCommand {
 
     std::string_view tool_name() const { return kEditToolNames[command.index()]; }
     bool operator==(const WireCommand&) const = default;
-};
-
-struct ToolSpec {
-    std::string name;
-    std::string description;
-    Schema parameters;  // always an object
-    bool operator==(const ToolSpec&) const = default;
 };
 
 // All 47 edit tools in catalogue order, built anew on every call.
