@@ -33,10 +33,23 @@ std::string compact_json(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json image_content_part(const AgentImage& image) {
+std::string image_data_url(const AgentImage& image) {
     std::string url = "data:" + image.media_type + ";base64,";
     if (image.data) url += base64_encode(*image.data);
-    return Json{{"type", "image_url"}, {"image_url", Json{{"url", std::move(url)}}}};
+    return url;
+}
+
+std::string image_labels(std::span<const AgentImage> images) {
+    std::string labels;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (i > 0) labels += ", ";
+        labels += images[i].label;
+    }
+    return labels;
+}
+
+Json image_content_part(const AgentImage& image) {
+    return Json{{"type", "image_url"}, {"image_url", Json{{"url", image_data_url(image)}}}};
 }
 
 Json chat_tool(const ToolSpec& tool) {
@@ -66,13 +79,7 @@ Json function_call_item(const ToolCall& call) {
 }
 
 std::string attachment_note(std::string_view call_id, std::span<const AgentImage> images) {
-    std::string note(call_id);
-    note += ": ";
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        if (i > 0) note += ", ";
-        note += images[i].label;
-    }
-    return note;
+    return std::string(call_id) + ": " + image_labels(images);
 }
 
 std::expected<std::vector<ToolCall>, ProviderError> output_tool_calls(std::span<const Json> items) {

@@ -18,7 +18,12 @@ namespace morvane::ai {
 // Compact text, object members in ascending key order.
 std::string compact_json(const nlohmann::json& value);
 
-// {"image_url":{"url":"data:<type>;base64,<bytes>"},"type":"image_url"}; the bytes are not inspected.
+// "data:<media type>;base64,<bytes>"; the bytes are not inspected.
+std::string image_data_url(const AgentImage& image);
+// The images' labels joined by ", ".
+std::string image_labels(std::span<const AgentImage> images);
+
+// {"image_url":{"url":<data URL>},"type":"image_url"}.
 nlohmann::json image_content_part(const AgentImage& image);
 
 nlohmann::json chat_tool(const ToolSpec& tool);
