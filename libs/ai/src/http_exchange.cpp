@@ -19,8 +19,9 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::milliseconds(3
 constexpr std::chrono::milliseconds kWaitStep(50);
 constexpr std::size_t kErrorBodyCut = 500;
 
-// curl's global state must exist before any thread makes a handle; a function-local static runs
-// it exactly once, and the process keeps it to the end.
+// curl's global state must exist before any thread makes a handle: it is made while the program
+// starts, before main runs any thread, and the function-local static keeps a client made during
+// static initialisation safe too. The process keeps it to the end.
 void init_curl_once() {
     static const bool done = [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -28,6 +29,7 @@ void init_curl_once() {
     }();
     (void)done;
 }
+[[maybe_unused]] const bool curl_ready_at_start = (init_curl_once(), true);
 
 bool has_control_character(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
