@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,7 @@ struct Transfer {
     CURL* curl = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     const Progress* progress = nullptr;
+    std::string context;  // the address without its query
     fs::path target;
     fs::path part;
     core::UniqueFd fd;
@@ -70,7 +72,9 @@ struct Transfer {
     long error_status = 0;
     std::string error_body;
     bool error_body_whole = true;
-    std::optional<CloudError> failure;  // set by the callbacks: cancelled or a local failure
+    std::optional<CloudError> failure;  // set by the callbacks: cancelled, stalled or a local failure
+    std::chrono::steady_clock::duration stall{};
+    std::chrono::steady_clock::time_point last_arrival = std::chrono::steady_clock::now();
 };
 
 // The headers of a reply that will be written have ended: the part file is opened now, so an
@@ -113,6 +117,7 @@ bool open_part(Transfer& t) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    t.last_arrival = std::chrono::steady_clock::now();
     std::string_view line(data, length);
     if (line.starts_with("HTTP/")) {
         // A new reply in a redirect chain: only the last one's headers count.
@@ -148,6 +153,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    t.last_arrival = std::chrono::steady_clock::now();
     if (t.error_status != 0) {
         if (t.error_body.size() + length > kErrorBodyLimit) {
             t.error_body_whole = false;
@@ -180,6 +186,14 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         if (!t.failure) {
             t.failure = CloudError::cancelled();
         }
+        return 1;
+    }
+    // A server that stops sending would hold the worker for good; libcurl's own low-speed check
+    // averages over several seconds, so the silence is timed here.
+    if (std::chrono::steady_clock::now() - t.last_arrival >= t.stall) {
+        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t.stall).count();
+        t.failure = CloudError::network((t.part_open ? std::string("download stream: ") : t.context + ": ") +
+                                        "nothing received for " + std::to_string(seconds) + " s");
         return 1;
     }
     return 0;
@@ -225,8 +239,10 @@ std::expected<void, CloudError> download_to_path(const std::string& url, const f
     t.curl = curl.get();
     t.cancel = &cancel;
     t.progress = &progress;
+    t.context = context_of(url);
     t.target = target;
     t.part = cache::part_path(target);
+    t.stall = limits.stall;
     char error_text[CURL_ERROR_SIZE] = {};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -236,8 +252,6 @@ std::expected<void, CloudError> download_to_path(const std::string& url, const f
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count() * 1000));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kChunk));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
