@@ -124,6 +124,44 @@ bool earlier(const timespec& a, const timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
+// The walk of `cache::walk_tree`; with `statuses`, each file's own status beside it, read once.
+cache::Tree walk_with_status(const fs::path& root, std::vector<struct stat>* statuses) {
+    cache::Tree tree;
+    if (!is_absolute(root)) {
+        return tree;
+    }
+    auto status = core::FileSystem::real().inspect(root);
+    if (!status || !is_real_directory(*status)) {
+        return tree;
+    }
+    std::vector<fs::path> stack{fs::path(detail::normal(root))};
+    while (!stack.empty()) {
+        fs::path folder = std::move(stack.back());
+        stack.pop_back();
+        auto names = detail::list_names(folder);
+        if (!names) {
+            continue;
+        }
+        for (const std::string& name : *names) {
+            fs::path entry = folder / name;
+            struct stat st {};
+            if (::lstat(entry.c_str(), &st) != 0) {
+                continue;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                tree.directories.push_back(entry);
+                stack.push_back(std::move(entry));
+            } else {
+                tree.files.push_back(std::move(entry));
+                if (statuses != nullptr) {
+                    statuses->push_back(st);
+                }
+            }
+        }
+    }
+    return tree;
+}
+
 }  // namespace
 
 namespace cache {
@@ -209,39 +247,7 @@ std::expected<std::string, CloudError> sha256_file_hex(const fs::path& path) {
     return text;
 }
 
-Tree walk_tree(const fs::path& root) {
-    Tree tree;
-    if (!is_absolute(root)) {
-        return tree;
-    }
-    auto status = core::FileSystem::real().inspect(root);
-    if (!status || !is_real_directory(*status)) {
-        return tree;
-    }
-    std::vector<fs::path> stack{fs::path(detail::normal(root))};
-    while (!stack.empty()) {
-        fs::path folder = std::move(stack.back());
-        stack.pop_back();
-        auto names = detail::list_names(folder);
-        if (!names) {
-            continue;
-        }
-        for (const std::string& name : *names) {
-            fs::path entry = folder / name;
-            struct stat st {};
-            if (::lstat(entry.c_str(), &st) != 0) {
-                continue;
-            }
-            if (S_ISDIR(st.st_mode)) {
-                tree.directories.push_back(entry);
-                stack.push_back(std::move(entry));
-            } else {
-                tree.files.push_back(std::move(entry));
-            }
-        }
-    }
-    return tree;
-}
+Tree walk_tree(const fs::path& root) { return walk_with_status(root, nullptr); }
 
 }  // namespace cache
 
@@ -498,17 +504,15 @@ void DownloadCache::evict_to_quota() {
     }
     std::vector<Candidate> candidates;
     std::uint64_t total = 0;
-    for (fs::path& file : cache::walk_tree(root_).files) {
-        if (kept.contains(file.native())) {
+    std::vector<struct stat> statuses;
+    cache::Tree tree = walk_with_status(root_, &statuses);
+    for (std::size_t i = 0; i < tree.files.size(); ++i) {
+        if (kept.contains(tree.files[i].native())) {
             continue;
         }
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) != 0) {
-            continue;
-        }
-        auto size = static_cast<std::uint64_t>(st.st_size);
+        auto size = static_cast<std::uint64_t>(statuses[i].st_size);
         total = detail::saturating_add(total, size);
-        candidates.push_back({std::move(file), size, st.st_mtim});
+        candidates.push_back({std::move(tree.files[i]), size, statuses[i].st_mtim});
     }
     const std::uint64_t quota = quota_bytes_.load();
     if (total <= quota) {
