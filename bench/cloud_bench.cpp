@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "child_usage.hpp"
 #include "media_bench_folder.hpp"
 #include "morvane/cloud/cache.hpp"
 #include "morvane/cloud/download.hpp"
@@ -27,34 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane;
 
-struct Usage {
-    double wall = 0;
-    double cpu = 0;
-    double peak_mib = 0;
-    bool ok = false;
-};
-
-template <class Body>
-Usage measured(Body body) {
-    std::fflush(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int code = body();
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    Usage u;
-    u.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    u.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    u.peak_mib = double(usage.ru_maxrss) / 1024.0;
-    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return u;
-}
+using bench::Usage;
+using bench::measured;
 
 Usage shell_measured(const std::string& command) {
     return measured([&] {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_usage.hpp"
 #include "media_bench_folder.hpp"
 #include "morvane/encoder/encoder.hpp"
 #include "morvane/models/id_counters.hpp"
@@ -28,35 +29,8 @@ using namespace morvane::models;
 constexpr Rational k30{30, 1};
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct Usage {
-    double wall = 0;
-    double cpu = 0;
-    double peak_mib = 0;
-    bool ok = false;
-};
-
-// Runs `body` in a child process and measures it alone.
-template <class Body>
-Usage measured(Body body) {
-    std::fflush(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int code = body();
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    Usage u;
-    u.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    u.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    u.peak_mib = double(usage.ru_maxrss) / 1024.0;
-    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return u;
-}
+using bench::Usage;
+using bench::measured;
 
 Usage ffmpeg_measured(const std::string& arguments) {
     return measured([&] {

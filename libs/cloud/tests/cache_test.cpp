@@ -1,6 +1,5 @@
 #include "morvane/cloud/cache.hpp"
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,7 +12,7 @@
 
 #include "morvane/cloud/download.hpp"
 #include "morvane/core/atomic_file.hpp"
-#include "morvane/core/log.hpp"
+#include "morvane/core/testing/log_capture.hpp"
 #include "morvane/core/testing/temp_home.hpp"
 
 namespace fs = std::filesystem;
@@ -40,32 +39,8 @@ void set_mtime(const fs::path& path, time_t seconds) {
 }
 
 // DEBUG messages of the cache's log target while the capture lives.
-class CacheLog {
-public:
-    CacheLog() : logger_(core::logger("morvane_cloud::cache")), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        sink_->set_pattern("%l %v");
-        old_level_ = logger_->level();
-        logger_->set_level(spdlog::level::debug);
-        logger_->sinks().push_back(sink_);
-    }
-    ~CacheLog() {
-        std::erase(logger_->sinks(), sink_);
-        logger_->set_level(old_level_);
-    }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> lines = sink_->last_formatted();
-        for (std::string& line : lines) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-                line.pop_back();
-            }
-        }
-        return lines;
-    }
-
-private:
-    std::shared_ptr<spdlog::logger> logger_;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-    spdlog::level::level_enum old_level_;
+struct CacheLog : core::testing::LogCapture {
+    CacheLog() : core::testing::LogCapture("morvane_cloud::cache", spdlog::level::debug) {}
 };
 
 class CacheTest : public ::testing::Test {
