@@ -147,6 +147,14 @@ TEST_F(DownloadTest, ALengthLibcurlCannotTrustFailsWithoutAFile) {
     }
 }
 
+TEST_F(DownloadTest, ALengthBeyondSixtyFourBitsIsNoTotal) {
+    RawResponder server(reply_with_length("99999999999999999999999", "body"));
+    auto result = fetch(server.url());
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(read_file(target_), "body");
+    EXPECT_TRUE(reported_.empty());
+}
+
 TEST_F(DownloadTest, OnlyHttpAndHttpsAreFetched) {
     http_.routes().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("file:///etc/passwd");
