@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 
 namespace morvane::cloud {
 
@@ -25,7 +25,7 @@ CloudError CloudError::http(std::uint16_t status, std::string body, bool retryab
 CloudError CloudError::http_from_body(std::uint16_t status, std::string_view body, bool body_readable) {
     constexpr std::size_t kKept = 300;
     std::string text;
-    if (!body_readable || !core::json::is_valid_utf8(body)) {
+    if (!body_readable || !core::is_valid_utf8(body)) {
         text = "<unreadable error body>";
     } else if (body.size() > kKept) {
         std::size_t end = kKept;
