@@ -202,6 +202,16 @@ TEST_F(DownloadTest, AFifoAtTheTargetIsReplacedWithoutBeingOpened) {
     EXPECT_EQ(read_file(target_), "data");
 }
 
+TEST_F(DownloadTest, AFailedRenameKeepsTheCompletePartBesideTheTarget) {
+    http_.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("whole", "text/plain"); });
+    fs::create_directories(target_ / "occupied");
+    auto result = fetch(http_.url("/file"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), CloudError::Kind::io);
+    EXPECT_EQ(read_file(part_), "whole");
+    EXPECT_TRUE(fs::is_directory(target_ / "occupied"));
+}
+
 TEST_F(DownloadTest, ABodyThatStopsArrivingFails) {
     RawResponder server(reply_with_length("1000", std::string(10, 's')), /*hold=*/true);
     auto result = fetch(server.url(), {.connect = std::chrono::seconds(15), .stall = std::chrono::seconds(1)});
