@@ -96,18 +96,15 @@ constexpr std::string_view kLogTarget = "morvane_cloud::cache";
 CloudError invalid_key() { return CloudError::bad_response("invalid download cache key"); }
 
 CloudError root_error() {
-    return CloudError::io(std::make_error_code(std::errc::invalid_argument),
-                          "download cache root must be an absolute, real directory");
+    return CloudError::io("download cache root must be an absolute, real directory");
 }
 
 CloudError unsafe_entry() {
-    return CloudError::io(std::make_error_code(std::errc::invalid_argument),
-                          "download cache path crosses an unsafe filesystem entry");
+    return CloudError::io("download cache path crosses an unsafe filesystem entry");
 }
 
 CloudError blocked_error() {
-    return CloudError::io(std::make_error_code(std::errc::permission_denied),
-                          "download cache is protected until project media inventory completes");
+    return CloudError::io("download cache is protected until project media inventory completes");
 }
 
 bool is_real_directory(const std::optional<FileStatus>& status) {
@@ -213,13 +210,11 @@ fs::path part_path(const fs::path& target) {
 std::expected<std::string, CloudError> sha256_file_hex(const fs::path& path) {
     auto fd = core::open_regular_file(path.native());
     if (!fd) {
-        return std::unexpected(CloudError::io(std::error_code(fd.error() == core::kNotRegularFile ? EINVAL : fd.error(),
-                                                              std::generic_category()),
-                                              core::read_error_text(fd.error())));
+        return std::unexpected(CloudError::io(core::read_error_text(fd.error())));
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-        return std::unexpected(CloudError::io(std::make_error_code(std::errc::not_enough_memory)));
+        return std::unexpected(CloudError::io("out of memory"));
     }
     std::vector<unsigned char> buffer(65536);
     for (;;) {
@@ -228,7 +223,7 @@ std::expected<std::string, CloudError> sha256_file_hex(const fs::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            return std::unexpected(CloudError::io(std::error_code(errno, std::generic_category())));
+            return std::unexpected(detail::io_error(std::error_code(errno, std::generic_category())));
         }
         if (n == 0) {
             break;
@@ -330,17 +325,17 @@ std::expected<fs::path, CloudError> DownloadCache::resolve_key(std::string_view 
     }
     auto status = fs_->inspect(root_);
     if (!status) {
-        return std::unexpected(CloudError::io(status.error()));
+        return std::unexpected(detail::io_error(status.error()));
     }
     if (!*status) {
         std::error_code ec;
         fs::create_directories(root_, ec);
         if (ec) {
-            return std::unexpected(CloudError::io(ec));
+            return std::unexpected(detail::io_error(ec));
         }
         status = fs_->inspect(root_);
         if (!status) {
-            return std::unexpected(CloudError::io(status.error()));
+            return std::unexpected(detail::io_error(status.error()));
         }
     }
     if (!is_real_directory(*status)) {
@@ -351,16 +346,16 @@ std::expected<fs::path, CloudError> DownloadCache::resolve_key(std::string_view 
         current /= (*parts)[i];
         status = fs_->inspect(current);
         if (!status) {
-            return std::unexpected(CloudError::io(status.error()));
+            return std::unexpected(detail::io_error(status.error()));
         }
         if (!*status) {
             std::error_code ec = fs_->make_directory(current, 0777);
             if (ec && ec != std::errc::file_exists) {
-                return std::unexpected(CloudError::io(ec));
+                return std::unexpected(detail::io_error(ec));
             }
             status = fs_->inspect(current);
             if (!status) {
-                return std::unexpected(CloudError::io(status.error()));
+                return std::unexpected(detail::io_error(status.error()));
             }
         }
         if (!is_real_directory(*status)) {
@@ -370,7 +365,7 @@ std::expected<fs::path, CloudError> DownloadCache::resolve_key(std::string_view 
     current /= parts->back();
     status = fs_->inspect(current);
     if (!status) {
-        return std::unexpected(CloudError::io(status.error()));
+        return std::unexpected(detail::io_error(status.error()));
     }
     if (*status && ((*status)->type == FileStatus::Type::directory || (*status)->type == FileStatus::Type::symlink)) {
         return std::unexpected(unsafe_entry());
@@ -384,7 +379,7 @@ std::expected<DownloadOperation, CloudError> DownloadCache::begin_operation(std:
         operations_changed_.wait(lock, [this] { return !exclusive_; });
         if (active_ == std::numeric_limits<std::uint64_t>::max()) {
             return std::unexpected(
-                CloudError::io(std::make_error_code(std::errc::io_error), "download cache has too many active operations"));
+                CloudError::io("download cache has too many active operations"));
         }
         ++active_;
     }
@@ -413,7 +408,7 @@ std::expected<ExclusiveAccess, CloudError> DownloadCache::begin_exclusive(std::c
     auto free = [this] { return !exclusive_ && active_ == 0; };
     if (!operations_changed_.wait_until(lock, deadline, free)) {
         return std::unexpected(
-            CloudError::io(std::make_error_code(std::errc::timed_out), "download cache files are still in use"));
+            CloudError::io("download cache files are still in use"));
     }
     exclusive_ = true;
     return ExclusiveAccess(*this);
@@ -549,7 +544,7 @@ std::expected<ClearedDownloads, CloudError> DownloadCache::clear() {
     }
     auto status = fs_->inspect(root_);
     if (!status) {
-        return std::unexpected(CloudError::io(status.error()));
+        return std::unexpected(detail::io_error(status.error()));
     }
     if (!*status) {
         return ClearedDownloads{};
@@ -558,7 +553,7 @@ std::expected<ClearedDownloads, CloudError> DownloadCache::clear() {
         return std::unexpected(root_error());
     }
     if (auto listing = detail::list_names(root_); !listing) {
-        return std::unexpected(CloudError::io(listing.error()));
+        return std::unexpected(detail::io_error(listing.error()));
     }
     std::unordered_set<std::string> kept;
     {
@@ -574,13 +569,13 @@ std::expected<ClearedDownloads, CloudError> DownloadCache::clear() {
         }
         auto entry = fs_->inspect(file);
         if (!entry) {
-            return std::unexpected(CloudError::io(entry.error()));
+            return std::unexpected(detail::io_error(entry.error()));
         }
         if (!*entry) {
-            return std::unexpected(CloudError::io(std::make_error_code(std::errc::no_such_file_or_directory)));
+            return std::unexpected(detail::io_error(std::make_error_code(std::errc::no_such_file_or_directory)));
         }
         if (std::error_code ec = fs_->remove_file(file)) {
-            return std::unexpected(CloudError::io(ec));
+            return std::unexpected(detail::io_error(ec));
         }
         cleared.removed_bytes = detail::saturating_add(cleared.removed_bytes, (*entry)->size);
         cleared.removed_files = detail::saturating_add(cleared.removed_files, 1);
@@ -592,7 +587,7 @@ std::expected<ClearedDownloads, CloudError> DownloadCache::clear() {
         std::error_code ec = fs_->remove_directory(dir);
         if (ec && ec != std::errc::directory_not_empty && ec != std::errc::file_exists &&
             ec != std::errc::no_such_file_or_directory) {
-            return std::unexpected(CloudError::io(ec));
+            return std::unexpected(detail::io_error(ec));
         }
     }
     return cleared;

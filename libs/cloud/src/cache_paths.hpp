@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "morvane/cloud/cloud_error.hpp"
+
 namespace morvane::cloud::detail {
 
 inline bool is_absolute(const std::filesystem::path& path) {
@@ -28,6 +30,9 @@ std::string join(const std::string& root, const std::vector<std::string>& rest, 
 
 // The names in a directory opened without following a link.
 std::expected<std::vector<std::string>, std::error_code> list_names(const std::filesystem::path& dir);
+
+// A local failure with the system's text.
+inline CloudError io_error(std::error_code code) { return CloudError::io(code.message()); }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept;
 

@@ -1,80 +1,79 @@
 #include "morvane/cloud/cloud_error.hpp"
 
-#include <utility>
-
 #include "morvane/core/utf8.hpp"
 
 namespace morvane::cloud {
 
-CloudError CloudError::network(std::string text) {
-    CloudError e;
-    e.kind_ = Kind::network;
-    e.text_ = std::move(text);
-    return e;
-}
+namespace {
 
-CloudError CloudError::http(std::uint16_t status, std::string body, bool retryable) {
-    CloudError e;
-    e.kind_ = Kind::http;
-    e.status_ = status;
-    e.text_ = std::move(body);
-    e.retryable_ = retryable;
-    return e;
-}
+constexpr std::size_t kShownBody = 300;
 
-CloudError CloudError::http_from_body(std::uint16_t status, std::string_view body, bool body_readable) {
-    constexpr std::size_t kKept = 300;
-    std::string text;
-    if (!body_readable || !core::is_valid_utf8(body)) {
-        text = "<unreadable error body>";
-    } else if (body.size() > kKept) {
-        std::size_t end = kKept;
-        // Back up over continuation bytes so the cut never splits a character.
-        while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) {
-            --end;
-        }
-        text = std::string(body.substr(0, end)) + "\u2026";
-    } else {
-        text = std::string(body);
+// The body as an Http error shows it: whole up to 300 bytes, else cut on a character boundary
+// with an ellipsis.
+std::string shown_body(const StatusFailure& failed) {
+    if (!failed.body_readable || failed.body.size() > kMaxTextBody || !core::is_valid_utf8(failed.body)) {
+        return "<unreadable error body>";
     }
-    return http(status, std::move(text), status == 429 || status >= 500);
+    if (failed.body.size() <= kShownBody) return failed.body;
+    std::size_t cut = kShownBody;
+    while (cut > 0 && (static_cast<unsigned char>(failed.body[cut]) & 0xC0) == 0x80) --cut;
+    return failed.body.substr(0, cut) + "\u2026";
 }
 
-CloudError CloudError::bad_response(std::string text) {
-    CloudError e;
-    e.kind_ = Kind::bad_response;
-    e.text_ = std::move(text);
-    return e;
-}
+}  // namespace
 
-CloudError CloudError::io(std::error_code code, std::string text) {
-    CloudError e;
-    e.kind_ = Kind::io;
-    e.code_ = code;
-    e.text_ = text.empty() ? code.message() : std::move(text);
-    return e;
-}
-
-CloudError CloudError::cancelled() {
-    CloudError e;
-    e.kind_ = Kind::cancelled;
-    return e;
+CloudError CloudError::from_transport(std::string_view context, const FailedRequest& failed) {
+    if (const auto* transport = std::get_if<TransportFailure>(&failed)) {
+        return network(std::string(context) + ": " + transport->text);
+    }
+    const auto& status = std::get<StatusFailure>(failed);
+    const bool retryable = status.status == 429 || status.status >= 500;
+    return http(status.status, shown_body(status), retryable);
 }
 
 std::string CloudError::message() const {
     switch (kind_) {
-    case Kind::network:
-        return "network: " + text_;
-    case Kind::http:
-        return "server returned " + std::to_string(status_) + ": " + text_;
-    case Kind::bad_response:
-        return "bad response: " + text_;
-    case Kind::io:
-        return "io: " + text_;
-    case Kind::cancelled:
-        return "cancelled";
+        case Kind::Network: return "network: " + text_;
+        case Kind::Http: return "server returned " + std::to_string(status_) + ": " + text_;
+        case Kind::BadResponse: return "bad response: " + text_;
+        case Kind::Io: return "io: " + text_;
+        case Kind::Cancelled: return "cancelled";
     }
-    return {};
+    return text_;
+}
+
+std::string trim_base(std::string_view base) {
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    return std::string(base);
+}
+
+std::string_view without_query(std::string_view address) { return address.substr(0, address.find('?')); }
+
+std::string form_encode(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto append = [](std::string& out, std::string_view text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+                c == '.' || c == '_') {
+                out += c;
+            } else if (c == ' ') {
+                out += '+';
+            } else {
+                out += '%';
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            }
+        }
+    };
+    std::string out;
+    for (const auto& [key, value] : pairs) {
+        if (!out.empty()) out += '&';
+        append(out, key);
+        out += '=';
+        append(out, value);
+    }
+    return out;
 }
 
 }  // namespace morvane::cloud

@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cache_paths.hpp"
 #include "morvane/cloud/cache.hpp"
 #include "morvane/core/atomic_file.hpp"
 #include "morvane/core/unique_fd.hpp"
@@ -25,8 +26,6 @@ namespace download {
 namespace {
 
 constexpr std::size_t kChunk = 65536;
-// An error reply's body is kept up to this size; a longer one counts as unreadable.
-constexpr std::size_t kErrorBodyLimit = 10 * 1024 * 1024;
 
 std::error_code errno_code() { return {errno, std::generic_category()}; }
 
@@ -53,8 +52,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-// The address without its query or fragment, so no key in it reaches an error text.
-std::string context_of(std::string_view url) { return std::string(url.substr(0, url.find_first_of("?#"))); }
 
 struct Transfer {
     CURL* curl = nullptr;
@@ -84,7 +81,7 @@ bool open_part(Transfer& t) {
         std::error_code ec;
         fs::create_directories(t.target.parent_path(), ec);
         if (ec) {
-            t.failure = CloudError::io(ec);
+            t.failure = detail::io_error(ec);
             return false;
         }
     }
@@ -92,23 +89,23 @@ bool open_part(Transfer& t) {
     // file is refused.
     int fd = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
-        t.failure = CloudError::io(errno_code());
+        t.failure = detail::io_error(errno_code());
         return false;
     }
     t.fd = core::UniqueFd(fd);
     t.part_open = true;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        t.failure = CloudError::io(errno_code());
+        t.failure = detail::io_error(errno_code());
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        t.failure = CloudError::io(core::make_error_code(core::FileErrc::not_regular_file));
+        t.failure = detail::io_error(core::make_error_code(core::FileErrc::not_regular_file));
         return false;
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        t.failure = CloudError::io(errno_code());
+        t.failure = detail::io_error(errno_code());
         return false;
     }
     return true;
@@ -155,7 +152,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     const std::size_t length = size * count;
     t.last_arrival = std::chrono::steady_clock::now();
     if (t.error_status != 0) {
-        if (t.error_body.size() + length > kErrorBodyLimit) {
+        if (t.error_body.size() + length > kMaxTextBody) {
             t.error_body_whole = false;
             return 0;
         }
@@ -170,7 +167,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     if (std::error_code ec = core::FileSystem::real().write_all(t.fd.get(), std::string_view(data, length))) {
-        t.failure = CloudError::io(ec);
+        t.failure = detail::io_error(ec);
         return 0;
     }
     t.received += length;
@@ -233,13 +230,13 @@ std::expected<void, CloudError> download_to_path(const std::string& url, const f
     init_curl_once();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
-        return std::unexpected(CloudError::network(context_of(url) + ": could not start a transfer"));
+        return std::unexpected(CloudError::network(std::string(without_query(url)) + ": could not start a transfer"));
     }
     Transfer t;
     t.curl = curl.get();
     t.cancel = &cancel;
     t.progress = &progress;
-    t.context = context_of(url);
+    t.context = std::string(without_query(url));
     t.target = target;
     t.part = cache::part_path(target);
     t.stall = limits.stall;
@@ -285,13 +282,14 @@ std::expected<void, CloudError> download_to_path(const std::string& url, const f
         return discard(std::move(*t.failure));
     }
     if (t.error_status != 0) {
-        return discard(CloudError::http_from_body(static_cast<std::uint16_t>(t.error_status), t.error_body,
-                                                  code == CURLE_OK && t.error_body_whole));
+        return discard(CloudError::from_transport(
+            t.context, StatusFailure{static_cast<std::uint16_t>(t.error_status), std::move(t.error_body),
+                                     code == CURLE_OK && t.error_body_whole}));
     }
     if (code != CURLE_OK) {
         // A body that ends early or breaks after its last write is a failed read, never success.
         return discard(CloudError::network(t.part_open ? "download stream: " + reason
-                                                       : context_of(url) + ": " + reason));
+                                                       : std::string(without_query(url)) + ": " + reason));
     }
     if (!t.part_open && !open_part(t)) {
         return discard(std::move(*t.failure));
@@ -300,10 +298,10 @@ std::expected<void, CloudError> download_to_path(const std::string& url, const f
     if (::close(fd) != 0 && errno != EINTR) {
         std::error_code ec = errno_code();
         ::unlink(t.part.c_str());
-        return std::unexpected(CloudError::io(ec));
+        return std::unexpected(detail::io_error(ec));
     }
     if (std::error_code ec = core::FileSystem::real().rename(t.part, target)) {
-        return std::unexpected(CloudError::io(ec));
+        return std::unexpected(detail::io_error(ec));
     }
     return {};
 }

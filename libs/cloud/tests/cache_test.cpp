@@ -79,7 +79,7 @@ TEST_F(CacheTest, InvalidKeysAreRefusedBeforeAnythingIsCreated) {
                                  std::string_view("a/b\0c", 5)}) {
         auto op = cache_.begin_operation(key);
         ASSERT_FALSE(op) << key;
-        EXPECT_EQ(op.error().kind(), CloudError::Kind::bad_response);
+        EXPECT_EQ(op.error().kind(), CloudError::Kind::BadResponse);
         EXPECT_EQ(op.error().message(), "bad response: invalid download cache key");
         EXPECT_FALSE(cache_.lookup(key)) << key;
     }
@@ -122,7 +122,6 @@ TEST_F(CacheTest, UnsafeEntriesOnTheWayOrAtTheKeyAreRefused) {
         auto op = cache_.begin_operation(key);
         ASSERT_FALSE(op) << key;
         EXPECT_EQ(op.error().message(), "io: download cache path crosses an unsafe filesystem entry") << key;
-        EXPECT_EQ(op.error().io_code(), std::errc::invalid_argument);
     }
     EXPECT_FALSE(fs::exists(outside / "sub"));
     EXPECT_FALSE(fs::exists(outside / "a"));
@@ -310,7 +309,6 @@ TEST_F(CacheTest, ClearIsRefusedWhileBlockedOrWhileAnOperationRuns) {
     auto blocked = cache_.clear();
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().message(), "io: download cache is protected until project media inventory completes");
-    EXPECT_EQ(blocked.error().io_code(), std::errc::permission_denied);
     cache_.unblock_eviction();
 
     auto op = cache_.begin_operation("b.bin");
@@ -318,7 +316,6 @@ TEST_F(CacheTest, ClearIsRefusedWhileBlockedOrWhileAnOperationRuns) {
     auto busy = cache_.clear();
     ASSERT_FALSE(busy);
     EXPECT_EQ(busy.error().message(), "io: download cache files are still in use");
-    EXPECT_EQ(busy.error().io_code(), std::errc::timed_out);
     EXPECT_TRUE(fs::exists(root_ / "a.bin"));
 }
 
@@ -391,7 +388,7 @@ TEST(Digest, Sha256AndChecksumMatching) {
     }
     auto refused = cache::sha256_file_hex(temp.path() / "fifo");
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind(), CloudError::Kind::io);
+    EXPECT_EQ(refused.error().kind(), CloudError::Kind::Io);
 }
 
 class RootSwitchTest : public CacheTest {

@@ -84,7 +84,7 @@ TEST_F(DownloadTest, ABodyCutShortFailsAndKeepsTheOlderTarget) {
     RawResponder server(reply_with_length("1000", std::string(600, 'c')));
     auto result = fetch(server.url());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), CloudError::Kind::network);
+    EXPECT_EQ(result.error().kind(), CloudError::Kind::Network);
     EXPECT_TRUE(result.error().message().starts_with("network: download stream: ")) << result.error().message();
     EXPECT_FALSE(fs::exists(part_));
     EXPECT_EQ(read_file(target_), "older");
@@ -99,7 +99,7 @@ TEST_F(DownloadTest, AnErrorStatusWritesNothing) {
     });
     auto result = fetch(http_.url("/gone?key=secret"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), CloudError::Kind::http);
+    EXPECT_EQ(result.error().kind(), CloudError::Kind::Http);
     EXPECT_EQ(result.error().message(), "server returned 404: not here");
     EXPECT_FALSE(result.error().retryable());
     EXPECT_FALSE(fs::exists(part_));
@@ -122,7 +122,7 @@ TEST_F(DownloadTest, CancelDuringTheBodyStopsItAndDeletesThePart) {
     download::Progress cancel_on_first = [this](float) { cancel_ = true; };
     auto result = download::download_to_path(http_.url("/big"), target_, cancel_, cancel_on_first);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), CloudError::Kind::cancelled);
+    EXPECT_EQ(result.error().kind(), CloudError::Kind::Cancelled);
     EXPECT_FALSE(fs::exists(part_));
     EXPECT_FALSE(fs::exists(target_));
 }
@@ -141,7 +141,7 @@ TEST_F(DownloadTest, ALengthLibcurlCannotTrustFailsWithoutAFile) {
         RawResponder server(reply_with_length(length, "body"));
         auto result = fetch(server.url());
         ASSERT_FALSE(result) << length;
-        EXPECT_EQ(result.error().kind(), CloudError::Kind::network) << length;
+        EXPECT_EQ(result.error().kind(), CloudError::Kind::Network) << length;
         EXPECT_FALSE(fs::exists(part_));
         EXPECT_FALSE(fs::exists(target_));
     }
@@ -162,7 +162,7 @@ TEST_F(DownloadTest, OnlyHttpAndHttpsAreFetched) {
     for (const std::string& url : {std::string("file:///etc/passwd"), http_.url("/to-file")}) {
         auto result = fetch(url);
         ASSERT_FALSE(result) << url;
-        EXPECT_EQ(result.error().kind(), CloudError::Kind::network) << url;
+        EXPECT_EQ(result.error().kind(), CloudError::Kind::Network) << url;
         EXPECT_FALSE(fs::exists(target_));
         EXPECT_FALSE(fs::exists(part_));
     }
@@ -198,7 +198,7 @@ TEST_F(DownloadTest, AFifoAtTheTargetIsReplacedWithoutBeingOpened) {
     ASSERT_EQ(::mkfifo(part_.c_str(), 0600), 0);
     auto refused = fetch(http_.url("/file"));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind(), CloudError::Kind::io);
+    EXPECT_EQ(refused.error().kind(), CloudError::Kind::Io);
     EXPECT_EQ(read_file(target_), "data");
 }
 
@@ -207,7 +207,7 @@ TEST_F(DownloadTest, AFailedRenameKeepsTheCompletePartBesideTheTarget) {
     fs::create_directories(target_ / "occupied");
     auto result = fetch(http_.url("/file"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), CloudError::Kind::io);
+    EXPECT_EQ(result.error().kind(), CloudError::Kind::Io);
     EXPECT_EQ(read_file(part_), "whole");
     EXPECT_TRUE(fs::is_directory(target_ / "occupied"));
 }

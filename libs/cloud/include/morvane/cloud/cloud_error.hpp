@@ -1,44 +1,78 @@
-// The error of every cloud call: a failed transfer, an error status, a reply of the wrong form,
-// a local input/output failure or a cancelled wait, each with its display text.
+// The one error of every cloud call, and how a failed request becomes it. Texts never carry a
+// request's query: a query can hold a provider key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
+#include <variant>
 
 namespace morvane::cloud {
 
+// A request that got no usable reply (name resolution, connection, TLS, time-out, broken reply).
+struct TransportFailure {
+    std::string text;  // without the request's address
+};
+
+// A reply with a status of 400 or above. `body_readable` is false when the body could not be
+// read as UTF-8 text of at most 10 MiB.
+struct StatusFailure {
+    std::uint16_t status = 0;
+    std::string body;
+    bool body_readable = true;
+};
+
+using FailedRequest = std::variant<TransportFailure, StatusFailure>;
+
 class CloudError {
 public:
-    enum class Kind { network, http, bad_response, io, cancelled };
+    enum class Kind { Network, Http, BadResponse, Io, Cancelled };
 
-    static CloudError network(std::string text);
-    static CloudError http(std::uint16_t status, std::string body, bool retryable);
-    // An error status with the body as it arrived: the body is cut after 300 bytes on a character
-    // boundary with "…", and one that is not UTF-8 reads "<unreadable error body>".
-    static CloudError http_from_body(std::uint16_t status, std::string_view body, bool body_readable = true);
-    static CloudError bad_response(std::string text);
-    // `code` carries the kind of the failure (invalid input, timed out, ...); `text` is its own
-    // text, the system's message when empty.
-    static CloudError io(std::error_code code, std::string text = {});
-    static CloudError cancelled();
+    static CloudError network(std::string text) { return CloudError(Kind::Network, std::move(text)); }
+    static CloudError http(std::uint16_t status, std::string body, bool retryable) {
+        CloudError error(Kind::Http, std::move(body));
+        error.status_ = status;
+        error.retryable_ = retryable;
+        return error;
+    }
+    static CloudError bad_response(std::string text) { return CloudError(Kind::BadResponse, std::move(text)); }
+    static CloudError io(std::string text) { return CloudError(Kind::Io, std::move(text)); }
+    static CloudError cancelled() { return CloudError(Kind::Cancelled, {}); }
+
+    // `context`: the request address without its query.
+    static CloudError from_transport(std::string_view context, const FailedRequest& failed);
 
     Kind kind() const noexcept { return kind_; }
+    // The payload text: the failure's text, or an Http error's body.
+    const std::string& text() const noexcept { return text_; }
     std::uint16_t status() const noexcept { return status_; }
     bool retryable() const noexcept { return retryable_; }
-    // The payload text: network or bad-response text, the HTTP body, the I/O error's text.
-    const std::string& text() const noexcept { return text_; }
-    std::error_code io_code() const noexcept { return code_; }
 
+    // "network: …", "server returned 503: …", "bad response: …", "io: …", "cancelled".
     std::string message() const;
 
+    bool operator==(const CloudError&) const = default;
+
 private:
-    Kind kind_ = Kind::network;
+    CloudError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+
+    Kind kind_;
+    std::string text_;
     std::uint16_t status_ = 0;
     bool retryable_ = false;
-    std::string text_;
-    std::error_code code_;
 };
+
+// Largest body, in bytes, that a reply read as text may have.
+inline constexpr std::size_t kMaxTextBody = 10 * 1024 * 1024;
+
+// The base address without any trailing "/" ("http://h//" → "http://h", "///" → "").
+std::string trim_base(std::string_view base);
+// The address up to its query.
+std::string_view without_query(std::string_view address);
+// Query pairs form-encoded in the order given: "q=a+b%26c&kind=photo&page=2".
+std::string form_encode(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
 
 }  // namespace morvane::cloud
