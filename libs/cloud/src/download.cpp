@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -196,10 +195,16 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// curl's global state must exist before any thread makes a handle: it is made while the program
+// starts, and the function-local static keeps a download begun during static initialisation safe.
 void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
 }
+[[maybe_unused]] const bool curl_ready_at_start = (init_curl_once(), true);
 
 }  // namespace
 
