@@ -1,5 +1,8 @@
 #include "morvane/core/json_parse.hpp"
+#include "morvane/core/json_scan.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -65,10 +68,61 @@ int hex_value(char c) noexcept {
     return -1;
 }
 
-class Parser {
+// The lexical pieces shared by the tree parser and the public Scanner; faults unwind as Failure.
+class Lexer {
 public:
-    explicit Parser(std::string_view text) noexcept
-        : p_(text.data()), end_(text.data() + text.size()) {}
+    Lexer(const char* p, const char* end) noexcept : p_(p), end_(end) {}
+
+    const char* position() const noexcept { return p_; }
+
+    [[noreturn]] static void fail(Kind kind, const char* at) { throw Failure{kind, at}; }
+
+    void skip_space() noexcept {
+        while (p_ != end_ && is_space(*p_)) ++p_;
+    }
+
+    // A string, number, true, false or null at the current byte.
+    void read_scalar(Value& slot) {
+        if (p_ == end_) fail(Kind::EofWhileParsingValue, end_);
+        switch (*p_) {
+            case '"': {
+                ++p_;
+                std::string text;
+                read_string(text);
+                slot = std::move(text);
+                break;
+            }
+            case 't': read_ident("true"); slot = true; break;
+            case 'f': read_ident("false"); slot = false; break;
+            case 'n': read_ident("null"); slot = nullptr; break;
+            default:
+                if (*p_ == '-' || is_digit(*p_)) {
+                    read_number(slot);
+                } else {
+                    fail(Kind::ExpectedSomeValue, p_);
+                }
+        }
+    }
+
+    // After the opening quote; leaves p_ after the closing one.
+    void read_string(std::string& out);
+
+protected:
+    void read_ident(std::string_view word);
+    void read_utf8_sequence(std::string& out);
+    std::uint32_t read_hex4();
+    void read_escape(std::string& out);
+    void expect_digit();
+    void read_number(Value& slot);
+    bool overflows(const char* start, const char* integer_end, const char* exponent) const;
+
+    const char* p_;
+    const char* end_;
+};
+
+class Parser : Lexer {
+public:
+    explicit Parser(std::string_view text) noexcept : Lexer(text.data(), text.data() + text.size()) {}
 
     Value run() {
         Value root;
@@ -100,22 +154,7 @@ public:
                     filled_container = true;
                     break;
                 }
-                case '"': {
-                    ++p_;
-                    std::string text;
-                    read_string(text);
-                    *slot = std::move(text);
-                    break;
-                }
-                case 't': read_ident("true"); *slot = true; break;
-                case 'f': read_ident("false"); *slot = false; break;
-                case 'n': read_ident("null"); *slot = nullptr; break;
-                default:
-                    if (*p_ == '-' || is_digit(*p_)) {
-                        read_number(*slot);
-                    } else {
-                        fail(Kind::ExpectedSomeValue, p_);
-                    }
+                default: read_scalar(*slot);
             }
             if (filled_container) continue;  // the container's first value comes next
             // A value is complete: close containers until one asks for another value.
@@ -149,12 +188,6 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail(Kind kind, const char* at) { throw Failure{kind, at}; }
-
-    void skip_space() noexcept {
-        while (p_ != end_ && is_space(*p_)) ++p_;
-    }
-
     static Value* element_slot(Value& array) {
         auto& elements = array.get_ref<Value::array_t&>();
         elements.emplace_back();
@@ -177,194 +210,190 @@ private:
         if (!inserted) it->second = Value();
         return &it->second;
     }
+};
 
-    void read_ident(std::string_view word) {
-        for (char expected : word) {
-            if (p_ == end_) fail(Kind::EofWhileParsingValue, end_);
-            if (*p_ != expected) fail(Kind::ExpectedSomeIdent, p_);
-            ++p_;
-        }
-    }
-
-    // After the opening quote; leaves p_ after the closing one.
-    void read_string(std::string& out) {
-        for (;;) {
-            const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++p_;
-            }
-            out.append(run, p_);
-            if (p_ == end_) fail(Kind::EofWhileParsingString, end_);
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                ++p_;
-                return;
-            }
-            if (c < 0x20) fail(Kind::ControlCharacterWhileParsingString, p_);
-            if (c >= 0x80) {
-                read_utf8_sequence(out);
-                continue;
-            }
-            ++p_;  // backslash
-            read_escape(out);
-        }
-    }
-
-    void read_utf8_sequence(std::string& out) {
-        const auto available = static_cast<std::size_t>(end_ - p_);
-        const Utf8Sequence step = utf8_sequence(p_, available);
-        if (step.length == 0) {
-            if (step.bad == available) fail(Kind::EofWhileParsingString, end_);
-            fail(Kind::InvalidUnicodeCodePoint, p_ + step.bad);
-        }
-        out.append(p_, step.length);
-        p_ += step.length;
-    }
-
-    std::uint32_t read_hex4() {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (p_ == end_) fail(Kind::EofWhileParsingString, end_);
-            const int digit = hex_value(*p_);
-            if (digit < 0) fail(Kind::InvalidEscape, p_);
-            value = value * 16 + static_cast<std::uint32_t>(digit);
-            ++p_;
-        }
-        return value;
-    }
-
-    // After the backslash.
-    void read_escape(std::string& out) {
-        if (p_ == end_) fail(Kind::EofWhileParsingString, end_);
-        const char c = *p_;
-        switch (c) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                const char* escape = p_;
-                ++p_;
-                std::uint32_t cp = read_hex4();
-                if (cp >= 0xDC00 && cp <= 0xDFFF) fail(Kind::LoneLeadingSurrogateInHexEscape, escape);
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (p_ == end_ || (p_ + 1 == end_ && *p_ == '\\')) {
-                        fail(Kind::UnexpectedEndOfHexEscape, end_);
-                    }
-                    if (p_[0] != '\\' || p_[1] != 'u') fail(Kind::LoneLeadingSurrogateInHexEscape, p_);
-                    p_ += 2;
-                    const std::uint32_t low = read_hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) fail(Kind::LoneLeadingSurrogateInHexEscape, p_ - 1);
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                }
-                append_utf8(out, cp);
-                return;
-            }
-            default: fail(Kind::InvalidEscape, p_);
-        }
+void Lexer::read_ident(std::string_view word) {
+    for (char expected : word) {
+        if (p_ == end_) fail(Kind::EofWhileParsingValue, end_);
+        if (*p_ != expected) fail(Kind::ExpectedSomeIdent, p_);
         ++p_;
     }
+}
 
-    // A digit must follow; reports EOF or a bad byte.
-    void expect_digit() {
-        if (p_ == end_) fail(Kind::EofWhileParsingValue, end_);
-        if (!is_digit(*p_)) fail(Kind::InvalidNumber, p_);
+void Lexer::read_string(std::string& out) {
+    for (;;) {
+        const char* run = p_;
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++p_;
+        }
+        out.append(run, p_);
+        if (p_ == end_) fail(Kind::EofWhileParsingString, end_);
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            ++p_;
+            return;
+        }
+        if (c < 0x20) fail(Kind::ControlCharacterWhileParsingString, p_);
+        if (c >= 0x80) {
+            read_utf8_sequence(out);
+            continue;
+        }
+        ++p_;  // backslash
+        read_escape(out);
     }
+}
 
-    void read_number(Value& slot) {
-        const char* start = p_;
-        const bool negative = *p_ == '-';
-        if (negative) ++p_;
+void Lexer::read_utf8_sequence(std::string& out) {
+    const auto available = static_cast<std::size_t>(end_ - p_);
+    const Utf8Sequence step = utf8_sequence(p_, available);
+    if (step.length == 0) {
+        if (step.bad == available) fail(Kind::EofWhileParsingString, end_);
+        fail(Kind::InvalidUnicodeCodePoint, p_ + step.bad);
+    }
+    out.append(p_, step.length);
+    p_ += step.length;
+}
+
+std::uint32_t Lexer::read_hex4() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p_ == end_) fail(Kind::EofWhileParsingString, end_);
+        const int digit = hex_value(*p_);
+        if (digit < 0) fail(Kind::InvalidEscape, p_);
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+        ++p_;
+    }
+    return value;
+}
+
+// After the backslash.
+void Lexer::read_escape(std::string& out) {
+    if (p_ == end_) fail(Kind::EofWhileParsingString, end_);
+    const char c = *p_;
+    switch (c) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            const char* escape = p_;
+            ++p_;
+            std::uint32_t cp = read_hex4();
+            if (cp >= 0xDC00 && cp <= 0xDFFF) fail(Kind::LoneLeadingSurrogateInHexEscape, escape);
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (p_ == end_ || (p_ + 1 == end_ && *p_ == '\\')) {
+                    fail(Kind::UnexpectedEndOfHexEscape, end_);
+                }
+                if (p_[0] != '\\' || p_[1] != 'u') fail(Kind::LoneLeadingSurrogateInHexEscape, p_);
+                p_ += 2;
+                const std::uint32_t low = read_hex4();
+                if (low < 0xDC00 || low > 0xDFFF) fail(Kind::LoneLeadingSurrogateInHexEscape, p_ - 1);
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            append_utf8(out, cp);
+            return;
+        }
+        default: fail(Kind::InvalidEscape, p_);
+    }
+    ++p_;
+}
+
+// A digit must follow; reports EOF or a bad byte.
+void Lexer::expect_digit() {
+    if (p_ == end_) fail(Kind::EofWhileParsingValue, end_);
+    if (!is_digit(*p_)) fail(Kind::InvalidNumber, p_);
+}
+
+void Lexer::read_number(Value& slot) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    expect_digit();
+    if (*p_ == '0') {
+        ++p_;
+        if (p_ != end_ && is_digit(*p_)) fail(Kind::InvalidNumber, p_);
+    } else {
+        while (p_ != end_ && is_digit(*p_)) ++p_;
+    }
+    const char* integer_end = p_;
+    bool is_integer = true;
+    if (p_ != end_ && *p_ == '.') {
+        is_integer = false;
+        ++p_;
         expect_digit();
-        if (*p_ == '0') {
-            ++p_;
-            if (p_ != end_ && is_digit(*p_)) fail(Kind::InvalidNumber, p_);
-        } else {
-            while (p_ != end_ && is_digit(*p_)) ++p_;
-        }
-        const char* integer_end = p_;
-        bool is_integer = true;
-        if (p_ != end_ && *p_ == '.') {
-            is_integer = false;
-            ++p_;
-            expect_digit();
-            while (p_ != end_ && is_digit(*p_)) ++p_;
-        }
-        const char* exponent = nullptr;
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            is_integer = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            expect_digit();
-            exponent = p_;
-            while (p_ != end_ && is_digit(*p_)) ++p_;
-        }
-        if (is_integer) {
-            std::uint64_t magnitude = 0;
-            const char* digits = negative ? start + 1 : start;
-            const auto [ptr, ec] = std::from_chars(digits, integer_end, magnitude);
-            if (ec == std::errc()) {
-                if (!negative) {
-                    slot = magnitude;
-                    return;
-                }
-                if (magnitude == 0) {
-                    slot = -0.0;
-                    return;
-                }
-                if (magnitude <= std::uint64_t{1} << 63) {
-                    slot = static_cast<std::int64_t>(0 - magnitude);
-                    return;
-                }
-            }
-        }
-        double value = 0;
-        const auto [ptr, ec] = std::from_chars(start, p_, value);
-        if (ec == std::errc::result_out_of_range) {
-            if (overflows(start, integer_end, exponent)) fail(Kind::NumberOutOfRange, p_ - 1);
-            value = negative ? -0.0 : 0.0;  // below the smallest subnormal
-        }
-        slot = value;
+        while (p_ != end_ && is_digit(*p_)) ++p_;
     }
-
-    // Whether an out-of-range literal is too large rather than too small: the decimal exponent
-    // of its first significant digit decides.
-    bool overflows(const char* start, const char* integer_end, const char* exponent) const {
-        long long magnitude = 0;  // decimal exponent of the first non-zero digit, before the e part
-        const char* q = *start == '-' ? start + 1 : start;
-        const char* first = nullptr;
-        for (; q != integer_end; ++q) {
-            if (*q != '0') {
-                first = q;
-                break;
-            }
-        }
-        if (first != nullptr) {
-            magnitude = integer_end - first - 1;
-        } else if (integer_end != p_ && *integer_end == '.') {
-            long long position = -1;
-            for (q = integer_end + 1; q != p_ && is_digit(*q); ++q, --position) {
-                if (*q != '0') break;
-            }
-            magnitude = position;
-        }
-        long long scale = 0;
-        if (exponent != nullptr) {
-            for (q = exponent; q != p_ && scale < 1'000'000'000; ++q) scale = scale * 10 + (*q - '0');
-            if (exponent[-1] == '-') scale = -scale;
-        }
-        return magnitude + scale > 0;
+    const char* exponent = nullptr;
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        is_integer = false;
+        ++p_;
+        if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+        expect_digit();
+        exponent = p_;
+        while (p_ != end_ && is_digit(*p_)) ++p_;
     }
+    if (is_integer) {
+        std::uint64_t magnitude = 0;
+        const char* digits = negative ? start + 1 : start;
+        const auto [ptr, ec] = std::from_chars(digits, integer_end, magnitude);
+        if (ec == std::errc()) {
+            if (!negative) {
+                slot = magnitude;
+                return;
+            }
+            if (magnitude == 0) {
+                slot = -0.0;
+                return;
+            }
+            if (magnitude <= std::uint64_t{1} << 63) {
+                slot = static_cast<std::int64_t>(0 - magnitude);
+                return;
+            }
+        }
+    }
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(start, p_, value);
+    if (ec == std::errc::result_out_of_range) {
+        if (overflows(start, integer_end, exponent)) fail(Kind::NumberOutOfRange, p_ - 1);
+        value = negative ? -0.0 : 0.0;  // below the smallest subnormal
+    }
+    slot = value;
+}
 
-    const char* p_;
-    const char* end_;
-};
+// Whether an out-of-range literal is too large rather than too small: the decimal exponent
+// of its first significant digit decides.
+bool Lexer::overflows(const char* start, const char* integer_end, const char* exponent) const {
+    long long magnitude = 0;  // decimal exponent of the first non-zero digit, before the e part
+    const char* q = *start == '-' ? start + 1 : start;
+    const char* first = nullptr;
+    for (; q != integer_end; ++q) {
+        if (*q != '0') {
+            first = q;
+            break;
+        }
+    }
+    if (first != nullptr) {
+        magnitude = integer_end - first - 1;
+    } else if (integer_end != p_ && *integer_end == '.') {
+        long long position = -1;
+        for (q = integer_end + 1; q != p_ && is_digit(*q); ++q, --position) {
+            if (*q != '0') break;
+        }
+        magnitude = position;
+    }
+    long long scale = 0;
+    if (exponent != nullptr) {
+        for (q = exponent; q != p_ && scale < 1'000'000'000; ++q) scale = scale * 10 + (*q - '0');
+        if (exponent[-1] == '-') scale = -scale;
+    }
+    return magnitude + scale > 0;
+}
 
 // Line and column of the byte at `at`; the column counts the bytes of its line up to and
 // including it, so the end of the text points at the last byte.
@@ -391,6 +420,48 @@ std::expected<Value, ParseError> parse(std::string_view text) {
     } catch (const Failure& failure) {
         return std::unexpected(located(failure.kind, text, failure.at));
     }
+}
+
+Scanner::Scanner(std::string_view text) noexcept : text_(text) {}
+
+void Scanner::skip_space() noexcept {
+    while (offset_ < text_.size() && is_space(text_[offset_])) ++offset_;
+}
+
+template <class T, class Step>
+std::expected<T, Scanner::Fault> Scanner::scan(Step&& step) {
+    Lexer lexer(text_.data() + offset_, text_.data() + text_.size());
+    try {
+        T value{};
+        step(lexer, value);
+        offset_ = static_cast<std::size_t>(lexer.position() - text_.data());
+        return value;
+    } catch (const Failure& failure) {
+        return std::unexpected(Fault{failure.kind, static_cast<std::size_t>(failure.at - text_.data())});
+    }
+}
+
+std::expected<Value, Scanner::Fault> Scanner::scalar() {
+    return scan<Value>([](Lexer& lexer, Value& value) { lexer.read_scalar(value); });
+}
+
+std::expected<std::string, Scanner::Fault> Scanner::string() {
+    assert(!at_end() && peek() == '"');
+    ++offset_;
+    return scan<std::string>([](Lexer& lexer, std::string& text) { lexer.read_string(text); });
+}
+
+TextPosition position_after(std::string_view text, std::size_t consumed) noexcept {
+    TextPosition position;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < consumed && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++position.line;
+            line_start = i + 1;
+        }
+    }
+    position.column = std::min(consumed, text.size()) - line_start;
+    return position;
 }
 
 }  // namespace morvane::core::json

@@ -1,0 +1,102 @@
+#include "morvane/cloud/account_records.hpp"
+
+#include "reply_reader.hpp"
+
+namespace morvane::cloud {
+
+using detail::reply_field;
+using detail::kDefaulted;
+using detail::kRequired;
+using detail::ReplyField;
+using detail::ReplyRecord;
+using detail::Tag;
+
+static constexpr ReplyField<DeviceCodeResponse> kDeviceCodeFields[] = {
+    reply_field<&DeviceCodeResponse::device_code>("device_code", kRequired),
+    reply_field<&DeviceCodeResponse::user_code>("user_code", kRequired),
+    reply_field<&DeviceCodeResponse::verification_uri>("verification_uri", kDefaulted),
+    reply_field<&DeviceCodeResponse::verification_uri_complete>("verification_uri_complete", kDefaulted),
+    reply_field<&DeviceCodeResponse::expires_in>("expires_in", kDefaulted),
+    reply_field<&DeviceCodeResponse::interval>("interval", kDefaulted),
+};
+static const ReplyRecord<DeviceCodeResponse>& reply_record(Tag<DeviceCodeResponse>) {
+    static constexpr ReplyRecord<DeviceCodeResponse> record{"DeviceCodeResponse", kDeviceCodeFields};
+    return record;
+}
+
+static constexpr ReplyField<DeviceTokenSuccess> kDeviceTokenSuccessFields[] = {
+    reply_field<&DeviceTokenSuccess::access_token>("access_token", kRequired),
+};
+static const ReplyRecord<DeviceTokenSuccess>& reply_record(Tag<DeviceTokenSuccess>) {
+    static constexpr ReplyRecord<DeviceTokenSuccess> record{"DeviceTokenSuccess", kDeviceTokenSuccessFields};
+    return record;
+}
+
+static constexpr ReplyField<DeviceTokenError> kDeviceTokenErrorFields[] = {
+    reply_field<&DeviceTokenError::error>("error", kDefaulted),
+    reply_field<&DeviceTokenError::error_description>("error_description", kDefaulted),
+};
+static const ReplyRecord<DeviceTokenError>& reply_record(Tag<DeviceTokenError>) {
+    static constexpr ReplyRecord<DeviceTokenError> record{"DeviceTokenError", kDeviceTokenErrorFields};
+    return record;
+}
+
+static constexpr ReplyField<TokenResponse> kTokenResponseFields[] = {
+    reply_field<&TokenResponse::token>("token", kRequired),
+};
+static const ReplyRecord<TokenResponse>& reply_record(Tag<TokenResponse>) {
+    static constexpr ReplyRecord<TokenResponse> record{"TokenResponse", kTokenResponseFields};
+    return record;
+}
+
+static constexpr ReplyField<Me> kMeFields[] = {
+    reply_field<&Me::id>("id", kRequired),
+    reply_field<&Me::email>("email", kDefaulted),
+    reply_field<&Me::display_name>("display_name", kDefaulted),
+    reply_field<&Me::provider>("provider", kDefaulted),
+};
+static const ReplyRecord<Me>& reply_record(Tag<Me>) {
+    static constexpr ReplyRecord<Me> record{"Me", kMeFields};
+    return record;
+}
+
+static constexpr ReplyField<Balance> kBalanceFields[] = {
+    reply_field<&Balance::credits>("credits", kRequired),
+};
+static const ReplyRecord<Balance>& reply_record(Tag<Balance>) {
+    static constexpr ReplyRecord<Balance> record{"Balance", kBalanceFields};
+    return record;
+}
+
+static constexpr core::json::Variant kJobStatusNames[] = {{"pending"}, {"running"}, {"succeeded"}, {"failed"}};
+static const detail::ReplyEnum& reply_enum(Tag<JobStatus>) {
+    static constexpr detail::ReplyEnum names{kJobStatusNames, static_cast<std::size_t>(JobStatus::Other)};
+    return names;
+}
+
+static constexpr ReplyField<Job> kJobFields[] = {
+    reply_field<&Job::id>("id", kRequired),
+    reply_field<&Job::status>("status", kRequired),
+    reply_field<&Job::result_url>("result_url", kDefaulted),
+    reply_field<&Job::credits_charged>("credits_charged", kDefaulted),
+    reply_field<&Job::error>("error", kDefaulted),
+};
+static const ReplyRecord<Job>& reply_record(Tag<Job>) {
+    static constexpr ReplyRecord<Job> record{"Job", kJobFields};
+    return record;
+}
+
+template <class R>
+ReadResult<R> read_reply(std::string_view body) {
+    return detail::read_whole<R>(body);
+}
+
+template ReadResult<DeviceCodeResponse> read_reply(std::string_view);
+template ReadResult<DeviceTokenSuccess> read_reply(std::string_view);
+template ReadResult<DeviceTokenError> read_reply(std::string_view);
+template ReadResult<TokenResponse> read_reply(std::string_view);
+template ReadResult<Me> read_reply(std::string_view);
+template ReadResult<Balance> read_reply(std::string_view);
+template ReadResult<Job> read_reply(std::string_view);
+
+}  // namespace morvane::cloud

@@ -1,0 +1,55 @@
+#include "morvane/cloud/catalog_records.hpp"
+
+#include "reply_reader.hpp"
+
+namespace morvane::cloud {
+
+using detail::reply_field;
+using detail::kDefaulted;
+using detail::kRequired;
+using detail::ReplyField;
+using detail::ReplyRecord;
+using detail::Tag;
+
+static constexpr core::json::Variant kCatalogKindNames[] = {
+    {"template"}, {"text_preset"}, {"sfx"}, {"lut"}, {"lottie"}, {"skill"},
+};
+static const detail::ReplyEnum& reply_enum(Tag<CatalogKind>) {
+    static constexpr detail::ReplyEnum names{kCatalogKindNames, static_cast<std::size_t>(CatalogKind::Other)};
+    return names;
+}
+
+static constexpr ReplyField<CatalogEntry> kCatalogEntryFields[] = {
+    reply_field<&CatalogEntry::id>("id", kRequired),
+    reply_field<&CatalogEntry::kind>("kind", kRequired),
+    reply_field<&CatalogEntry::name>("name", kRequired),
+    reply_field<&CatalogEntry::category>("category", kDefaulted),
+    reply_field<&CatalogEntry::tags>("tags", kDefaulted),
+    reply_field<&CatalogEntry::file_url>("file_url", kRequired),
+    reply_field<&CatalogEntry::preview_url>("preview_url", kDefaulted),
+    reply_field<&CatalogEntry::size_bytes>("size_bytes", kDefaulted),
+    reply_field<&CatalogEntry::checksum_sha256>("checksum_sha256", kDefaulted),
+    reply_field<&CatalogEntry::min_schema_version>("min_schema_version", kDefaulted),
+    reply_field<&CatalogEntry::author>("author", kDefaulted),
+    reply_field<&CatalogEntry::license>("license", kDefaulted),
+    reply_field<&CatalogEntry::duration_seconds>("duration_seconds", kDefaulted),
+    reply_field<&CatalogEntry::slot_count>("slot_count", kDefaulted),
+};
+static const ReplyRecord<CatalogEntry>& reply_record(Tag<CatalogEntry>) {
+    static constexpr ReplyRecord<CatalogEntry> record{"CatalogEntry", kCatalogEntryFields};
+    return record;
+}
+
+static constexpr ReplyField<CatalogResponse> kCatalogResponseFields[] = {
+    reply_field<&CatalogResponse::entries>("entries", kRequired),
+};
+static const ReplyRecord<CatalogResponse>& reply_record(Tag<CatalogResponse>) {
+    static constexpr ReplyRecord<CatalogResponse> record{"CatalogResponse", kCatalogResponseFields};
+    return record;
+}
+
+ReadResult<CatalogResponse> CatalogResponse::from_json(std::string_view text) {
+    return detail::read_whole<CatalogResponse>(text);
+}
+
+}  // namespace morvane::cloud

@@ -1,0 +1,61 @@
+#include "morvane/cloud/session_records.hpp"
+
+#include "compact_json.hpp"
+#include "reply_reader.hpp"
+
+namespace morvane::cloud {
+
+using detail::reply_field;
+using detail::kDefaulted;
+using detail::kRequired;
+using detail::ReplyField;
+using detail::ReplyRecord;
+using detail::Tag;
+
+static constexpr ReplyField<StoredSession> kStoredSessionFields[] = {
+    reply_field<&StoredSession::access_token>("access_token", kRequired),
+    reply_field<&StoredSession::refresh_token>("refresh_token", kRequired),
+    reply_field<&StoredSession::expires_at>("expires_at", kRequired),
+};
+static const ReplyRecord<StoredSession>& reply_record(Tag<StoredSession>) {
+    static constexpr ReplyRecord<StoredSession> record{"StoredSession", kStoredSessionFields};
+    return record;
+}
+
+static constexpr ReplyField<Claims> kClaimsFields[] = {
+    reply_field<&Claims::exp>("exp", kRequired),
+};
+static const ReplyRecord<Claims>& reply_record(Tag<Claims>) {
+    static constexpr ReplyRecord<Claims> record{"Claims", kClaimsFields};
+    return record;
+}
+
+static constexpr ReplyField<LatestVersion> kLatestVersionFields[] = {
+    reply_field<&LatestVersion::version>("version", kRequired),
+    reply_field<&LatestVersion::download_url>("download_url", kRequired),
+    reply_field<&LatestVersion::note>("note", kDefaulted),
+};
+static const ReplyRecord<LatestVersion>& reply_record(Tag<LatestVersion>) {
+    static constexpr ReplyRecord<LatestVersion> record{"LatestVersion", kLatestVersionFields};
+    return record;
+}
+
+ReadResult<StoredSession> StoredSession::from_json(std::string_view text) {
+    return detail::read_whole<StoredSession>(text);
+}
+
+std::string StoredSession::to_json() const {
+    detail::CompactObject object;
+    object.string("access_token", access_token);
+    object.string("refresh_token", refresh_token);
+    object.unsigned_integer("expires_at", expires_at);
+    return std::move(object).finish();
+}
+
+ReadResult<Claims> Claims::from_json(std::string_view bytes) { return detail::read_whole<Claims>(bytes); }
+
+ReadResult<LatestVersion> LatestVersion::from_json(std::string_view text) {
+    return detail::read_whole<LatestVersion>(text);
+}
+
+}  // namespace morvane::cloud
