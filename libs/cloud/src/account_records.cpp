@@ -19,34 +19,30 @@ static constexpr ReplyField<DeviceCodeResponse> kDeviceCodeFields[] = {
     reply_field<&DeviceCodeResponse::expires_in>("expires_in", kDefaulted),
     reply_field<&DeviceCodeResponse::interval>("interval", kDefaulted),
 };
-static const ReplyRecord<DeviceCodeResponse>& reply_record(Tag<DeviceCodeResponse>) {
-    static constexpr ReplyRecord<DeviceCodeResponse> record{"DeviceCodeResponse", kDeviceCodeFields};
-    return record;
+static constexpr ReplyRecord<DeviceCodeResponse> reply_record(Tag<DeviceCodeResponse>) {
+    return {"DeviceCodeResponse", kDeviceCodeFields};
 }
 
 static constexpr ReplyField<DeviceTokenSuccess> kDeviceTokenSuccessFields[] = {
     reply_field<&DeviceTokenSuccess::access_token>("access_token", kRequired),
 };
-static const ReplyRecord<DeviceTokenSuccess>& reply_record(Tag<DeviceTokenSuccess>) {
-    static constexpr ReplyRecord<DeviceTokenSuccess> record{"DeviceTokenSuccess", kDeviceTokenSuccessFields};
-    return record;
+static constexpr ReplyRecord<DeviceTokenSuccess> reply_record(Tag<DeviceTokenSuccess>) {
+    return {"DeviceTokenSuccess", kDeviceTokenSuccessFields};
 }
 
 static constexpr ReplyField<DeviceTokenError> kDeviceTokenErrorFields[] = {
     reply_field<&DeviceTokenError::error>("error", kDefaulted),
     reply_field<&DeviceTokenError::error_description>("error_description", kDefaulted),
 };
-static const ReplyRecord<DeviceTokenError>& reply_record(Tag<DeviceTokenError>) {
-    static constexpr ReplyRecord<DeviceTokenError> record{"DeviceTokenError", kDeviceTokenErrorFields};
-    return record;
+static constexpr ReplyRecord<DeviceTokenError> reply_record(Tag<DeviceTokenError>) {
+    return {"DeviceTokenError", kDeviceTokenErrorFields};
 }
 
 static constexpr ReplyField<TokenResponse> kTokenResponseFields[] = {
     reply_field<&TokenResponse::token>("token", kRequired),
 };
-static const ReplyRecord<TokenResponse>& reply_record(Tag<TokenResponse>) {
-    static constexpr ReplyRecord<TokenResponse> record{"TokenResponse", kTokenResponseFields};
-    return record;
+static constexpr ReplyRecord<TokenResponse> reply_record(Tag<TokenResponse>) {
+    return {"TokenResponse", kTokenResponseFields};
 }
 
 static constexpr ReplyField<Me> kMeFields[] = {
@@ -55,23 +51,16 @@ static constexpr ReplyField<Me> kMeFields[] = {
     reply_field<&Me::display_name>("display_name", kDefaulted),
     reply_field<&Me::provider>("provider", kDefaulted),
 };
-static const ReplyRecord<Me>& reply_record(Tag<Me>) {
-    static constexpr ReplyRecord<Me> record{"Me", kMeFields};
-    return record;
-}
+static constexpr ReplyRecord<Me> reply_record(Tag<Me>) { return {"Me", kMeFields}; }
 
 static constexpr ReplyField<Balance> kBalanceFields[] = {
     reply_field<&Balance::credits>("credits", kRequired),
 };
-static const ReplyRecord<Balance>& reply_record(Tag<Balance>) {
-    static constexpr ReplyRecord<Balance> record{"Balance", kBalanceFields};
-    return record;
-}
+static constexpr ReplyRecord<Balance> reply_record(Tag<Balance>) { return {"Balance", kBalanceFields}; }
 
 static constexpr core::json::Variant kJobStatusNames[] = {{"pending"}, {"running"}, {"succeeded"}, {"failed"}};
-static const detail::ReplyEnum& reply_enum(Tag<JobStatus>) {
-    static constexpr detail::ReplyEnum names{kJobStatusNames, static_cast<std::size_t>(JobStatus::Other)};
-    return names;
+static constexpr detail::ReplyEnum reply_enum(Tag<JobStatus>) {
+    return {kJobStatusNames, static_cast<std::size_t>(JobStatus::Other)};
 }
 
 static constexpr ReplyField<Job> kJobFields[] = {
@@ -81,10 +70,7 @@ static constexpr ReplyField<Job> kJobFields[] = {
     reply_field<&Job::credits_charged>("credits_charged", kDefaulted),
     reply_field<&Job::error>("error", kDefaulted),
 };
-static const ReplyRecord<Job>& reply_record(Tag<Job>) {
-    static constexpr ReplyRecord<Job> record{"Job", kJobFields};
-    return record;
-}
+static constexpr ReplyRecord<Job> reply_record(Tag<Job>) { return {"Job", kJobFields}; }
 
 template <class R>
 ReadResult<R> read_reply(std::string_view body) {

@@ -14,9 +14,8 @@ using detail::Tag;
 static constexpr core::json::Variant kCatalogKindNames[] = {
     {"template"}, {"text_preset"}, {"sfx"}, {"lut"}, {"lottie"}, {"skill"},
 };
-static const detail::ReplyEnum& reply_enum(Tag<CatalogKind>) {
-    static constexpr detail::ReplyEnum names{kCatalogKindNames, static_cast<std::size_t>(CatalogKind::Other)};
-    return names;
+static constexpr detail::ReplyEnum reply_enum(Tag<CatalogKind>) {
+    return {kCatalogKindNames, static_cast<std::size_t>(CatalogKind::Other)};
 }
 
 static constexpr ReplyField<CatalogEntry> kCatalogEntryFields[] = {
@@ -35,17 +34,15 @@ static constexpr ReplyField<CatalogEntry> kCatalogEntryFields[] = {
     reply_field<&CatalogEntry::duration_seconds>("duration_seconds", kDefaulted),
     reply_field<&CatalogEntry::slot_count>("slot_count", kDefaulted),
 };
-static const ReplyRecord<CatalogEntry>& reply_record(Tag<CatalogEntry>) {
-    static constexpr ReplyRecord<CatalogEntry> record{"CatalogEntry", kCatalogEntryFields};
-    return record;
+static constexpr ReplyRecord<CatalogEntry> reply_record(Tag<CatalogEntry>) {
+    return {"CatalogEntry", kCatalogEntryFields};
 }
 
 static constexpr ReplyField<CatalogResponse> kCatalogResponseFields[] = {
     reply_field<&CatalogResponse::entries>("entries", kRequired),
 };
-static const ReplyRecord<CatalogResponse>& reply_record(Tag<CatalogResponse>) {
-    static constexpr ReplyRecord<CatalogResponse> record{"CatalogResponse", kCatalogResponseFields};
-    return record;
+static constexpr ReplyRecord<CatalogResponse> reply_record(Tag<CatalogResponse>) {
+    return {"CatalogResponse", kCatalogResponseFields};
 }
 
 ReadResult<CatalogResponse> CatalogResponse::from_json(std::string_view text) {

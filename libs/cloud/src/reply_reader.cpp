@@ -55,13 +55,17 @@ ReadResult<void> Reader::open() {
     return {};
 }
 
-ReadResult<std::optional<std::string>> Reader::next_key(bool& first) {
+ReadResult<bool> Reader::next_item(bool& first, char closer) {
+    const bool object = closer == '}';
     scan_.skip_space();
-    if (scan_.at_end()) return std::unexpected(syntax(Kind::EofWhileParsingObject, scan_.offset()));
-    if (scan_.peek() == '}') {
+    if (scan_.at_end()) {
+        const Kind kind = object ? Kind::EofWhileParsingObject : Kind::EofWhileParsingList;
+        return std::unexpected(syntax(kind, scan_.offset()));
+    }
+    if (scan_.peek() == closer) {
         scan_.advance();
         --depth_;
-        return std::optional<std::string>();
+        return false;
     }
     if (scan_.peek() == ',' && !first) {
         scan_.advance();
@@ -69,10 +73,18 @@ ReadResult<std::optional<std::string>> Reader::next_key(bool& first) {
     } else if (first) {
         first = false;
     } else {
-        return std::unexpected(syntax(Kind::ExpectedObjectCommaOrEnd, scan_.offset()));
+        return std::unexpected(
+            syntax(object ? Kind::ExpectedObjectCommaOrEnd : Kind::ExpectedListCommaOrEnd, scan_.offset()));
     }
     if (scan_.at_end()) return std::unexpected(syntax(Kind::EofWhileParsingValue, scan_.offset()));
-    if (scan_.peek() == '}') return std::unexpected(syntax(Kind::TrailingComma, scan_.offset()));
+    if (scan_.peek() == closer) return std::unexpected(syntax(Kind::TrailingComma, scan_.offset()));
+    return true;
+}
+
+ReadResult<std::optional<std::string>> Reader::next_key(bool& first) {
+    auto more = next_item(first, '}');
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return std::optional<std::string>();
     if (scan_.peek() != '"') return std::unexpected(syntax(Kind::KeyMustBeAString, scan_.offset()));
     auto key = scan_.string();
     if (!key) return std::unexpected(syntax(key.error()));
@@ -87,26 +99,7 @@ ReadResult<void> Reader::colon() {
     return {};
 }
 
-ReadResult<bool> Reader::next_element(bool& first) {
-    scan_.skip_space();
-    if (scan_.at_end()) return std::unexpected(syntax(Kind::EofWhileParsingList, scan_.offset()));
-    if (scan_.peek() == ']') {
-        scan_.advance();
-        --depth_;
-        return false;
-    }
-    if (scan_.peek() == ',' && !first) {
-        scan_.advance();
-        scan_.skip_space();
-    } else if (first) {
-        first = false;
-    } else {
-        return std::unexpected(syntax(Kind::ExpectedListCommaOrEnd, scan_.offset()));
-    }
-    if (scan_.at_end()) return std::unexpected(syntax(Kind::EofWhileParsingValue, scan_.offset()));
-    if (scan_.peek() == ']') return std::unexpected(syntax(Kind::TrailingComma, scan_.offset()));
-    return true;
-}
+ReadResult<bool> Reader::next_element(bool& first) { return next_item(first, ']'); }
 
 ReadResult<void> Reader::end_array() {
     scan_.skip_space();

@@ -66,6 +66,10 @@ public:
     ReadResult<void> finish();
 
 private:
+    // The next member or element of the open container closed by `closer`, up to its first byte;
+    // false once the closer is read.
+    ReadResult<bool> next_item(bool& first, char closer);
+
     json::Scanner scan_;
     std::size_t depth_ = 0;  // open containers
 };
@@ -206,7 +210,7 @@ ReadResult<void> pull_member(Reader& reader, json::MemberRecord<Member>& record)
 
 template <auto Member>
 constexpr ReplyField<json::MemberRecord<Member>> reply_field(std::string_view name,
-                                                       json::Presence presence = json::Presence::Required) {
+                                                             json::Presence presence = json::Presence::Required) {
     return {name, presence, &pull_member<Member>};
 }
 

@@ -17,27 +17,22 @@ static constexpr ReplyField<StoredSession> kStoredSessionFields[] = {
     reply_field<&StoredSession::refresh_token>("refresh_token", kRequired),
     reply_field<&StoredSession::expires_at>("expires_at", kRequired),
 };
-static const ReplyRecord<StoredSession>& reply_record(Tag<StoredSession>) {
-    static constexpr ReplyRecord<StoredSession> record{"StoredSession", kStoredSessionFields};
-    return record;
+static constexpr ReplyRecord<StoredSession> reply_record(Tag<StoredSession>) {
+    return {"StoredSession", kStoredSessionFields};
 }
 
 static constexpr ReplyField<Claims> kClaimsFields[] = {
     reply_field<&Claims::exp>("exp", kRequired),
 };
-static const ReplyRecord<Claims>& reply_record(Tag<Claims>) {
-    static constexpr ReplyRecord<Claims> record{"Claims", kClaimsFields};
-    return record;
-}
+static constexpr ReplyRecord<Claims> reply_record(Tag<Claims>) { return {"Claims", kClaimsFields}; }
 
 static constexpr ReplyField<LatestVersion> kLatestVersionFields[] = {
     reply_field<&LatestVersion::version>("version", kRequired),
     reply_field<&LatestVersion::download_url>("download_url", kRequired),
     reply_field<&LatestVersion::note>("note", kDefaulted),
 };
-static const ReplyRecord<LatestVersion>& reply_record(Tag<LatestVersion>) {
-    static constexpr ReplyRecord<LatestVersion> record{"LatestVersion", kLatestVersionFields};
-    return record;
+static constexpr ReplyRecord<LatestVersion> reply_record(Tag<LatestVersion>) {
+    return {"LatestVersion", kLatestVersionFields};
 }
 
 ReadResult<StoredSession> StoredSession::from_json(std::string_view text) {

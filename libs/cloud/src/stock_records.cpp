@@ -21,16 +21,12 @@ std::string_view display_text(StockProvider provider) {
 }
 
 static constexpr core::json::Variant kStockProviderNames[] = {{"pexels"}, {"pixabay"}};
-static const detail::ReplyEnum& reply_enum(Tag<StockProvider>) {
-    static constexpr detail::ReplyEnum names{kStockProviderNames, static_cast<std::size_t>(StockProvider::Other)};
-    return names;
+static constexpr detail::ReplyEnum reply_enum(Tag<StockProvider>) {
+    return {kStockProviderNames, static_cast<std::size_t>(StockProvider::Other)};
 }
 
 static constexpr core::json::Variant kStockKindNames[] = {{"video"}, {"photo"}, {"audio"}};
-static const detail::ReplyEnum& reply_enum(Tag<StockKind>) {
-    static constexpr detail::ReplyEnum names{kStockKindNames, std::nullopt};
-    return names;
-}
+static constexpr detail::ReplyEnum reply_enum(Tag<StockKind>) { return {kStockKindNames, std::nullopt}; }
 
 std::string_view json_name(StockKind kind) { return kStockKindNames[static_cast<std::size_t>(kind)].name; }
 
@@ -42,10 +38,7 @@ static constexpr ReplyField<StockFile> kStockFileFields[] = {
     reply_field<&StockFile::content_type>("content_type", kDefaulted),
     reply_field<&StockFile::size_bytes>("size_bytes", kDefaulted),
 };
-static const ReplyRecord<StockFile>& reply_record(Tag<StockFile>) {
-    static constexpr ReplyRecord<StockFile> record{"StockFile", kStockFileFields};
-    return record;
-}
+static constexpr ReplyRecord<StockFile> reply_record(Tag<StockFile>) { return {"StockFile", kStockFileFields}; }
 
 static constexpr ReplyField<StockItem> kStockItemFields[] = {
     reply_field<&StockItem::id>("id", kRequired),
@@ -61,19 +54,15 @@ static constexpr ReplyField<StockItem> kStockItemFields[] = {
     reply_field<&StockItem::license>("license", kDefaulted),
     reply_field<&StockItem::source_url>("source_url", kDefaulted),
 };
-static const ReplyRecord<StockItem>& reply_record(Tag<StockItem>) {
-    static constexpr ReplyRecord<StockItem> record{"StockItem", kStockItemFields};
-    return record;
-}
+static constexpr ReplyRecord<StockItem> reply_record(Tag<StockItem>) { return {"StockItem", kStockItemFields}; }
 
 static constexpr ReplyField<StockSearchResponse> kStockSearchResponseFields[] = {
     reply_field<&StockSearchResponse::items>("items", kRequired),
     reply_field<&StockSearchResponse::page>("page", kRequired),
     reply_field<&StockSearchResponse::has_more>("has_more", kRequired),
 };
-static const ReplyRecord<StockSearchResponse>& reply_record(Tag<StockSearchResponse>) {
-    static constexpr ReplyRecord<StockSearchResponse> record{"StockSearchResponse", kStockSearchResponseFields};
-    return record;
+static constexpr ReplyRecord<StockSearchResponse> reply_record(Tag<StockSearchResponse>) {
+    return {"StockSearchResponse", kStockSearchResponseFields};
 }
 
 ReadResult<StockSearchResponse> StockSearchResponse::from_json(std::string_view text) {

@@ -87,7 +87,8 @@ TEST(LatestVersionRecord, NoteIsOptional) {
     const std::vector<Case> cases = {
         {R"({"version":"1"})", "missing field `download_url` at line 1 column 15"},
         {R"({"version":"1","download_url":"d","note":"a","note":"a"})", "duplicate field `note` at line 1 column 51"},
-        {R"({"version":"1","download_url":"d","note":1})", "invalid type: integer `1`, expected a string at line 1 column 42"},
+        {R"({"version":"1","download_url":"d","note":1})",
+         "invalid type: integer `1`, expected a string at line 1 column 42"},
         {R"(["1"])", "invalid length 1, expected struct LatestVersion with 3 elements at line 1 column 5"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(LatestVersion::from_json(c.body)), c.outcome) << c.body;
@@ -107,7 +108,8 @@ TEST(GenerateRequestBody, SortedCompactKeysAndShortestFloats) {
         {{"", "", nan, ""}, R"({"duration_seconds":null,"idempotency_key":"","model":"","prompt":""})"},
         {{"", "", -inf, ""}, R"({"duration_seconds":null,"idempotency_key":"","model":"","prompt":""})"},
         {{"a\"b\\\n", "m", std::nullopt, "k"}, R"({"idempotency_key":"k","model":"m","prompt":"a\"b\\\n"})"},
-        {{"€ ☃", "m", 0.1, "k"}, R"({"duration_seconds":0.1,"idempotency_key":"k","model":"m","prompt":"€ ☃"})"},
+        {{"€ ☃", "m", 0.1, "k"},
+         R"({"duration_seconds":0.1,"idempotency_key":"k","model":"m","prompt":"€ ☃"})"},
     };
     for (const WriteCase& c : cases) EXPECT_EQ(c.request.to_json(), c.text);
 }

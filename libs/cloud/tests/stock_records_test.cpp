@@ -96,7 +96,8 @@ TEST(StockRecords, AnyFaultFailsThePage) {
          "unknown variant `clip`, expected one of `video`, `photo`, `audio` at line 1 column 54"},
         {kind_video + R"(null,"thumbnail_url":"t","files":[]}],"page":1,"has_more":false})",
          "expected value at line 1 column 48"},
-        {R"({"items":[{"id":"1","provider":null,"kind":"video","thumbnail_url":"t","files":[]}],"page":1,"has_more":false})",
+        {R"({"items":[{"id":"1","provider":null,"kind":"video","thumbnail_url":"t","files":[]}],)"
+         R"("page":1,"has_more":false})",
          "expected value at line 1 column 32"},
         {R"({"items":[{"id":"1","provider":"pexels","kind":"video","files":[]}],"page":1,"has_more":false})",
          "missing field `thumbnail_url` at line 1 column 66"},
@@ -125,7 +126,8 @@ TEST(StockRecords, AnyFaultFailsThePage) {
     for (const Case& c : cases) EXPECT_EQ(outcome(StockSearchResponse::from_json(c.body)), c.outcome) << c.body;
 
     // A bad file in the last of several items fails the page.
-    const std::string good = R"({"id":"1","provider":"pexels","kind":"video","thumbnail_url":"t","files":[{"url":"u"}]})";
+    const std::string good =
+        R"({"id":"1","provider":"pexels","kind":"video","thumbnail_url":"t","files":[{"url":"u"}]})";
     const std::string bad = R"({"id":"2","provider":"pexels","kind":"video","thumbnail_url":"t","files":[{"url":7}]})";
     EXPECT_FALSE(StockSearchResponse::from_json(R"({"items":[)" + good + "," + good + "," + bad +
                                                 R"(],"page":1,"has_more":false})")
