@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "http_agent.hpp"
+#include "morvane/core/atomic_file.hpp"
+#include "morvane/core/log.hpp"
+#include "morvane/core/unique_fd.hpp"
 #include "reply_manners.hpp"
 
 namespace morvane::cloud {
@@ -11,6 +14,31 @@ namespace morvane::cloud {
 namespace {
 
 constexpr std::chrono::seconds kServiceLimit{30};
+
+struct KeptCatalog {
+    std::string tag;
+    std::string body;
+};
+
+// The kept copy: the tag line and the body after it. A file that is missing, a link, not UTF-8
+// or without a line feed is no copy.
+std::optional<KeptCatalog> read_kept(const std::filesystem::path& file) {
+    auto text = core::read_regular_file(file.native(), core::FinalLink::Refuse);
+    if (!text || !core::json::is_valid_utf8(*text)) return std::nullopt;
+    const auto line_end = text->find('\n');
+    if (line_end == std::string::npos) return std::nullopt;
+    return KeptCatalog{text->substr(0, line_end), text->substr(line_end + 1)};
+}
+
+// A failure to keep the copy costs only the next conditional request, so it is not reported.
+void keep(const std::filesystem::path& file, std::string tag, std::string_view body) {
+    std::erase(tag, '\n');
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const core::ReplaceOptions options{
+        .naming = core::SiblingNaming{.stem = "." + file.filename().string() + ".morvane-", .stem_names_target = true}};
+    (void)core::replace_file(file, tag + "\n" + std::string(body), options);
+}
 
 }  // namespace
 
@@ -40,6 +68,43 @@ CloudResult<StockSearchResponse> CloudClient::stock_search(std::string_view quer
     auto reply = agent_->send({"GET", target, {}, {}});
     if (!reply) return std::unexpected(CloudError::from_transport(address, reply.error()));
     return detail::read_text_reply<StockSearchResponse>(address, *reply, &StockSearchResponse::from_json);
+}
+
+CloudResult<CatalogResponse> CloudClient::fetch_catalog(std::string_view path, std::string_view cache_name) {
+    const std::string address = base_url_ + std::string(path);
+    std::filesystem::path file;
+    std::optional<KeptCatalog> kept;
+    if (catalog_dir_) {
+        file = *catalog_dir_ / "catalogs" / std::string(cache_name);
+        kept = read_kept(file);
+    }
+    detail::HttpRequest request{"GET", address, {}, {}};
+    if (kept && !kept->tag.empty()) request.headers.emplace_back("If-None-Match", kept->tag);
+    auto reply = agent_->send(request);
+    if (!reply) {
+        const CloudError error = CloudError::from_transport(address, reply.error());
+        if (kept) {
+            if (auto stale = CatalogResponse::from_json(kept->body)) {
+                core::logger("morvane_cloud::client")
+                    ->debug("serving stale catalog {} after: {}", cache_name, error.message());
+                return std::move(*stale);
+            }
+        }
+        return std::unexpected(error);
+    }
+    if (reply->status == 304) {
+        if (!kept) {
+            return std::unexpected(CloudError::bad_response(address + ": not modified, but no cached copy exists"));
+        }
+        auto stale = CatalogResponse::from_json(kept->body);
+        if (!stale) {
+            return std::unexpected(CloudError::bad_response(address + ": stale cache: " + stale.error().message()));
+        }
+        return std::move(*stale);
+    }
+    auto fresh = detail::read_text_reply<CatalogResponse>(address, *reply, &CatalogResponse::from_json);
+    if (fresh && catalog_dir_) keep(file, reply->header("etag").value_or(""), reply->body);
+    return fresh;
 }
 
 AuthedClient::AuthedClient(std::string_view base_url, std::string access_token, ClientOptions options)

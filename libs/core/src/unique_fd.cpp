@@ -17,12 +17,13 @@ void UniqueFd::reset() noexcept {
     }
 }
 
-std::expected<UniqueFd, int> open_regular_file(std::string_view path) {
+std::expected<UniqueFd, int> open_regular_file(std::string_view path, FinalLink link) {
     if (path.find('\0') != std::string_view::npos) {
         return std::unexpected(EINVAL);
     }
     const std::string terminated(path);
-    UniqueFd fd(::open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const int no_follow = link == FinalLink::Refuse ? O_NOFOLLOW : 0;
+    UniqueFd fd(::open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | no_follow));
     if (fd.get() < 0) {
         return std::unexpected(errno);
     }
@@ -55,8 +56,8 @@ std::expected<void, int> check_regular_file(std::string_view path) {
     return {};
 }
 
-std::expected<std::string, int> read_regular_file(std::string_view path) {
-    auto fd = open_regular_file(path);
+std::expected<std::string, int> read_regular_file(std::string_view path, FinalLink link) {
+    auto fd = open_regular_file(path, link);
     if (!fd) {
         struct stat info {};
         const std::string terminated(path);

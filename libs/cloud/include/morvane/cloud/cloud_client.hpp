@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "morvane/cloud/account_records.hpp"
+#include "morvane/cloud/catalog_records.hpp"
 #include "morvane/cloud/cloud_error.hpp"
 #include "morvane/cloud/generate_request.hpp"
 #include "morvane/cloud/session_records.hpp"
@@ -45,6 +46,18 @@ public:
     CloudResult<LatestVersion> latest_version();
     // `page` counts from 1.
     CloudResult<StockSearchResponse> stock_search(std::string_view query, StockKind kind, std::uint32_t page);
+
+    // A catalog document, kept with its entity tag in catalog_dir/catalogs/`cache_name`: an
+    // unchanged catalog costs one 304, and the kept copy is served when the request fails. One
+    // thread per catalog.
+    CloudResult<CatalogResponse> fetch_catalog(std::string_view path, std::string_view cache_name);
+    CloudResult<CatalogResponse> text_preset_catalog() {
+        return fetch_catalog("/v1/assets/text-presets", "text-presets.json");
+    }
+    CloudResult<CatalogResponse> sfx_catalog() { return fetch_catalog("/v1/assets/sfx", "sfx.json"); }
+    CloudResult<CatalogResponse> lut_catalog() { return fetch_catalog("/v1/assets/luts", "luts.json"); }
+    CloudResult<CatalogResponse> lottie_catalog() { return fetch_catalog("/v1/assets/lottie", "lottie.json"); }
+    CloudResult<CatalogResponse> template_catalog() { return fetch_catalog("/v1/templates", "templates.json"); }
 
 private:
     std::string base_url_;

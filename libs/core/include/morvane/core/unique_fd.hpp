@@ -38,9 +38,12 @@ private:
 // other than a regular file (FIFO, device, folder, socket).
 inline constexpr int kNotRegularFile = -1;
 
-// Opens `path` for reading (following links). Never blocks; the descriptor it returns is in
-// blocking mode again. A path holding a NUL byte fails with EINVAL.
-std::expected<UniqueFd, int> open_regular_file(std::string_view path);
+// Whether a final symbolic link is followed, or refused with ELOOP.
+enum class FinalLink { Follow, Refuse };
+
+// Opens `path` for reading. Never blocks; the descriptor it returns is in blocking mode again. A
+// path holding a NUL byte fails with EINVAL.
+std::expected<UniqueFd, int> open_regular_file(std::string_view path, FinalLink link = FinalLink::Follow);
 
 // Whether `path` currently names a regular file (following links); else the errno value or
 // kNotRegularFile.
@@ -48,7 +51,7 @@ std::expected<void, int> check_regular_file(std::string_view path);
 
 // The whole content of a regular file, read through open_regular_file. A folder fails with
 // EISDIR, anything else that is not a regular file with kNotRegularFile, never blocking.
-std::expected<std::string, int> read_regular_file(std::string_view path);
+std::expected<std::string, int> read_regular_file(std::string_view path, FinalLink link = FinalLink::Follow);
 
 // The text of a read_regular_file failure: the system's message, or "not a regular file".
 std::string read_error_text(int error);
