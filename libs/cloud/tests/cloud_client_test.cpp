@@ -127,5 +127,21 @@ TEST_F(CloudCalls, LatestVersionReadsTextOfAtMostTenMebibytes) {
     EXPECT_EQ(CloudClient("file:///etc", std::nullopt).latest_version().error().kind(), CloudError::Kind::Network);
 }
 
+TEST_F(CloudCalls, NoFailureTextCarriesTheToken) {
+    server.script("GET /v1/me", {{200, {}, "x"}, {500, {}, "oops"}, {200, {}, "{}"}});
+    int port = 0;
+    {
+        const LoopbackServer gone;
+        port = gone.port();
+    }
+    AuthedClient live(server.base(), "SENTINEL-TOKEN");
+    AuthedClient down("http://127.0.0.1:" + std::to_string(port), "SENTINEL-TOKEN");
+    for (AuthedClient* client : {&live, &live, &live, &down}) {
+        const auto me = client->me();
+        ASSERT_FALSE(me.has_value());
+        EXPECT_EQ(me.error().message().find("SENTINEL"), std::string::npos) << me.error().message();
+    }
+}
+
 }  // namespace
 }  // namespace morvane::cloud

@@ -1,10 +1,12 @@
 // A scripted HTTP server on 127.0.0.1 for tests of code that talks to web services: each route
 // answers from its own list of replies (the last one repeats) and every request is recorded.
-// Tests only; it needs cpp-httplib.
+// Tests only; it needs cpp-httplib, and for the TLS variant CPPHTTPLIB_OPENSSL_SUPPORT.
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,9 +37,45 @@ struct RecordedRequest {
     bool has_header(const std::string& name) const { return headers.count(name) > 0; }
 };
 
+// A certificate and its private key, PEM files.
+struct TlsIdentity {
+    std::filesystem::path certificate;
+    std::filesystem::path private_key;
+};
+
 class LoopbackServer {
 public:
-    LoopbackServer() {
+    LoopbackServer() : LoopbackServer(std::make_unique<httplib::Server>(), "http") {}
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    explicit LoopbackServer(const TlsIdentity& identity)
+        : LoopbackServer(std::make_unique<httplib::SSLServer>(identity.certificate.c_str(),
+                                                              identity.private_key.c_str()),
+                         "https") {}
+#endif
+    ~LoopbackServer() {
+        server_->stop();
+        thread_.join();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // `route`: "GET /v1/me", with the path decoded.
+    void script(const std::string& route, std::vector<ScriptedReply> replies) {
+        std::lock_guard lock(mutex_);
+        routes_[route] = std::move(replies);
+    }
+
+    std::string base() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+
+    std::vector<RecordedRequest> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    LoopbackServer(std::unique_ptr<httplib::Server> server, std::string scheme)
+        : server_(std::move(server)), scheme_(std::move(scheme)) {
         const auto answer = [this](const httplib::Request& request, httplib::Response& response) {
             ScriptedReply reply{404, {}, "no route", {}};
             {
@@ -56,37 +94,17 @@ public:
             const auto type = response.get_header_value("Content-Type");
             response.set_content(reply.body, type.empty() ? "application/json" : type.c_str());
         };
-        server_.Get(".*", answer);
-        server_.Post(".*", answer);
-        server_.Put(".*", answer);
-        server_.Delete(".*", answer);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
-    // `route`: "GET /v1/me".
-    void script(const std::string& route, std::vector<ScriptedReply> replies) {
-        std::lock_guard lock(mutex_);
-        routes_[route] = std::move(replies);
+        server_->Get(".*", answer);
+        server_->Post(".*", answer);
+        server_->Put(".*", answer);
+        server_->Delete(".*", answer);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    int port() const { return port_; }
-
-    std::vector<RecordedRequest> requests() const {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
