@@ -9,14 +9,14 @@
 
 #include "morvane/cloud/cloud_client.hpp"
 #include "morvane/core/log.hpp"
-#include "morvane/core/testing/loopback_server.hpp"
+#include "loopback_support.hpp"
 
 namespace morvane::cloud {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::LoopbackServer;
-using core::testing::ScriptedReply;
+using testing::closed_base;
+using testing::LoopbackTest;
 
 constexpr std::string_view kGood = R"({"entries":[{"id":"a","kind":"sfx","name":"A","file_url":"f"}]})";
 constexpr std::string_view kOther = R"({"entries":[]})";
@@ -55,9 +55,8 @@ private:
     spdlog::level::level_enum level_;
 };
 
-class CatalogFetch : public ::testing::Test {
+class CatalogFetch : public LoopbackTest {
 protected:
-    static void SetUpTestSuite() { setenv("NO_PROXY", "127.0.0.1,localhost", 1); }
     void SetUp() override {
         folder = fs::temp_directory_path() /
                  ("morvane-catalog-" + std::to_string(::getpid()) + "-" +
@@ -68,7 +67,6 @@ protected:
 
     fs::path kept() const { return folder / "catalogs" / "sfx.json"; }
 
-    LoopbackServer server;
     fs::path folder;
 };
 
@@ -102,19 +100,15 @@ TEST_F(CatalogFetch, WithoutATagNoConditionalRequestButTheCopyStillServes) {
 
 TEST_F(CatalogFetch, FailuresServeAGoodCopyOnly) {
     write_text(kept(), "\"v1\"\n" + std::string(kGood));
-    int port = 0;
-    {
-        const LoopbackServer gone;
-        port = gone.port();
-    }
     {
         const DebugCapture log;
-        CloudClient down("http://127.0.0.1:" + std::to_string(port), folder);
+        const std::string closed = closed_base();
+        CloudClient down(closed, folder);
         const auto served = down.sfx_catalog();
         ASSERT_TRUE(served.has_value()) << served.error().message();
         EXPECT_EQ(served->entries.size(), 1u);
-        EXPECT_TRUE(log.text().starts_with("debug serving stale catalog sfx.json after: network: http://127.0.0.1:" +
-                                           std::to_string(port) + "/v1/assets/sfx: "))
+        EXPECT_TRUE(log.text().starts_with("debug serving stale catalog sfx.json after: network: " + closed +
+                                           "/v1/assets/sfx: "))
             << log.text();
     }
     server.script("GET /v1/assets/sfx", {{200, {{"ETag", "\"v2\""}}, R"({"entries":[{"id":"a"}]})"},

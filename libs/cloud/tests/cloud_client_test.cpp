@@ -6,20 +6,15 @@
 #include <limits>
 #include <string>
 
-#include "morvane/core/testing/loopback_server.hpp"
+#include "loopback_support.hpp"
 
 namespace morvane::cloud {
 namespace {
 
-using core::testing::LoopbackServer;
-using core::testing::ScriptedReply;
+using testing::closed_base;
+using testing::LoopbackTest;
 
-class CloudCalls : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { setenv("NO_PROXY", "127.0.0.1,localhost", 1); }
-
-    LoopbackServer server;
-};
+using CloudCalls = LoopbackTest;
 
 TEST_F(CloudCalls, SignedInCallsCarryTheBearerAndReadTheirRecords) {
     server.script("GET /v1/me", {{200, {}, R"({"id":"u1","email":"e"})"}});
@@ -86,17 +81,12 @@ TEST_F(CloudCalls, StockSearchSendsAFormQueryAndKeepsItOutOfErrors) {
               "bad response: " + address + ": missing field `has_more` at line 1 column 21");
     EXPECT_EQ(client.stock_search("secret", StockKind::Video, 1).error(), CloudError::http(503, "busy", true));
 
-    int port = 0;
-    {
-        const LoopbackServer gone;
-        port = gone.port();
-    }
-    CloudClient refused("http://127.0.0.1:" + std::to_string(port), std::nullopt);
+    const std::string closed = closed_base();
+    CloudClient refused(closed, std::nullopt);
     const auto down = refused.stock_search("secret", StockKind::Photo, 1);
     ASSERT_FALSE(down.has_value());
     EXPECT_EQ(down.error().kind(), CloudError::Kind::Network);
-    EXPECT_TRUE(down.error().message().starts_with("network: http://127.0.0.1:" + std::to_string(port) +
-                                                   "/v1/stock/search: "))
+    EXPECT_TRUE(down.error().message().starts_with("network: " + closed + "/v1/stock/search: "))
         << down.error().message();
     EXPECT_EQ(down.error().message().find('?'), std::string::npos);
     EXPECT_EQ(down.error().message().find("secret"), std::string::npos);
@@ -129,13 +119,8 @@ TEST_F(CloudCalls, LatestVersionReadsTextOfAtMostTenMebibytes) {
 
 TEST_F(CloudCalls, NoFailureTextCarriesTheToken) {
     server.script("GET /v1/me", {{200, {}, "x"}, {500, {}, "oops"}, {200, {}, "{}"}});
-    int port = 0;
-    {
-        const LoopbackServer gone;
-        port = gone.port();
-    }
     AuthedClient live(server.base(), "SENTINEL-TOKEN");
-    AuthedClient down("http://127.0.0.1:" + std::to_string(port), "SENTINEL-TOKEN");
+    AuthedClient down(closed_base(), "SENTINEL-TOKEN");
     for (AuthedClient* client : {&live, &live, &live, &down}) {
         const auto me = client->me();
         ASSERT_FALSE(me.has_value());

@@ -6,21 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "morvane/core/testing/loopback_server.hpp"
+#include "loopback_support.hpp"
 
 namespace morvane::cloud {
 namespace {
 
-using core::testing::LoopbackServer;
-using core::testing::ScriptedReply;
+using testing::LoopbackTest;
 
-class FalQueue : public ::testing::Test {
+class FalQueue : public LoopbackTest {
 protected:
-    static void SetUpTestSuite() { setenv("NO_PROXY", "127.0.0.1,localhost", 1); }
 
     FalClient client() { return FalClient("K", Endpoints{.fal = server.base()}); }
-
-    LoopbackServer server;
 };
 
 TEST_F(FalQueue, SubmissionsPostTheKindsBodyToTheModel) {

@@ -1,0 +1,34 @@
+// What the cloud client tests share: a loopback server per test, proxies kept out of the way,
+// and an address where nothing listens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "morvane/core/testing/loopback_server.hpp"
+
+namespace morvane::cloud::testing {
+
+using core::testing::LoopbackServer;
+using core::testing::ScriptedReply;
+
+class LoopbackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("NO_PROXY", "127.0.0.1,localhost", 1); }
+
+    LoopbackServer server;
+};
+
+// The base address of a server that has just closed: connections to it are refused.
+inline std::string closed_base() {
+    int port = 0;
+    {
+        const LoopbackServer gone;
+        port = gone.port();
+    }
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+}  // namespace morvane::cloud::testing
