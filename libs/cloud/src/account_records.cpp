@@ -4,12 +4,8 @@
 
 namespace morvane::cloud {
 
-using detail::reply_field;
-using detail::kDefaulted;
-using detail::kRequired;
-using detail::ReplyField;
-using detail::ReplyRecord;
-using detail::Tag;
+// The descriptor vocabulary of the reply reader.
+using namespace detail;
 
 static constexpr ReplyField<DeviceCodeResponse> kDeviceCodeFields[] = {
     reply_field<&DeviceCodeResponse::device_code>("device_code", kRequired),
@@ -59,7 +55,7 @@ static constexpr ReplyField<Balance> kBalanceFields[] = {
 static constexpr ReplyRecord<Balance> reply_record(Tag<Balance>) { return {"Balance", kBalanceFields}; }
 
 static constexpr core::json::Variant kJobStatusNames[] = {{"pending"}, {"running"}, {"succeeded"}, {"failed"}};
-static constexpr detail::ReplyEnum reply_enum(Tag<JobStatus>) {
+static constexpr ReplyEnum reply_enum(Tag<JobStatus>) {
     return {kJobStatusNames, static_cast<std::size_t>(JobStatus::Other)};
 }
 

@@ -4,17 +4,13 @@
 
 namespace morvane::cloud {
 
-using detail::reply_field;
-using detail::kDefaulted;
-using detail::kRequired;
-using detail::ReplyField;
-using detail::ReplyRecord;
-using detail::Tag;
+// The descriptor vocabulary of the reply reader.
+using namespace detail;
 
 static constexpr core::json::Variant kCatalogKindNames[] = {
     {"template"}, {"text_preset"}, {"sfx"}, {"lut"}, {"lottie"}, {"skill"},
 };
-static constexpr detail::ReplyEnum reply_enum(Tag<CatalogKind>) {
+static constexpr ReplyEnum reply_enum(Tag<CatalogKind>) {
     return {kCatalogKindNames, static_cast<std::size_t>(CatalogKind::Other)};
 }
 

@@ -5,12 +5,8 @@
 
 namespace morvane::cloud {
 
-using detail::reply_field;
-using detail::kDefaulted;
-using detail::kRequired;
-using detail::ReplyField;
-using detail::ReplyRecord;
-using detail::Tag;
+// The descriptor vocabulary of the reply reader.
+using namespace detail;
 
 static constexpr ReplyField<StoredSession> kStoredSessionFields[] = {
     reply_field<&StoredSession::access_token>("access_token", kRequired),

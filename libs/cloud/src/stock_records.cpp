@@ -4,12 +4,8 @@
 
 namespace morvane::cloud {
 
-using detail::reply_field;
-using detail::kDefaulted;
-using detail::kRequired;
-using detail::ReplyField;
-using detail::ReplyRecord;
-using detail::Tag;
+// The descriptor vocabulary of the reply reader.
+using namespace detail;
 
 std::string_view display_text(StockProvider provider) {
     switch (provider) {
@@ -21,12 +17,12 @@ std::string_view display_text(StockProvider provider) {
 }
 
 static constexpr core::json::Variant kStockProviderNames[] = {{"pexels"}, {"pixabay"}};
-static constexpr detail::ReplyEnum reply_enum(Tag<StockProvider>) {
+static constexpr ReplyEnum reply_enum(Tag<StockProvider>) {
     return {kStockProviderNames, static_cast<std::size_t>(StockProvider::Other)};
 }
 
 static constexpr core::json::Variant kStockKindNames[] = {{"video"}, {"photo"}, {"audio"}};
-static constexpr detail::ReplyEnum reply_enum(Tag<StockKind>) { return {kStockKindNames, std::nullopt}; }
+static constexpr ReplyEnum reply_enum(Tag<StockKind>) { return {kStockKindNames, std::nullopt}; }
 
 std::string_view json_name(StockKind kind) { return kStockKindNames[static_cast<std::size_t>(kind)].name; }
 
