@@ -40,12 +40,6 @@ bool has_control_character(std::string_view text) {
 
 bool retryable(long status) { return status == 408 || status == 429 || (status >= 500 && status <= 599); }
 
-// The longest prefix that ends on a character boundary.
-std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    return std::min(at, text.size());
-}
-
 // What one attempt's callbacks gather.
 struct Transfer {
     const CancelFlag* cancel = nullptr;
@@ -137,14 +131,6 @@ ProviderError error_status(const ErrorStatus& e, std::size_t cut) {
 
 }  // namespace
 
-std::string shown_error_body(std::string_view body, bool readable, std::size_t limit) {
-    if (!readable || !core::is_valid_utf8(body)) return "<unreadable error body>";
-    if (body.size() <= limit) return std::string(body);
-    std::string shown(body.substr(0, boundary_at_or_before(body, limit)));
-    shown += "\u2026";
-    return shown;
-}
-
 struct HttpExchange::Impl {
     CURL* handle = nullptr;
     char error_text[CURL_ERROR_SIZE] = {};
@@ -206,7 +192,7 @@ struct HttpExchange::Impl {
             const bool complete = code == CURLE_OK || t.error_body_cut;
             std::string_view kept = t.text;
             // A body cut at the byte limit may end inside a character: judge only whole ones.
-            if (t.error_body_cut) kept = kept.substr(0, boundary_at_or_before(kept, kept.size() - 1));
+            if (t.error_body_cut) kept = kept.substr(0, core::boundary_at_or_before(kept, kept.size() - 1));
             return ErrorStatus{status, std::string(kept), complete};
         }
         if (code != CURLE_OK) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "morvane/ai/line_splitter.hpp"
+#include "morvane/core/utf8.hpp"
 #include "morvane/ai/model_provider.hpp"
 
 namespace morvane::ai {
@@ -59,9 +60,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The error body as shown: cut to at most `limit` bytes on a character boundary with "…" after a
-// cut, or "<unreadable error body>" when it is not UTF-8.
-std::string shown_error_body(std::string_view body, bool readable, std::size_t limit);
+using core::shown_error_body;
 
 // The model-list text of the connection test.
 std::expected<std::string, ProviderError> models_status(std::expected<std::string, ExchangeError> listed);

@@ -24,7 +24,7 @@ struct KeptCatalog {
 // or without a line feed is no copy.
 std::optional<KeptCatalog> read_kept(const std::filesystem::path& file) {
     auto text = core::read_regular_file(file.native(), core::FinalLink::Refuse);
-    if (!text || !core::json::is_valid_utf8(*text)) return std::nullopt;
+    if (!text || !core::is_valid_utf8(*text)) return std::nullopt;
     const auto line_end = text->find('\n');
     if (line_end == std::string::npos) return std::nullopt;
     return KeptCatalog{text->substr(0, line_end), text->substr(line_end + 1)};

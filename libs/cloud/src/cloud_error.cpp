@@ -8,17 +8,6 @@ namespace {
 
 constexpr std::size_t kShownBody = 300;
 
-// The body as an Http error shows it: whole up to 300 bytes, else cut on a character boundary
-// with an ellipsis.
-std::string shown_body(const StatusFailure& failed) {
-    if (!failed.body_readable || failed.body.size() > kMaxTextBody || !core::is_valid_utf8(failed.body)) {
-        return "<unreadable error body>";
-    }
-    if (failed.body.size() <= kShownBody) return failed.body;
-    std::size_t cut = kShownBody;
-    while (cut > 0 && (static_cast<unsigned char>(failed.body[cut]) & 0xC0) == 0x80) --cut;
-    return failed.body.substr(0, cut) + "\u2026";
-}
 
 }  // namespace
 
@@ -28,7 +17,8 @@ CloudError CloudError::from_transport(std::string_view context, const FailedRequ
     }
     const auto& status = std::get<StatusFailure>(failed);
     const bool retryable = status.status == 429 || status.status >= 500;
-    return http(status.status, shown_body(status), retryable);
+    const bool readable = status.body_readable && status.body.size() <= kMaxTextBody;
+    return http(status.status, core::shown_error_body(status.body, readable, kShownBody), retryable);
 }
 
 std::string CloudError::message() const {

@@ -7,14 +7,14 @@
 
 #include "http_agent.hpp"
 #include "morvane/cloud/cloud_client.hpp"
-#include "morvane/core/json_utf8.hpp"
+#include "morvane/core/utf8.hpp"
 
 namespace morvane::cloud::detail {
 
 template <class R, class Parse>
 CloudResult<R> read_text_reply(const std::string& address, const HttpReply& reply, Parse&& parse) {
     if (reply.body_error) return std::unexpected(CloudError::network(address + ": reading body: " + *reply.body_error));
-    if (!core::json::is_valid_utf8(reply.body)) {
+    if (!core::is_valid_utf8(reply.body)) {
         return std::unexpected(CloudError::network(address + ": reading body: stream did not contain valid UTF-8"));
     }
     auto read = parse(reply.body);

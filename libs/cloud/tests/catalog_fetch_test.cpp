@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +7,7 @@
 #include <string>
 
 #include "morvane/cloud/cloud_client.hpp"
-#include "morvane/core/log.hpp"
+#include "morvane/core/testing/log_capture.hpp"
 #include "loopback_support.hpp"
 
 namespace morvane::cloud {
@@ -32,28 +31,6 @@ void write_text(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-class DebugCapture {
-public:
-    DebugCapture() : logger_(core::logger("morvane_cloud::client")) {
-        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(text_);
-        sink_->set_pattern("%l %v");
-        logger_->sinks().push_back(sink_);
-        level_ = logger_->level();
-        logger_->set_level(spdlog::level::debug);
-    }
-    ~DebugCapture() {
-        std::erase(logger_->sinks(), sink_);
-        logger_->set_level(level_);
-    }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::logger> logger_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-    spdlog::level::level_enum level_;
-};
 
 class CatalogFetch : public LoopbackTest {
 protected:
@@ -101,15 +78,17 @@ TEST_F(CatalogFetch, WithoutATagNoConditionalRequestButTheCopyStillServes) {
 TEST_F(CatalogFetch, FailuresServeAGoodCopyOnly) {
     write_text(kept(), "\"v1\"\n" + std::string(kGood));
     {
-        const DebugCapture log;
+        const core::testing::LogCapture log("morvane_cloud::client", spdlog::level::debug);
         const std::string closed = closed_base();
         CloudClient down(closed, folder);
         const auto served = down.sfx_catalog();
         ASSERT_TRUE(served.has_value()) << served.error().message();
         EXPECT_EQ(served->entries.size(), 1u);
-        EXPECT_TRUE(log.text().starts_with("debug serving stale catalog sfx.json after: network: " + closed +
-                                           "/v1/assets/sfx: "))
-            << log.text();
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("debug serving stale catalog sfx.json after: network: " + closed +
+                                         "/v1/assets/sfx: "))
+            << lines[0];
     }
     server.script("GET /v1/assets/sfx", {{200, {{"ETag", "\"v2\""}}, R"({"entries":[{"id":"a"}]})"},
                                          {503, {}, "busy"}, {503, {}, "busy"}});

@@ -25,4 +25,12 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string shown_error_body(std::string_view body, bool readable, std::size_t limit) {
+    if (!readable || !is_valid_utf8(body)) return "<unreadable error body>";
+    if (body.size() <= limit) return std::string(body);
+    std::string shown(body.substr(0, boundary_at_or_before(body, limit)));
+    shown += "\u2026";
+    return shown;
+}
+
 }  // namespace morvane::core

@@ -55,6 +55,16 @@ inline bool is_valid_utf8(std::string_view text) noexcept {
     return true;
 }
 
+// The length of the longest prefix of at most `at` bytes that ends on a character boundary.
+inline std::size_t boundary_at_or_before(std::string_view text, std::size_t at) noexcept {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at < text.size() ? at : text.size();
+}
+
+// An error reply's body as a message shows it: cut to at most `limit` bytes on a character
+// boundary with "…" after a cut, or "<unreadable error body>" when it did not read or is not UTF-8.
+std::string shown_error_body(std::string_view body, bool readable, std::size_t limit);
+
 // Each maximal ill-formed subpart becomes one U+FFFD, so the count of replacements does not
 // depend on how a decoder happens to resynchronise.
 std::string lossy_utf8(std::string_view bytes);
