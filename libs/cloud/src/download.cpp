@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "cache_paths.hpp"
+#include "http_agent.hpp"
 #include "morvane/cloud/cache.hpp"
 #include "morvane/core/atomic_file.hpp"
 #include "morvane/core/unique_fd.hpp"
@@ -195,17 +196,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-// curl's global state must exist before any thread makes a handle: it is made while the program
-// starts, and the function-local static keeps a download begun during static initialisation safe.
-void init_curl_once() {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-[[maybe_unused]] const bool curl_ready_at_start = (init_curl_once(), true);
-
 }  // namespace
 
 std::uint64_t parse_content_length(std::string_view value) {
@@ -232,7 +222,7 @@ std::uint64_t parse_content_length(std::string_view value) {
 std::expected<void, CloudError> download_to_path(const std::string& url, const fs::path& target,
                                                  const std::atomic<bool>& cancel, const Progress& progress,
                                                  const DownloadLimits& limits) {
-    init_curl_once();
+    detail::init_curl_once();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
         return std::unexpected(CloudError::network(std::string(without_query(url)) + ": could not start a transfer"));

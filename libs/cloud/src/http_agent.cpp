@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 namespace morvane::cloud::detail {
 
@@ -47,6 +46,19 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 }  // namespace
 
+void init_curl_once() {
+    // The function-local static keeps a handle made during static initialisation safe too.
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+[[maybe_unused]] const bool curl_ready_at_start = (init_curl_once(), true);
+}  // namespace
+
 std::optional<std::string> HttpReply::header(std::string_view lower_name) const {
     for (const auto& [name, value] : headers) {
         if (name == lower_name) return value;
@@ -56,8 +68,7 @@ std::optional<std::string> HttpReply::header(std::string_view lower_name) const 
 
 HttpAgent::HttpAgent(std::chrono::seconds whole_request, std::optional<std::filesystem::path> extra_ca)
     : whole_request_(whole_request), extra_ca_(std::move(extra_ca)) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    init_curl_once();
     handle_ = curl_easy_init();
 }
 

@@ -35,6 +35,10 @@ struct HttpReply {
     std::optional<std::string> header(std::string_view lower_name) const;
 };
 
+// curl's global state, made while the program starts (before any thread makes a handle) and
+// kept to the end; every handle is made after calling this.
+void init_curl_once();
+
 class HttpAgent {
 public:
     HttpAgent(std::chrono::seconds whole_request, std::optional<std::filesystem::path> extra_ca);
