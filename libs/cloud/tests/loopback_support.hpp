@@ -7,25 +7,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "morvane/core/testing/loopback_server.hpp"
+#include "loopback.hpp"
 
 namespace morvane::cloud::testing {
-
-using core::testing::LoopbackServer;
-using core::testing::ScriptedReply;
 
 class LoopbackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("NO_PROXY", "127.0.0.1,localhost", 1); }
 
-    LoopbackServer server;
+    ScriptedServer server;
 };
 
 // The base address of a server that has just closed: connections to it are refused.
 inline std::string closed_base() {
     int port = 0;
     {
-        const LoopbackServer gone;
+        const ScriptedServer gone;
         port = gone.port();
     }
     return "http://127.0.0.1:" + std::to_string(port);

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "morvane/cloud/cloud_client.hpp"
-#include "morvane/core/testing/loopback_server.hpp"
+#include "loopback.hpp"
 
 namespace morvane::cloud {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::LoopbackServer;
-using core::testing::TlsIdentity;
+using testing::ScriptedServer;
+using testing::TlsIdentity;
 
 // A self-signed certificate for 127.0.0.1, made once for the suite.
 class TlsCalls : public ::testing::Test {
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(TlsCalls, UntrustedCertificatesFailAndTrustedOnesAnswer) {
-    LoopbackServer server(identity_);
+    ScriptedServer server(identity_);
     server.script("GET /v1/app/latest-version", {{200, {}, R"({"version":"1.0.0","download_url":"d"})"}});
     const auto untrusted = CloudClient(server.base(), std::nullopt).latest_version();
     ASSERT_FALSE(untrusted.has_value());
