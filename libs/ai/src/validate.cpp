@@ -77,6 +77,48 @@ Checked<models::RationalTime> timeline_time(const Project& project, double secon
     return seconds_to_time(seconds, project.timeline.frame_rate, field);
 }
 
+const models::Track* holding_track(const Project& project, const models::Clip& clip) {
+    const auto track = project.timeline.track_of_clip(clip.id);
+    return track ? project.timeline.track(*track) : nullptr;
+}
+
+Checked<void> require_visual_frame(const Project& project, const models::Clip& clip, std::string_view phrase) {
+    const models::Track* track = holding_track(project, clip);
+    if (track != nullptr && track->kind == models::TrackKind::Audio) {
+        return std::unexpected("clip " + std::to_string(clip.id.value) + " is on an audio lane; " + std::string(phrase));
+    }
+    return {};
+}
+
+Checked<void> require_media_track(const models::Track& track) {
+    if (track.kind == models::TrackKind::Video || track.kind == models::TrackKind::Audio) return {};
+    return std::unexpected("track " + std::to_string(track.id.value) + " is a " + std::string(kind_word(track.kind)) +
+                           " lane; media clips need a video or audio track");
+}
+
+Checked<void> require_media_clip(const models::Clip& clip, std::string_view tool) {
+    if (clip.is_media()) return {};
+    return std::unexpected("clip " + std::to_string(clip.id.value) + " is a generated clip; " + std::string(tool) +
+                           " only works on media clips (footage with a source file)");
+}
+
+ClipSound sound_of(const Project& project, const models::Clip& clip) {
+    ClipSound sound;
+    sound.audible = project.timeline.clip_is_audible(clip.id);
+    if (!clip.link) return sound;
+    for (const models::TrackId id : project.timeline.order) {
+        const models::Track* track = project.timeline.track(id);
+        if (track == nullptr || track->kind != models::TrackKind::Audio) continue;
+        for (const auto& [other_id, other] : track->clips) {
+            if (other.link == clip.link) {
+                sound.companion = &other;
+                return sound;
+            }
+        }
+    }
+    return sound;
+}
+
 }  // namespace validation
 
 namespace {
@@ -92,11 +134,8 @@ std::expected<engine::EditCommand, std::string> validate_command(const WireComma
                                                                  const models::Project& project) {
     return std::visit(
         [&](const auto& call) -> validation::Lowered {
-            if constexpr (Checkable<std::decay_t<decltype(call)>>) {
-                return validation::lower(call, project);
-            } else {
-                return std::unexpected(std::string(command.tool_name()).append(" cannot be checked yet"));
-            }
+            static_assert(Checkable<std::decay_t<decltype(call)>>, "every edit tool has its checks");
+            return validation::lower(call, project);
         },
         command.command);
 }
