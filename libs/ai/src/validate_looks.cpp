@@ -1,5 +1,6 @@
 // The tools that animate a clip's properties, retime it, set its sound and its look.
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "morvane/models/retiming.hpp"
@@ -64,6 +65,16 @@ Checked<const models::Clip*> visual_clip(const Project& project, std::uint64_t i
         if (auto checked = require_media_clip(**clip, media_tool); !checked) return std::unexpected(checked.error());
     }
     return clip;
+}
+
+// A setting the call may leave out to clear it: none, or the model's value built from the wire's.
+template <class Wire, class Convert>
+auto optional_value(const std::optional<Wire>& wire, Convert convert)
+    -> Checked<std::optional<typename std::invoke_result_t<Convert, const Wire&>::value_type>> {
+    if (!wire) return std::nullopt;
+    auto made = convert(*wire);
+    if (!made) return std::unexpected(made.error());
+    return std::move(*made);
 }
 
 Checked<void> require_audible(const Project& project, const models::Clip& clip, std::string_view tool,
@@ -200,25 +211,17 @@ Lowered lower(const SetAudioRole& call, const Project& project) {
 Lowered lower(const SetClipMask& call, const Project& project) {
     auto clip = visual_clip(project, call.clip, "masks need a visual frame", "set_clip_mask");
     if (!clip) return std::unexpected(clip.error());
-    std::optional<models::Mask> mask;
-    if (call.mask) {
-        auto made = mask_from_wire(*call.mask);
-        if (!made) return std::unexpected(made.error());
-        mask = *made;
-    }
-    return engine::cmd::SetClipMask{(*clip)->id, mask};
+    auto mask = optional_value(call.mask, mask_from_wire);
+    if (!mask) return std::unexpected(mask.error());
+    return engine::cmd::SetClipMask{(*clip)->id, *mask};
 }
 
 Lowered lower(const SetClipChroma& call, const Project& project) {
     auto clip = visual_clip(project, call.clip, "chroma key needs a visual frame", "set_clip_chroma");
     if (!clip) return std::unexpected(clip.error());
-    std::optional<models::ChromaKey> key;
-    if (call.chroma) {
-        auto made = chroma_from_wire(*call.chroma);
-        if (!made) return std::unexpected(made.error());
-        key = *made;
-    }
-    return engine::cmd::SetClipChroma{(*clip)->id, key};
+    auto key = optional_value(call.chroma, chroma_from_wire);
+    if (!key) return std::unexpected(key.error());
+    return engine::cmd::SetClipChroma{(*clip)->id, *key};
 }
 
 Lowered lower(const SetClipStabilize& call, const Project& project) {
@@ -236,13 +239,9 @@ Lowered lower(const SetClipStabilize& call, const Project& project) {
 Lowered lower(const SetClipFilter& call, const Project& project) {
     auto clip = visual_clip(project, call.clip, "filters need a visual frame");
     if (!clip) return std::unexpected(clip.error());
-    std::optional<models::Filter> filter;
-    if (call.filter) {
-        auto made = filter_from_wire(*call.filter);
-        if (!made) return std::unexpected(made.error());
-        filter = std::move(*made);
-    }
-    return engine::cmd::SetClipFilter{(*clip)->id, std::move(filter)};
+    auto filter = optional_value(call.filter, filter_from_wire);
+    if (!filter) return std::unexpected(filter.error());
+    return engine::cmd::SetClipFilter{(*clip)->id, std::move(*filter)};
 }
 
 Lowered lower(const SetClipAdjustments& call, const Project& project) {
