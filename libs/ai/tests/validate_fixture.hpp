@@ -75,6 +75,12 @@ inline models::Generator stroked_shape() {
 }
 
 inline models::Project build_fixture() {
+    // As a loaded project does, keep the counters above the ids placed here, so that what an
+    // applied command creates never takes one of them.
+    for (const auto kind : {models::IdCounterKind::Clip, models::IdCounterKind::Track, models::IdCounterKind::Media,
+                            models::IdCounterKind::Marker, models::IdCounterKind::LinkGroup}) {
+        models::raise_id_counter(kind, 999);
+    }
     models::Project project = models::Project::make("checks", 24, 1).value();
     auto lane = [](TrackId id, models::TrackKind kind, std::string name) {
         return models::Track::make(id, kind, std::move(name));
