@@ -31,7 +31,8 @@ function(morvane_add_tests name)
   target_link_libraries(${name}_tests PRIVATE morvane::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main morvane_build_flags)
   target_compile_definitions(${name}_tests PRIVATE
     MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    MORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    MORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
+    MORVANE_TEST_MEDIA_DIR="${PROJECT_BINARY_DIR}/test-media")
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${name}

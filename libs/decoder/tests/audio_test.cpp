@@ -155,12 +155,11 @@ class AudioFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new TempFolder();
-        wav_ = dir_->path("tone.wav");
-        m4a_ = dir_->path("tone.m4a");
-        video_ = dir_->path("silent.mp4");
-        ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2 -c:a pcm_s16le", wav_));
-        ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a aac -b:a 128k", m4a_));
-        ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p", video_));
+        wav_ = cached("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2 -c:a pcm_s16le", "tone.wav");
+        m4a_ = cached("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a aac -b:a 128k", "tone.m4a");
+        video_ = cached("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p",
+                        "silent.mp4");
+        ASSERT_FALSE(wav_.empty() || m4a_.empty() || video_.empty());
     }
     static void TearDownTestSuite() {
         delete dir_;

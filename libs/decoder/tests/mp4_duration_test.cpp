@@ -157,8 +157,8 @@ TEST(Mp4Duration, ChildWalkStopsQuietlyButBadFieldsFail) {
 TEST(Mp4Duration, MadeByTheCommandLine) {
     TempFolder folder;
     const std::string source = morvane::decoder::testing::picture("64x64", "30", 4) + "-c:v libx264 -g 30 ";
-    const std::string plain = folder.ffmpeg(source, "plain.mp4");
-    const std::string fragments = folder.ffmpeg(source + "-movflags frag_keyframe+empty_moov", "frag.mp4");
+    const std::string plain = morvane::decoder::testing::cached(source, "plain.mp4");
+    const std::string fragments = morvane::decoder::testing::cached(source + "-movflags frag_keyframe+empty_moov", "frag.mp4");
     const auto a = probe_mp4_duration(plain);
     const auto b = probe_mp4_duration(fragments);
     ASSERT_TRUE(a && b);

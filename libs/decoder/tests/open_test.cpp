@@ -20,9 +20,10 @@ class OpenMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder();
-        clip_ = folder_->ffmpeg(morvane::decoder::testing::picture("160x120", "30", 1) +
-                                    morvane::decoder::testing::tone(1) + "-c:v libx264 -c:a aac -shortest",
-                                "clip.mp4");
+        clip_ = morvane::decoder::testing::cached(morvane::decoder::testing::picture("160x120", "30", 1) +
+                                                      morvane::decoder::testing::tone(1) +
+                                                      "-c:v libx264 -c:a aac -shortest",
+                                                  "clip.mp4");
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -58,13 +58,12 @@ class PeakFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new TempFolder();
-        tone_ = dir_->path("tone.wav");
-        stereo_ = dir_->path("stereo.m4a");
-        video_ = dir_->path("silent.mp4");
+        tone_ = cached("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 -c:a pcm_f32le", "tone.wav");
+        stereo_ = cached("-f lavfi -i sine=frequency=300:sample_rate=44100:duration=1 -ac 2 -c:a aac", "stereo.m4a");
+        video_ = cached("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p",
+                        "silent.mp4");
         empty_ = dir_->path("empty.wav");
-        ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 -c:a pcm_f32le", tone_));
-        ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=44100:duration=1 -ac 2 -c:a aac", stereo_));
-        ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p", video_));
+        ASSERT_FALSE(tone_.empty() || stereo_.empty() || video_.empty());
         // A well-formed WAV whose data chunk is empty.
         const unsigned char header[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                           16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0xbb, 0, 0, 0, 0x77, 1, 0,

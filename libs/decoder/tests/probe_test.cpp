@@ -11,6 +11,7 @@ using morvane::decoder::probe_audio_duration;
 using morvane::decoder::probe_media;
 using morvane::decoder::Rational;
 using morvane::decoder::testing::TempFolder;
+using morvane::decoder::testing::cached;
 using morvane::decoder::testing::picture;
 using morvane::decoder::testing::shell_quoted;
 using morvane::decoder::testing::tone;
@@ -20,21 +21,20 @@ namespace {
 constexpr Rational kMillis{1000, 1};
 
 TEST(Probe, TellsWhatEachFileIs) {
-    TempFolder folder;
-    const std::string still = folder.ffmpeg(picture("320x200", "1", 1) + "-frames:v 1", "still.png");
-    const std::string photo = folder.ffmpeg(picture("64x48", "1", 1) + "-frames:v 1", "photo.jpg");
-    const std::string song = folder.ffmpeg(tone(2.5) + "-c:a libmp3lame", "song.mp3");
-    const std::string wave = folder.ffmpeg(tone(2.5), "song.wav");
+    const std::string still = cached(picture("320x200", "1", 1) + "-frames:v 1", "still.png");
+    const std::string photo = cached(picture("64x48", "1", 1) + "-frames:v 1", "photo.jpg");
+    const std::string song = cached(tone(2.5) + "-c:a libmp3lame", "song.mp3");
+    const std::string wave = cached(tone(2.5), "song.wav");
     // A cover picture inside a sound file does not make it a video.
-    const std::string covered = folder.ffmpeg("-i " + shell_quoted(song) + " -i " + shell_quoted(still) +
-                                                  " -map 0 -map 1 -c:a copy -c:v png -disposition:v attached_pic",
-                                              "covered.mp3");
-    const std::string ntsc = folder.ffmpeg(picture("64x48", "30000/1001", 10) + "-c:v libx264 -preset ultrafast", "ntsc.mp4");
-    const std::string hd = folder.ffmpeg(picture("1920x1080", "25", 0.2) + tone(0.2) +
-                                             "-c:v libx264 -preset ultrafast -c:a aac -shortest", "hd.mp4");
-    const std::string landscape = folder.ffmpeg(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast", "land.mp4");
+    const std::string covered = cached("-i " + shell_quoted(song) + " -i " + shell_quoted(still) +
+                                           " -map 0 -map 1 -c:a copy -c:v png -disposition:v attached_pic",
+                                       "covered.mp3");
+    const std::string ntsc = cached(picture("64x48", "30000/1001", 10) + "-c:v libx264 -preset ultrafast", "ntsc.mp4");
+    const std::string hd =
+        cached(picture("1920x1080", "25", 0.2) + tone(0.2) + "-c:v libx264 -preset ultrafast -c:a aac -shortest", "hd.mp4");
+    const std::string landscape = cached(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast", "land.mp4");
     const std::string portrait =
-        folder.ffmpeg("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
+        cached("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
 
     struct Case {
         std::string path;
@@ -72,7 +72,7 @@ TEST(Probe, TellsWhatEachFileIs) {
 TEST(Probe, BadInputGivesTheOpeningError) {
     TempFolder folder;
     ASSERT_EQ(::mkfifo(folder.path("pipe").c_str(), 0600), 0);
-    const std::string clip = folder.ffmpeg(picture("64x48", "30", 1) + "-c:v libx264", "clip.mp4");
+    const std::string clip = cached(picture("64x48", "30", 1) + "-c:v libx264", "clip.mp4");
     struct Case {
         std::string path;
         DecodeError expected;

@@ -1,10 +1,8 @@
-// A temporary folder that lives as long as the object, and test media made in it with the ffmpeg
-// command line.
+// A temporary folder that lives as long as the object, and test media made with the ffmpeg
+// command line: in that folder, or once per build in the build's media cache.
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,47 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "morvane/core/testing/media_cache.hpp"
+#include "morvane/core/testing/temp_home.hpp"
+
 namespace morvane::decoder::testing {
 
-// One word for the shell whatever the text holds: single quotes inside are closed, escaped and
-// reopened, so a path cannot end the quoting early.
-inline std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
+using core::testing::run_ffmpeg;
+using core::testing::shell_quoted;
+
+// `ffmpeg <arguments> <file>` made once per build (see media_cache.hpp); for media that tests only
+// read. The path, or empty (and a failure) when ffmpeg fails.
+inline std::string cached(const std::string& arguments, const std::string& name) {
+    const std::filesystem::path out = core::testing::cached_ffmpeg(arguments, name);
+    if (out.empty()) {
+        ADD_FAILURE() << "ffmpeg failed: " << arguments << " " << name;
     }
-    return out + "'";
+    return out.string();
 }
 
-// Runs `ffmpeg <arguments> <out>` quietly; false when it fails.
-inline bool run_ffmpeg(const std::string& arguments, const std::string& out) {
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " " + shell_quoted(out);
-    return std::system(command.c_str()) == 0;
-}
-
-// mkdtemp makes the name unique and the folder in one step, so parallel test runs never share one.
+// A private folder for files a test makes or changes itself.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        root_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
     // Runs `ffmpeg <arguments> <folder>/<name>` and returns the output's path; empty on failure.
     std::string ffmpeg(const std::string& arguments, const std::string& name) const {
@@ -96,7 +75,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    core::testing::TempDir dir_{"morvane-test"};
 };
 
 }  // namespace morvane::decoder::testing

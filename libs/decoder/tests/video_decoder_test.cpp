@@ -22,6 +22,7 @@ using morvane::decoder::VideoFrame;
 using morvane::decoder::VisibleRect;
 using morvane::decoder::YuvMatrix;
 using morvane::decoder::testing::TempFolder;
+using morvane::decoder::testing::cached;
 using morvane::decoder::testing::picture;
 using morvane::decoder::testing::shell_quoted;
 using morvane::decoder::testing::tone;
@@ -41,11 +42,10 @@ protected:
         folder_ = new TempFolder();
         auto make = [](const std::string& args, const std::string& name, std::uint32_t w, std::uint32_t h,
                        const std::string& range = "") {
-            Clip clip{folder_->ffmpeg(args, name), {}, w, h};
-            clip.reference = folder_->ffmpeg("-i " + shell_quoted(clip.path) +
-                                                 " -vf scale=flags=bilinear+accurate_rnd" + range +
-                                                 " -f rawvideo -pix_fmt nv12",
-                                             name + ".nv12");
+            Clip clip{cached(args, name), {}, w, h};
+            clip.reference = cached("-i " + shell_quoted(clip.path) + " -vf scale=flags=bilinear+accurate_rnd" + range +
+                                        " -f rawvideo -pix_fmt nv12",
+                                    name + ".nv12");
             return clip;
         };
         hd_ = make(picture("1920x1080", "30", 2) + tone(2) +
@@ -57,10 +57,9 @@ protected:
                          "-color_primaries bt2020 -color_trc smpte2084",
                      "deep.mp4", 320, 240, ":in_range=full:out_range=full");
         odd_ = make(picture("1920x1080", "30", 0.1) + "-vf scale=1920:1081 -c:v ffv1 -pix_fmt yuv420p", "odd.mkv", 1920, 1081);
-        const std::string landscape = folder_->ffmpeg(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast",
-                                                      "landscape.mp4");
-        portrait_ = folder_->ffmpeg("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
-        sound_ = folder_->ffmpeg(tone(1) + "-c:a aac", "sound.m4a");
+        const std::string landscape = cached(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast", "landscape.mp4");
+        portrait_ = cached("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
+        sound_ = cached(tone(1) + "-c:a aac", "sound.m4a");
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -263,8 +262,7 @@ TEST_F(VideoDecoding, FilesWithoutPicturesAreRefused) {
 
 TEST_F(VideoDecoding, TheContainersStartTimeIsTimeZero) {
     // A transport stream starts its clock well after zero.
-    const std::string ts = folder_->ffmpeg(picture("160x120", "30", 1) + "-c:v libx264 -preset ultrafast -g 15 -f mpegts",
-                                           "clip.ts");
+    const std::string ts = cached(picture("160x120", "30", 1) + "-c:v libx264 -preset ultrafast -g 15 -f mpegts", "clip.ts");
     auto decoder = open(ts);
     const auto frames = decode_all(decoder);
     ASSERT_EQ(frames.size(), 30u);
@@ -276,7 +274,7 @@ TEST_F(VideoDecoding, TheContainersStartTimeIsTimeZero) {
 }
 
 TEST_F(VideoDecoding, ATruncatedFileDecodesUpToTheCut) {
-    const std::string whole = folder_->ffmpeg(picture("160x120", "30", 2) + "-c:v libx264 -movflags +faststart", "fast.mp4");
+    const std::string whole = cached(picture("160x120", "30", 2) + "-c:v libx264 -movflags +faststart", "fast.mp4");
     const std::string cut = folder_->truncated_copy(whole, "fast-cut.mp4", TempFolder::read(whole).size() * 2 / 3);
     auto decoder = open(cut);
     std::size_t frames = 0;

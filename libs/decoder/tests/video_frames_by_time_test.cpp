@@ -94,14 +94,8 @@ TEST(FramesByTimeRules, ForwardOnlyAheadOfTheLastFrameAndWithinTheWindow) {
 class FramesByTime : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new TempFolder();
-        clip_ = folder_->ffmpeg(morvane::decoder::testing::picture("160x120", "30", 2) +
-                                    "-c:v libx264 -preset ultrafast -g 15",
-                                "clip.mp4");
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
+        clip_ = morvane::decoder::testing::cached(
+            morvane::decoder::testing::picture("160x120", "30", 2) + "-c:v libx264 -preset ultrafast -g 15", "clip.mp4");
     }
     void SetUp() override {
         auto opened = VideoDecoder::open(clip_, OutputMode::Cpu);
@@ -117,12 +111,10 @@ protected:
         return std::llround(double((*result)->timestamp.value) * 30.0 / 1e7);
     }
 
-    static TempFolder* folder_;
     static std::string clip_;
     std::optional<VideoDecoder> decoder_;
 };
 
-TempFolder* FramesByTime::folder_ = nullptr;
 std::string FramesByTime::clip_;
 
 TEST_F(FramesByTime, TheNextFrameDecodesForwardAndTheSameTimeSeeksBack) {

@@ -1,18 +1,18 @@
-// Media files made with the ffmpeg command line, each on its first use in a test process: a video
-// with sound, a silent video, a sound file, a still image, a raw stream without a known length, a
-// truncated MP4 and an empty file.
+// Media files made with the ffmpeg command line, each once per build in the build's media cache
+// (tests only read them): a video with sound, a silent video, a sound file, a still image, a raw
+// stream without a known length, a truncated MP4 and an empty file.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "morvane/core/testing/media_cache.hpp"
 
 namespace morvane::engine::testing {
 
@@ -47,54 +47,47 @@ public:
     }
     // The first third of video(): its index is missing.
     const std::filesystem::path& truncated() const {
-        return made("truncated.mp4", [this](const std::filesystem::path& out) {
-            const auto& whole = video();
+        const auto& whole = video();
+        return made("truncated.mp4", "first third of " + whole.string(), [&](const std::filesystem::path& out) {
             std::vector<char> bytes(std::filesystem::file_size(whole) / 3);
             std::ifstream(whole, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             std::ofstream(out, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return true;
         });
     }
     // Zero bytes.
     const std::filesystem::path& empty() const {
-        return made("empty.mp4", [](const std::filesystem::path& out) { std::ofstream{out}; });
+        return made("empty.mp4", "zero bytes", [](const std::filesystem::path& out) {
+            std::ofstream{out};
+            return true;
+        });
     }
 
     TestMedia(const TestMedia&) = delete;
     TestMedia& operator=(const TestMedia&) = delete;
-    ~TestMedia() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
 private:
     inline static const std::string kH264 = " -c:v libx264 -pix_fmt yuv420p ";
 
-    TestMedia()
-        : folder_(std::filesystem::temp_directory_path() / ("morvane-engine-media-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_);
-    }
+    TestMedia() = default;
 
-    const std::filesystem::path& made(const std::string& name,
-                                      const std::function<void(const std::filesystem::path&)>& make) const {
+    const std::filesystem::path& made(const std::string& name, const std::string& key,
+                                      const std::function<bool(const std::filesystem::path&)>& make) const {
         const auto found = files_.find(name);
         if (found != files_.end()) {
             return found->second;
         }
-        const auto path = folder_ / name;
-        make(path);
+        const auto path = core::testing::cached_media(name, key, make);
+        if (path.empty()) {
+            ADD_FAILURE() << "could not make " << name << " from: " << key;
+        }
         return files_.emplace(name, path).first->second;
     }
 
     const std::filesystem::path& encoded(const std::string& name, const std::string& arguments) const {
-        return made(name, [&](const std::filesystem::path& out) {
-            const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + out.string() + "'";
-            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
-                ADD_FAILURE() << "could not make " << out << " with: " << command;
-            }
-        });
+        return made(name, arguments, [&](const std::filesystem::path& out) { return core::testing::run_ffmpeg(arguments, out); });
     }
 
-    std::filesystem::path folder_;
     mutable std::map<std::string, std::filesystem::path> files_;
 };
 
