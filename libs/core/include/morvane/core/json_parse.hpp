@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace morvane::core::json {
+#include "morvane/core/json_value.hpp"
 
-using Value = nlohmann::json;
+namespace morvane::core::json {
 
 // Containers may nest this deep; opening one more fails.
 inline constexpr std::size_t kMaxDepth = 127;

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "morvane/core/atomic_file.hpp"
-#include "morvane/core/json_parse.hpp"
+#include "morvane/core/json_value.hpp"
 #include "morvane/models/error.hpp"
 #include "morvane/models/project.hpp"
 #include "morvane/models/project_schema.hpp"
