@@ -7,16 +7,7 @@ namespace {
 
 using namespace testing;
 
-struct ActionTest : ::testing::Test {
-    Studio studio;
-    Rig rig;
-    Engine engine = rig.engine(studio.project);
-
-    ApplyOutcome apply(EditCommand command) {
-        auto outcome = engine.apply(std::move(command));
-        EXPECT_TRUE(outcome) << outcome.error().message();
-        return outcome.value_or(ApplyOutcome{ApplyOutcome::Saved{}});
-    }
+struct ActionTest : StudioEngine {
     const Clip& clip(ClipId id) const { return *engine.project().clip(id); }
     std::int64_t start(ClipId id) const { return clip(id).timeline.start.value; }
     const Track& lane(TrackId id) const { return *engine.project().timeline.track(id); }

@@ -173,6 +173,22 @@ struct Rig {
     }
 };
 
+// A studio project open in an engine: the fixture of the suites that edit it.
+struct StudioEngine : ::testing::Test {
+    Studio studio;
+    Rig rig;
+    Engine engine = rig.engine(studio.project);
+
+    // Applies a command that must succeed; its outcome (Saved when it failed).
+    ApplyOutcome apply(EditCommand command) {
+        auto outcome = engine.apply(std::move(command));
+        EXPECT_TRUE(outcome) << outcome.error().message();
+        return outcome.value_or(ApplyOutcome{ApplyOutcome::Saved{}});
+    }
+    // A path in the studio's private folder.
+    std::filesystem::path file(const std::string& name) const { return studio.dir.path / name; }
+};
+
 // The history as the names of its steps, oldest first.
 inline std::vector<std::string> undo_names(const Engine& engine) {
     std::vector<std::string> names;

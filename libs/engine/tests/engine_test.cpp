@@ -31,17 +31,7 @@ TEST(EngineMake, WithoutAUsableRendererFails) {
     EXPECT_EQ(engine.error().message(), "no suitable GPU adapter");
 }
 
-struct EngineTest : ::testing::Test {
-    Studio studio;
-    Rig rig;
-    Engine engine = rig.engine(studio.project);
-
-    void apply(EditCommand command) {
-        auto outcome = engine.apply(std::move(command));
-        ASSERT_TRUE(outcome) << outcome.error().message();
-    }
-    std::filesystem::path file(const std::string& name) const { return studio.dir.path / name; }
-};
+using EngineTest = StudioEngine;
 
 TEST_F(EngineTest, StartNewProjectGivesOneMainTrackAndASavedDocument) {
     apply(cmd::SetProjectName{"edited"});

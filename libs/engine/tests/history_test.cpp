@@ -11,15 +11,7 @@ using namespace testing;
 
 EditCommand rename(std::string name) { return cmd::SetProjectName{std::move(name)}; }
 
-struct HistoryTest : ::testing::Test {
-    Studio studio;
-    Rig rig;
-    Engine engine = rig.engine(studio.project);
-
-    void apply(EditCommand command) {
-        auto outcome = engine.apply(std::move(command));
-        ASSERT_TRUE(outcome) << outcome.error().message();
-    }
+struct HistoryTest : StudioEngine {
     const std::string& name() const { return engine.project().name; }
     TrackId lane_named(std::string_view wanted) const {
         for (const auto& [id, track] : engine.project().timeline.tracks) {

@@ -31,10 +31,7 @@ std::vector<std::uint64_t> counters() {
 }
 
 // An engine with a saved file, one step to undo and one to redo.
-struct SaveAsTemplateTest : ::testing::Test {
-    Studio studio;
-    Rig rig;
-    Engine engine = rig.engine(studio.project);
+struct SaveAsTemplateTest : StudioEngine {
     std::filesystem::path target = studio.dir.path / "trip.morvanet";
 
     void SetUp() override {
