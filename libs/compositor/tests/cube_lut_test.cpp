@@ -13,6 +13,7 @@
 
 #include "morvane/compositor/cube_lut.hpp"
 #include "morvane/core/atomic_file.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 
 namespace morvane::compositor {
 namespace {
@@ -152,22 +153,14 @@ TEST(CubeLut, TexelsRoundClampAndFollowTheRowOrder) {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("morvane-lut-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::string& text) {
         const auto path = dir_ / name;
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         return path.string();
     }
 
-    std::filesystem::path dir_;
+    core::testing::TempDir temp_{"morvane-lut"};
+    std::filesystem::path dir_ = temp_.path();
 };
 
 using LutFiles = TempFolder;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "gpu_fixture.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 
 namespace morvane::compositor {
 namespace {
@@ -211,9 +212,8 @@ TEST_F(LutCache, AnAbandonedFrameLeavesNoUnwrittenTexture) {
 }
 
 TEST_F(LutCache, AFileEditedOnDiskGetsANewTexture) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("morvane-lut-cache-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const core::testing::TempDir temp("morvane-lut-cache");
+    const std::filesystem::path& dir = temp.path();
     const std::string path = (dir / "look.cube").string();
     const auto write = [&](const std::string& text, std::chrono::hours age) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -236,7 +236,6 @@ TEST_F(LutCache, AFileEditedOnDiskGetsANewTexture) {
     write(cube_text(2, [](float r, float g, float b) { return Triple{r, g, b}; }), std::chrono::hours(1));
     EXPECT_TRUE(pixel_near(draw_file(), 4, 4, ORANGE));
     EXPECT_EQ(compositor.lut_cache_size(), 2u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

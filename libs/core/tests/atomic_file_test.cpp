@@ -1,5 +1,6 @@
 #include "morvane/core/atomic_file.hpp"
 #include "morvane/core/testing/processes.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -75,14 +76,7 @@ public:
 
 class AtomicFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("morvane-atomic-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        target_ = dir_ / "doc.json";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { target_ = dir_ / "doc.json"; }
 
     ReplaceOptions options(BackupKind backup = BackupKind::renamed_file, FileSystem* fs = nullptr) {
         return {.naming = {.stem = ".doc.json.morvane-", .counter = &counter_}, .backup = backup,
@@ -92,7 +86,8 @@ protected:
         return ".doc.json.morvane-" + std::string(purpose) + "-" + std::to_string(::getpid()) + "-" + std::to_string(n);
     }
 
-    fs::path dir_;
+    morvane::core::testing::TempDir temp_{"morvane-atomic"};
+    fs::path dir_ = temp_.path();
     fs::path target_;
     std::atomic<std::uint64_t> counter_{0};
 };

@@ -1,3 +1,4 @@
+#include "morvane/core/testing/temp_home.hpp"
 #include "morvane/decoder/probe.hpp"
 #include "morvane/decoder/video_decoder.hpp"
 #include "morvane/encoder/encoder.hpp"
@@ -27,19 +28,10 @@ namespace {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-encoder-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
 private:
-    std::filesystem::path root_;
+    morvane::core::testing::TempDir dir_{"morvane-encoder"};
 };
 
 // A moving gradient, tightly packed RGBA.

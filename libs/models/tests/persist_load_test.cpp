@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/core/testing/temp_home.hpp"
 #include "morvane/models/id_counters.hpp"
 #include "morvane/models/persist/project_file.hpp"
 #include "morvane/models/persist/project_records.hpp"
@@ -272,14 +273,13 @@ TEST(PersistLoad, ProjectWithEveryKindOfClipLoadsAndSavesByteIdentical) {
 }
 
 TEST(PersistLoad, SavedFileLoadsFromDiskUnchanged) {
-    const fs::path dir = fs::temp_directory_path() / ("morvane-load-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const core::testing::TempDir temp("morvane-load");
+    const fs::path& dir = temp.path();
     const Project project = rich_project();
     ASSERT_TRUE(persist::save_project(project, dir / "project.morvane").has_value());
     const auto loaded = persist::load_project(dir / "project.morvane");
     ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
     EXPECT_EQ(*loaded, project);
-    fs::remove_all(dir);
 }
 
 TEST(PersistLoad, SchemaForms) {
@@ -390,8 +390,8 @@ TEST(PersistLoad, BadInputGivesItsExactText) {
          "invalid project file: invalid value: integer `-5`, expected u64"},
     };
     // The same texts as files: the same outcome, and the file is left exactly as it was.
-    const fs::path dir = fs::temp_directory_path() / ("morvane-load-bad-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const core::testing::TempDir temp("morvane-load-bad");
+    const fs::path& dir = temp.path();
     const fs::path file = dir / "project.morvane";
     for (const auto& c : cases) {
         EXPECT_EQ(load_outcome(c.text), c.outcome) << c.text;
@@ -403,12 +403,11 @@ TEST(PersistLoad, BadInputGivesItsExactText) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     }
-    fs::remove_all(dir);
 }
 
 TEST(PersistLoad, FilesThatCannotBeReadAreRefusedWithoutBlocking) {
-    const fs::path dir = fs::temp_directory_path() / ("morvane-load-files-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const core::testing::TempDir temp("morvane-load-files");
+    const fs::path& dir = temp.path();
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     const struct {
         fs::path path;
@@ -423,7 +422,6 @@ TEST(PersistLoad, FilesThatCannotBeReadAreRefusedWithoutBlocking) {
         ASSERT_FALSE(loaded.has_value()) << c.path;
         EXPECT_EQ(loaded.error().message(), c.outcome);
     }
-    fs::remove_all(dir);
 }
 
 TEST(PersistLoad, ContradictoryCrossReferencesAreRefused) {

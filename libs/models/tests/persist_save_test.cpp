@@ -17,6 +17,7 @@
 
 #include "fixtures.hpp"
 #include "morvane/core/testing/processes.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 #include "morvane/models/persist/project_file.hpp"
 
 namespace morvane::models {
@@ -28,14 +29,6 @@ using persist::SaveError;
 // A fresh folder per test, removed afterwards.
 class Folder {
 public:
-    Folder() {
-        static int serial = 0;
-        path_ = fs::temp_directory_path() /
-                ("morvane-save-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
 
     // Every entry as "name" for files (with their text) and "name/" for folders.
@@ -60,7 +53,8 @@ public:
     }
 
 private:
-    fs::path path_;
+    core::testing::TempDir dir_{"morvane-save"};
+    fs::path path_ = dir_.path();
 };
 
 void write_file(const fs::path& path, std::string_view text, unsigned mode = 0644) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/core/testing/temp_home.hpp"
 #include "morvane/models/id_counters.hpp"
 #include "morvane/models/project.hpp"
 #include "morvane/models/template.hpp"
@@ -28,24 +29,11 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed with its contents afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("morvane-template-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& child) const { return path_ / child; }
+    const fs::path& path() const { return dir_.path(); }
+    fs::path operator/(const fs::path& child) const { return dir_.path() / child; }
 
 private:
-    fs::path path_;
+    core::testing::TempDir dir_{"morvane-template-test"};
 };
 
 inline std::string file_text(const fs::path& path) {
