@@ -1,6 +1,7 @@
 // Freeze frame: where the still segment lands and what it shows, the refusals that keep link
 // groups together, undo and redo, and the rollback of the steps done when a later one fails.
 #include "composite_test_support.hpp"
+#include "morvane/core/testing/id_counter_reset.hpp"
 
 namespace morvane::engine {
 namespace {
@@ -262,7 +263,7 @@ template <class Edit>
 auto with_clip_counter_at(ClipId id, Edit&& edit) {
     core::IdCounter& counter = id_counter(IdCounterKind::Clip);
     const std::uint64_t next = counter.peek();
-    counter.reset_for_tests(id.value);
+    core::testing::reset_counter(counter, id.value);
     auto result = edit();
     counter.raise(next - 1);
     return result;

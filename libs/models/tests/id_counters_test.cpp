@@ -1,4 +1,5 @@
 #include "morvane/models/id_counters.hpp"
+#include "morvane/core/testing/id_counter_reset.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(Ids, PrintWithTheirTypeName) {
 }
 
 TEST(IdCounters, RaisedByReadersAndNeverLowered) {
-    id_counter(IdCounterKind::Clip).reset_for_tests(1);
+    core::testing::reset_counter(id_counter(IdCounterKind::Clip), 1);
     raise_id_counter(ClipId{41});
     EXPECT_EQ(next_id<ClipId>().value(), (ClipId{42}));
     raise_id_counter(ClipId{5});
@@ -39,19 +40,19 @@ TEST(IdCounters, ExhaustedCounterRefusesInsteadOfRepeating) {
         {IdCounterKind::Project, "invalid parameter: no new project id can be issued: the id counter is exhausted"},
     };
     for (const auto& c : cases) {
-        id_counter(c.kind).reset_for_tests(1);
+        core::testing::reset_counter(id_counter(c.kind), 1);
         raise_id_counter(c.kind, kMax);  // a document holding the largest id
         EXPECT_EQ(id_counter(c.kind).peek(), kMax);
         const auto issued = next_number(c.kind);
         ASSERT_FALSE(issued);
         EXPECT_EQ(issued.error().message(), c.message);
         EXPECT_EQ(id_counter(c.kind).peek(), kMax);
-        id_counter(c.kind).reset_for_tests(1);
+        core::testing::reset_counter(id_counter(c.kind), 1);
     }
 }
 
 TEST(IdCounters, UniqueAcrossThreads) {
-    id_counter(IdCounterKind::Media).reset_for_tests(1);
+    core::testing::reset_counter(id_counter(IdCounterKind::Media), 1);
     constexpr int kThreads = 8;
     constexpr int kEach = 2000;
     std::vector<std::vector<std::uint64_t>> issued(kThreads);

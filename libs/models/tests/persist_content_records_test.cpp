@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "persist_test_support.hpp"
+#include "morvane/core/testing/id_counter_reset.hpp"
 
 namespace morvane::models {
 namespace {
@@ -92,7 +93,7 @@ TEST(PersistContent, MediaRangesRaiseTheMediaCounter) {
     });
 
     auto& counter = id_counter(IdCounterKind::Media);
-    counter.reset_for_tests(1);
+    core::testing::reset_counter(counter, 1);
     const ClipSource media = read_ok<ClipSource>(
         "{\"Media\": {\"media\": 41, \"source\": [[0, [24, 1]], [48, [24, 1]]], \"x\": 1}}");
     EXPECT_EQ(media, (ClipSource{ClipSource::Media{MediaId{41}, TimeRange{{0, {24, 1}}, {48, {24, 1}}}}}));
@@ -101,14 +102,14 @@ TEST(PersistContent, MediaRangesRaiseTheMediaCounter) {
               R"({"Media":{"media":41,"source":{"start":{"value":0,"rate":{"num":24,"den":1}},"duration":{"value":48,"rate":{"num":24,"den":1}}}}})");
 
     // The raise happens as the id is read and stays when the rest of the value fails.
-    counter.reset_for_tests(1);
+    core::testing::reset_counter(counter, 1);
     EXPECT_EQ(testing::read_outcome<ClipSource>("{\"Media\": {\"media\": 900, \"source\": \"bad\"}}"),
               "invalid type: string \"bad\", expected struct TimeRange");
     EXPECT_EQ(counter.peek(), 901u);
     EXPECT_EQ(testing::read_outcome<ClipSource>("{\"Media\": {\"media\": 18446744073709551615, \"source\": 1}}"),
               "invalid type: integer `1`, expected struct TimeRange");
     EXPECT_EQ(counter.peek(), std::numeric_limits<std::uint64_t>::max());
-    counter.reset_for_tests(1);
+    core::testing::reset_counter(counter, 1);
 }
 
 TEST(PersistContent, ShapesLeaveOutAZeroCornerAndAMissingStroke) {

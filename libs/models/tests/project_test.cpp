@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "fixtures.hpp"
+#include "morvane/core/testing/temp_home.hpp"
 #include "morvane/models/id_counters.hpp"
+#include "morvane/core/testing/id_counter_reset.hpp"
 
 namespace morvane::models {
 namespace {
@@ -33,14 +35,15 @@ TEST(Project, NewAndDefaultProjects) {
     EXPECT_TRUE(main.main && main.enabled && !main.muted && !main.locked && !main.pinned && !main.duck_source);
 
     const std::uint64_t saved = id_counter(IdCounterKind::Project).peek();
-    id_counter(IdCounterKind::Project).reset_for_tests(core::IdCounter::kMax);
+    core::testing::reset_counter(id_counter(IdCounterKind::Project), core::IdCounter::kMax);
     EXPECT_EQ(Project::make_default().error().message(),
               "invalid parameter: no new project id can be issued: the id counter is exhausted");
-    id_counter(IdCounterKind::Project).reset_for_tests(saved);
+    core::testing::reset_counter(id_counter(IdCounterKind::Project), saved);
 }
 
 struct MediaPoolTest : ::testing::Test {
-    fs::path folder = fs::temp_directory_path() / ("morvane-models-pool-" + std::to_string(::getpid()));
+    core::testing::TempDir temp{"morvane-models-pool"};
+    fs::path folder = temp.path();
     Project project = Project::make_default().value();
 
     void SetUp() override {
@@ -48,7 +51,6 @@ struct MediaPoolTest : ::testing::Test {
         std::ofstream(folder / "clip.mp4") << "x";
         fs::create_symlink(folder / "clip.mp4", folder / "link.mp4");
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     MediaSource source(std::uint64_t id, std::string path) {
         MediaSource m;

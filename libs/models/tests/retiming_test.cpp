@@ -7,6 +7,7 @@
 
 #include "fixtures.hpp"
 #include "morvane/models/id_counters.hpp"
+#include "morvane/core/testing/id_counter_reset.hpp"
 
 namespace morvane::models {
 namespace {
@@ -246,11 +247,11 @@ TEST(DerivedClips, ExtractAudio) {
     clip.freeze_frame = true;
     EXPECT_EQ(retiming::extract_audio(clip).error().message(), "invalid parameter: freeze-frame clips are silent");
 
-    id_counter(IdCounterKind::Clip).reset_for_tests(core::IdCounter::kMax);
+    core::testing::reset_counter(id_counter(IdCounterKind::Clip), core::IdCounter::kMax);
     clip.freeze_frame = false;
     EXPECT_EQ(retiming::extract_audio(clip).error().message(),
               "invalid parameter: no new ClipId can be issued: the id counter is exhausted");
-    id_counter(IdCounterKind::Clip).reset_for_tests(1000);
+    core::testing::reset_counter(id_counter(IdCounterKind::Clip), 1000);
 }
 
 TEST(ClipEnvelopes, BeatsVolumeAndAnimationLength) {

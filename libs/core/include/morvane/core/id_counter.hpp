@@ -8,6 +8,9 @@
 #include <optional>
 
 namespace morvane::core {
+namespace testing {
+struct IdCounterReset;
+}
 
 class IdCounter {
 public:
@@ -41,10 +44,10 @@ public:
     // The id the next call to next() would hand out.
     std::uint64_t peek() const noexcept { return value_.load(std::memory_order_relaxed); }
 
-    // Tests only: put the counter at a given value.
-    void reset_for_tests(std::uint64_t value) noexcept { value_.store(value, std::memory_order_relaxed); }
-
 private:
+    friend struct testing::IdCounterReset;  // tests put a counter back
+
+
     std::atomic<std::uint64_t> value_{1};
 };
 
