@@ -28,6 +28,9 @@ function(morvane_add_tests name)
   endif()
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # Test sources are compiled a few at a time in one unit: each source alone would parse the test
+  # framework and the library's headers again, which is most of its compile time.
+  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${name}_tests PRIVATE morvane::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main morvane_build_flags)
   target_compile_definitions(${name}_tests PRIVATE
     MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
