@@ -10,6 +10,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 using Kind = EngineChange::Kind;
 
 // The ids the counters hand out next, for the commands that create something.

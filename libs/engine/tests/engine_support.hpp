@@ -10,7 +10,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "morvane/core/log.hpp"
@@ -226,6 +228,14 @@ struct Observed {
 };
 
 using core::testing::LogCapture;
+
+// A case prints as its label (CTest shows the printed case in the test's name), not as its bytes.
+// Files whose cases live in their own namespace bring it in with `using testing::PrintTo;`.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.label); }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.label;
+}
 
 // A test name made of a case label.
 template <class Case>

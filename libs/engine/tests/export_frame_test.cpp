@@ -7,6 +7,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 
 struct EvenCase {
     std::string label;

@@ -7,6 +7,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 
 // The cut without the y–w link, so that every clip of V may move.
 Project unlinked(const Cut& cut) {

@@ -14,6 +14,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 
 std::uint64_t next_media_id() { return id_counter(IdCounterKind::Media).peek(); }
 

@@ -8,6 +8,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 
 struct RefusalCase {
     std::string label;

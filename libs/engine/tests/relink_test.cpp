@@ -11,6 +11,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 
 constexpr Rational kNtsc{30000, 1001};
 

@@ -6,6 +6,7 @@ namespace morvane::engine {
 namespace {
 
 using namespace testing;
+using testing::PrintTo;
 
 struct InsertCase {
     std::string label;
