@@ -24,6 +24,7 @@ struct CanvasInfo {
     std::uint64_t pool_generation = 0;    // counts offscreen pools made so far
 };
 
+// Owner thread only: its renderer's thread.
 class Compositor {
 public:
     // Builds the layer and pass programs; creates no canvas yet. When the device refuses one,

@@ -40,6 +40,7 @@ struct Transition {
 using FrameItem = std::variant<Layer, Adjustment, Transition>;
 
 // Receives a finished frame.
+// Owner thread only: the compositor's thread calls it.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;

@@ -29,6 +29,7 @@ struct FileStatus {
 
 // The file-system calls of atomic replacement and of cache moves. Every method has the real
 // behaviour; a test derives from this class and overrides the one call it wants to fail.
+// Any thread: the real calls keep no state.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

@@ -12,6 +12,7 @@ namespace testing {
 struct IdCounterReset;
 }
 
+// Any thread.
 class IdCounter {
 public:
     static constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();

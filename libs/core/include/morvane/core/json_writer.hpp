@@ -42,6 +42,7 @@ void append_quoted(std::string& out, std::string_view text);
 // Values are written in document order. In an array every value is an element; in an object a
 // value must follow key(). The first failure (only a path can fail) is kept and reported by
 // finish(); writing may go on meanwhile, its output is dropped.
+// Owner thread only.
 class Writer {
 public:
     Writer() = default;

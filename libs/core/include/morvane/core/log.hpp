@@ -17,6 +17,7 @@ namespace morvane::core {
 // A parsed filter: directives that are a bare level (every target) or "target=level" (that
 // target and every target below it, "a::b" covers "a::b::c"); the longest matching target wins.
 // A target no directive matches logs nothing.
+// Any thread: it does not change once parsed.
 class LogFilter {
 public:
     // A value with any directive that does not parse is refused whole; `parse` then gives "info".

@@ -9,6 +9,7 @@
 
 namespace morvane::core {
 
+// Owner thread only.
 class UniqueFd {
 public:
     UniqueFd() noexcept = default;

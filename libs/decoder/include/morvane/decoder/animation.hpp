@@ -21,6 +21,7 @@ struct AnimatedFrame {
     std::uint32_t duration_ms = 0;  // how long it shows
 };
 
+// Any thread: it does not change once decoded.
 class AnimatedImage {
 public:
     // The frames in display order, at least one; a still becomes one frame of 100 ms. Frames past

@@ -77,6 +77,7 @@ private:
     std::size_t slot_;
 };
 
+// Any thread.
 class SharedNv12Pool : public std::enable_shared_from_this<SharedNv12Pool> {
 public:
     static constexpr std::size_t kMaxSlots = 16;

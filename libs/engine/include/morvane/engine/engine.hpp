@@ -136,6 +136,7 @@ struct PreviewOverride {
     bool operator==(const PreviewOverride&) const = default;
 };
 
+// Owner thread only.
 class Engine {
 public:
     // "untitled" at 24/1 without tracks. Fails when the renderer cannot be built (Render).

@@ -95,6 +95,7 @@ private:
 
 // Undo and redo stacks bounded by a depth, and the open history group. The engine's undo, redo
 // and group operations drive it; it applies nothing itself.
+// Owner thread only: the engine's thread.
 class History {
 public:
     // A depth of 0 keeps one step.

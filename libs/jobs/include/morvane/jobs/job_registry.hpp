@@ -42,6 +42,7 @@ struct JobSnapshot {
 
 class JobHandle;
 
+// Any thread.
 class JobRegistry {
 public:
     JobRegistry();

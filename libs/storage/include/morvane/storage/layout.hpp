@@ -67,6 +67,7 @@ using CommitError = std::variant<GenerationError, StorageError>;
 
 // The process's one layout behind a reader-writer lock. Readers hold the lock only for a lookup
 // or a copy; only a relocation's commit takes the write lock, for the whole move.
+// Any thread.
 class SharedStorageLayout {
 public:
     explicit SharedStorageLayout(StorageLayout layout);
