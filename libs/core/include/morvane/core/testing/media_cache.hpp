@@ -4,6 +4,8 @@
 // without a test framework; for tests alone.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,10 +52,11 @@ inline std::filesystem::path media_cache_folder() {
 }
 
 // The file `name` as `make` writes it, made once for all test processes. The file's name carries
-// a hash of `key` (what decides its bytes), so a changed recipe makes a new file. `make` writes a
-// private name in the same folder that is then renamed into place: processes that race each
-// write their own copy and the last rename wins, and a reader never sees half a file. An empty
-// path when `make` fails.
+// a hash of `key` (what decides its bytes), so a changed recipe makes a new file. Processes that
+// ask at the same time queue on a lock beside the file, so one makes it and the others find it
+// made; `make` writes a private name in the same folder that is then renamed into place, so a
+// reader never sees half a file (without the lock, racing makers each write their own copy and
+// the last rename wins). An empty path when `make` fails.
 inline std::filesystem::path cached_media(std::string_view name, std::string_view key,
                                           const std::function<bool(const std::filesystem::path&)>& make) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the key and the name
@@ -71,6 +74,21 @@ inline std::filesystem::path cached_media(std::string_view name, std::string_vie
         return file;
     }
     std::filesystem::create_directories(folder, error);
+    const int lock = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock >= 0) {
+        ::flock(lock, LOCK_EX);  // released when the descriptor closes
+    }
+    struct CloseLock {
+        int fd;
+        ~CloseLock() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } const unlock{lock};
+    if (std::filesystem::is_regular_file(file, error)) {
+        return file;  // made by another process while this one waited
+    }
     // The name ends as the final one does, so a tool that picks the format by extension agrees.
     static std::atomic<unsigned> sequence{0};
     const std::filesystem::path temporary =
