@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"empty_file", "", "missing LUT_3D_SIZE (1D LUTs are not supported)", K::MissingSize},
         ErrorCase{"rows_without_size", EIGHT_ROWS, "missing LUT_3D_SIZE (1D LUTs are not supported)",
                   K::MissingSize}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CubeLut, AcceptsCrLfCommentsBlanksAndRowsBeforeTheSize) {
     const std::string text =

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Radii, BoxBlur,
                                            BlurCase{"two", 2, 2, 51},
                                            BlurCase{"sixteen", 16, 16, 8},
                                            BlurCase{"forty_acts_as_sixteen", 40, 16, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The blur of the passes written out on the processor: each axis averages 2 taps + 1 samples
 // with the edges repeated, rounded to 8 bits after each axis.
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TransitionEnds,
                                            EndCase{"wipe_after", "wipe_left", 1.5f, BLUE},
                                            EndCase{"fade_before", "crossfade", -0.5f, RED},
                                            EndCase{"fade_after", "crossfade", 1.5f, BLUE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CrossFade, OtherIdsRenderExactlyAsCrossfade) {
     const core::RgbaImage reference =
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GradeCase{"temperature_warms", ColorGrade{.temperature = 1}, {100, 100, 100, 255},
                                 {164, 100, 36, 255}},
                       GradeCase{"tint_greens", ColorGrade{.tint = -1}, {100, 100, 100, 255}, {100, 36, 100, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Adjustments, ProcessWhatIsBelowAndNotWhatComesAfter) {
     std::vector<FrameItem> items = with_adjustment({white_column()}, Adjustment{{}, {}, {fx("gaussian_blur", {2})}});

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GradeCase{"temperature", {.temperature = 0.4f}, {126, 50, 0, 255}},
                       GradeCase{"tint", {.tint = 0.1f}, {100, 56, 20, 255}},
                       GradeCase{"clamped", {.exposure = 2}, {255, 255, 255, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- masks ----
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"star_corner", {MASK_STAR, 0, 0}, 10, 90, 0},
                       MaskCase{"unknown_is_star", {9, 0, 0}, 10, 90, 0},
                       MaskCase{"unknown_is_star_centre", {9, 0, 0}, 100, 50, 255}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- chroma key ----
 
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"near", {0, 245, 0, 255}, {0, 1, 0, 0, 0}, {0, 118, 133, 255}},
                       KeyCase{"wide_tolerance", {0, 200, 0, 255}, {0, 1, 0, 1, 0}, BLUE},
                       KeyCase{"shadow", {0, 255, 0, 255}, {0, 1, 0, 0, 1}, {0, 73, 183, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- shapes ----
 
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                   BLACK},
         ShapeCase{"stroke_over_fill", shape_layer(RoundedRect{}, 50, 30, RED, ShapeStroke{{0, 255, 0, 255}, 4}), 50,
                   100, {0, 255, 0, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Shape, StrokeWidthZeroNegativeOrNaNDrawsTheFillOnly) {
     const core::RgbaImage fill_only = render(200, 200, BLACK, {shape_layer(RoundedRect{5}, 50, 30)});

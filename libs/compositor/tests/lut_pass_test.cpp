@@ -118,7 +118,7 @@ TEST_P(LutIntensities, AreClampedToZeroToOne) {
 INSTANTIATE_TEST_SUITE_P(Table, LutIntensities,
                          ::testing::Values(IntensityCase{"above_one", 1.7f, 1}, IntensityCase{"below_zero", -1, 0},
                                            IntensityCase{"not_a_number", std::numeric_limits<float>::quiet_NaN(), 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LutPass, IntensityMixesWithTheOriginal) {
     const auto draw = [](float intensity) {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActiveCase{"pixelate_past_one", {fx("pixelate", {1.01f})}, true},
                       ActiveCase{"case_differs", {fx("Vignette", {1})}, false},
                       ActiveCase{"one_of_many", {fx("sharpen", {1}), fx("pixelate", {4})}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct ChainCase {
     const char* name;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"skipped_effects_leave_no_trace",
                   {fx("sharpen", {1}), fx("vignette", {0}), fx("pixelate", {8}), fx("grain", {1})},
                   {"morvane.pixelate a -> b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(EffectChain, PassesCarryTheFirstValue) {
     std::vector<PassStep> steps;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                  transition("Wipe_Left"),
                  {"morvane.transition.out -> a", "morvane.transition.in -> b", "morvane.crossfade a b -> c",
                   "morvane.blit c -> canvas"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ItemRoutes, NoPassSamplesItsOwnOutputAndOnlySnapshotsReadTheCanvas) {
     const std::vector<FrameItem> items{

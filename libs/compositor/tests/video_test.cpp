@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
             ConversionCase{"bt2020_full_mid", YuvMatrix::Bt2020, true, {100, 150, 90}, {44, 118, 141, 255}},
             ConversionCase{"bt601_full_mid", YuvMatrix::Bt601, true, {100, 150, 90}, {47, 120, 139, 255}}),
         ::testing::Values(PixelFormat::Yuv420p, PixelFormat::Nv12)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == PixelFormat::Nv12 ? "_nv12" : "_i420");
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param).name) +
+               (std::get<1>(param_info.param) == PixelFormat::Nv12 ? "_nv12" : "_i420");
     });
 
 TEST(Video, Nv12AndI420OfOnePictureGiveTheSameColours) {
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"pixel_buffer_surface",
                     [](TestFrame& f) { use_surface(f, SurfaceKind::CoreVideoPixelBuffer, PixelFormat::Nv12); },
                     "unsupported frame format: GPU surface kind CoreVideoPixelBuffer import is not implemented yet"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Video, APlaneBeyondTheDeviceLimitIsRefused) {
     const std::uint32_t limit = gpu().context.max_texture_dimension_2d();

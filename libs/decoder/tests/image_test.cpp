@@ -156,7 +156,7 @@ TEST_P(PngStill, ExpandsToStraightRgba) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourTypes, PngStill, ::testing::ValuesIn(png_cases),
-                         [](const auto& info) { return test_name(info.param.name); });
+                         [](const auto& param_info) { return test_name(param_info.param.name); });
 
 TEST(JpegStill, DecodesColourAndLuma) {
     Bytes rgb(8 * 8 * 3);

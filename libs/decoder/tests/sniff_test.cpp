@@ -62,8 +62,8 @@ TEST_P(Sniffing, RecognisesLeadingBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, Sniffing, ::testing::ValuesIn(sniff_cases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& param_info) {
+                             std::string n = param_info.param.name;
                              for (char& ch : n) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }

@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Project& p, Cut& c) {
                            const TrackId titles = c.add_lane(TrackKind::Text, "T");
                            p.timeline.push_track(Track::make(titles, TrackKind::Text, "T"));
-                           const ClipId t =
+                           const ClipId title =
                                p.add_generated_clip(titles, Generator{Generator::Text{"x", {}}}, span(0, 24)).value();
-                           return cmd::ExtractAudio{t, std::nullopt};
+                           return cmd::ExtractAudio{title, std::nullopt};
                        },
                        "invalid parameter: extract audio requires a media-backed clip"},
         ExtractRefusal{"a clip on an audio lane", [](Project&, Cut& c) { return cmd::ExtractAudio{c.w, std::nullopt}; },

@@ -220,14 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "3 picks supplied for a template with 2 fill slots"},
         // The missing file ends the resolution before the undecodable one is looked at.
         ApplyRefusal{"missing file",
-                     [](const ApplyTemplateTest& t) {
-                         return Picks{{t.dir.path / "absent.mp4", {}}, {files().empty(), {}}};
+                     [](const ApplyTemplateTest& test) {
+                         return Picks{{test.dir.path / "absent.mp4", {}}, {files().empty(), {}}};
                      },
                      std::strerror(ENOENT)},
         ApplyRefusal{"undecodable file", [](const auto&) { return Picks{{files().empty(), {}}}; }, "unsupported: "},
         ApplyRefusal{"a FIFO, refused without blocking",
-                     [](const ApplyTemplateTest& t) {
-                         const auto fifo = t.dir.path / "pipe.mp4";
+                     [](const ApplyTemplateTest& test) {
+                         const auto fifo = test.dir.path / "pipe.mp4";
                          EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
                          return Picks{{fifo, {}}};
                      },

@@ -82,19 +82,19 @@ TEST(Param, RemoveKeyframe) {
 }
 
 TEST(Param, ShiftKeyframesIsAllOrNothing) {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
     ScalarParam p = ScalarParam::keyframed({{0, 1.0f}, {20, 2.0f}});
     ASSERT_TRUE(p.shift_keyframes(-10));
     EXPECT_EQ(p, ScalarParam::keyframed({{-10, 1.0f}, {10, 2.0f}}));
 
-    ScalarParam edge = ScalarParam::keyframed({{0, 1.0f}, {kMax, 2.0f}});
+    ScalarParam edge = ScalarParam::keyframed({{0, 1.0f}, {kLargest, 2.0f}});
     const auto shifted = edge.shift_keyframes(1);
     ASSERT_FALSE(shifted);
     EXPECT_EQ(shifted.error().message(), "time arithmetic overflow");
-    EXPECT_EQ(edge, ScalarParam::keyframed({{0, 1.0f}, {kMax, 2.0f}}));
+    EXPECT_EQ(edge, ScalarParam::keyframed({{0, 1.0f}, {kLargest, 2.0f}}));
 
     ScalarParam constant = ScalarParam::constant(1.0f);
-    EXPECT_TRUE(constant.shift_keyframes(kMax));
+    EXPECT_TRUE(constant.shift_keyframes(kLargest));
 }
 
 TEST(Param, ValidateKeyframes) {

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"HugeStrokeIsEmpty", kSquare, {.stroke = ShapeStroke{kRed, 1e9f}}, 1, 0, 0},
         SizeCase{"LargestSideStillDraws", polyline({{0, 0}, {16380, 0}}, false), {.fill = kRed}, 1, 16384, 4},
         SizeCase{"OnePixelPastTheLargestSideIsEmpty", polyline({{0, 0}, {16381, 0}}, false), {.fill = kRed}, 1, 0, 0}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SizeCase>& param_info) { return param_info.param.name; });
 
 TEST(ShapeRenderer, FilledSquareHasExactFillInsideAndATransparentBorder) {
     ShapeRenderer renderer;

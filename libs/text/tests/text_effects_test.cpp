@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BlendCase{"OverTransparentKeepsTheColour", {0, 0, 0, 0}, {90, 60, 30, 100}, {90, 60, 30, 100}},
                     BlendCase{"BothTransparentIsZero", {5, 5, 5, 0}, {7, 7, 7, 0}, {0, 0, 0, 0}},
                     BlendCase{"HalfOverHalf", {0, 0, 0, 128}, {255, 255, 255, 128}, {170, 170, 170, 192}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 struct GlyphCase {
     std::string name;
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"SubpixelAveragesThree", one_pixel(GlyphContent::SubpixelMask, {30, 60, 91, 255}), {1, 2, 3, 255}, {1, 2, 3, 60}},
         GlyphCase{"ColourKeepsItsOwnRgb", one_pixel(GlyphContent::Color, {200, 100, 50, 255}), {1, 2, 3, 255}, {200, 100, 50, 255}},
         GlyphCase{"ColourTakesTheFillAlpha", one_pixel(GlyphContent::Color, {200, 100, 50, 255}), {1, 2, 3, 128}, {200, 100, 50, 128}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(GlyphColouringPlacement, PixelsOutsideTheSpriteAreLeftOut) {
     RgbaImage sprite = RgbaImage::make(2, 2);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.shadow = TextShadow{{}, 1, 4096};
                 }),
                 4096}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // ---- masks
 

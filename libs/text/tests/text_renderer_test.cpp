@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PadCase{"Shadow", styled([](auto& s) { s.shadow = TextShadow{{0, 0, 0, 255}, 0, 10}; }), 9},
                     PadCase{"Background", styled([](auto& s) { s.font_size = 40; s.background = TextBackground{{0, 0, 0, 255}, 0}; }), 8},
                     PadCase{"Underline", styled([](auto& s) { s.font_size = 20; s.underline = true; }), 4}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(TextRendererTest, UnderlineRunsUnderEachLineInTheFill) {
     const TextLayerStyle style = styled([](auto& s) {

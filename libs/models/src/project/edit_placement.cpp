@@ -119,12 +119,12 @@ std::expected<ClipId, ModelError> Project::add_clip(TrackId track, MediaId media
         return fail(ok.error());
     }
     const std::int64_t length = std::max<std::int64_t>(source.duration.rescale(timeline.frame_rate).value, 1);
-    const auto id = next_id<ClipId>();
-    if (!id) {
-        return fail(id.error());
+    const auto clip_id = next_id<ClipId>();
+    if (!clip_id) {
+        return fail(clip_id.error());
     }
     const Rational rate = timeline.frame_rate;
-    return timeline.insert_clip(track, Clip::make(*id, ClipSource{ClipSource::Media{media_id, source}},
+    return timeline.insert_clip(track, Clip::make(*clip_id, ClipSource{ClipSource::Media{media_id, source}},
                                                   TimeRange{{start.value, rate}, {length, rate}}));
 }
 
@@ -143,11 +143,11 @@ std::expected<ClipId, ModelError> Project::add_generated_clip(TrackId track, Gen
     if (auto ok = content.validate(); !ok) {
         return fail(ok.error());
     }
-    const auto id = next_id<ClipId>();
-    if (!id) {
-        return fail(id.error());
+    const auto clip_id = next_id<ClipId>();
+    if (!clip_id) {
+        return fail(clip_id.error());
     }
-    return timeline.insert_clip(track, Clip::make(*id, ClipSource{std::move(content)}, range));
+    return timeline.insert_clip(track, Clip::make(*clip_id, ClipSource{std::move(content)}, range));
 }
 
 std::expected<void, ModelError> Project::move_clip(ClipId clip_id, TrackId track_id, RationalTime start) {
@@ -245,12 +245,12 @@ std::expected<ClipId, ModelError> Project::duplicate_clip(ClipId clip_id, TrackI
     if (auto ok = check_free(**target, candidate, std::nullopt); !ok) {
         return fail(ok.error());
     }
-    const auto id = next_id<ClipId>();
-    if (!id) {
-        return fail(id.error());
+    const auto new_id = next_id<ClipId>();
+    if (!new_id) {
+        return fail(new_id.error());
     }
     Clip copy = **clip;
-    copy.id = *id;
+    copy.id = *new_id;
     copy.timeline = candidate;
     copy.link.reset();
     return timeline.insert_clip(track_id, std::move(copy));
@@ -275,7 +275,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
     }
     std::optional<Int128> first;
     std::optional<Int128> barrier;
-    for (const auto& [id, clip] : track->clips) {
+    for (const auto& [clip_id, clip] : track->clips) {
         const std::int64_t start = clip.timeline.start.value;
         if (start >= from.value) {
             first = first ? std::min<Int128>(*first, start) : Int128{start};
@@ -295,7 +295,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
     }
     // Every clip that moves is checked before the first one moves, so a refusal changes nothing.
     const Rational rate = timeline.frame_rate;
-    for (const auto& [id, clip] : track->clips) {
+    for (const auto& [clip_id, clip] : track->clips) {
         if (clip.timeline.start.value < from.value) {
             continue;
         }
@@ -306,7 +306,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
             return fail(moved.error());
         }
     }
-    for (auto& [id, clip] : track->clips) {
+    for (auto& [clip_id, clip] : track->clips) {
         if (clip.timeline.start.value >= from.value) {
             clip.timeline.start = RationalTime{clip.timeline.start.value + delta.value, rate};
             track->touch(id);
@@ -328,7 +328,7 @@ std::expected<Clip, ModelError> Project::ripple_delete(ClipId clip_id) {
         return other.id != clip_id && other.timeline.start.value >= removed_start;
     };
     // Every clip that moves is checked before the clip is removed, so a refusal changes nothing.
-    for (const auto& [id, other] : track.clips) {
+    for (const auto& [other_id, other] : track.clips) {
         if (!follows(other)) {
             continue;
         }
@@ -339,7 +339,7 @@ std::expected<Clip, ModelError> Project::ripple_delete(ClipId clip_id) {
             return fail(moved.error());
         }
     }
-    for (auto& [id, other] : track.clips) {
+    for (auto& [other_id, other] : track.clips) {
         if (follows(other)) {
             other.timeline.start = RationalTime{other.timeline.start.value - gap.value, gap.rate};
             track.touch(id);

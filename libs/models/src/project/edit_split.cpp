@@ -159,12 +159,12 @@ std::expected<ClipId, ModelError> Project::split_clip(ClipId clip_id, RationalTi
         sources = *split;
     }
 
-    const auto id = next_id<ClipId>();
-    if (!id) {
-        return fail(id.error());
+    const auto new_id = next_id<ClipId>();
+    if (!new_id) {
+        return fail(new_id.error());
     }
     const Rational rate = timeline.frame_rate;
-    right.id = *id;
+    right.id = *new_id;
     right.timeline = TimeRange{{time.value, rate}, {right_length, rate}};
     right.link.reset();
     if (sources) {

@@ -117,9 +117,9 @@ std::expected<Project, ModelError> Template::instantiate(std::span<const Templat
         return std::unexpected(ModelError(ModelError::PickCountMismatch{picks.size(), slots.size()}));
     }
     Project copy = project;
-    const auto id = next_project_id();
-    if (!id) return std::unexpected(id.error());
-    copy.id = *id;
+    const auto project_id = next_project_id();
+    if (!project_id) return std::unexpected(project_id.error());
+    copy.id = *project_id;
     // The slots point into the template, which stays unchanged; every change goes to the copy.
     for (std::size_t i = 0; i < picks.size(); ++i) {
         if (auto filled = fill_slot(copy, *slots[i], picks[i]); !filled) return std::unexpected(filled.error());

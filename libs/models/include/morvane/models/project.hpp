@@ -107,7 +107,7 @@ struct Project {
     // What the editor starts with: "untitled" at 24/1 with one Video track "Main", the main track.
     static std::expected<Project, ModelError> make_default();
 
-    const Clip* clip(ClipId id) const { return timeline.clip(id); }
+    const Clip* clip(ClipId clip_id) const { return timeline.clip(clip_id); }
     const MediaSource* media(MediaId id) const;
     // The canvas preset's size (the short side 1080), or for the automatic canvas the even size of
     // the largest visual media a non-audio lane shows (hidden lanes count; stills and sound do
