@@ -117,23 +117,23 @@ TEST(WireTypes, NestedRecordsReadBothFormsAndSkipUnknownKeys) {
 }
 
 TEST(WireTypes, GeneratorsTakeTheirFormFromTheTag) {
-    using G = ai::WireGenerator;
-    const std::vector<std::pair<std::string, G>> reads = {
-        {R"({"type": "text", "content": "Hello"})", G{G::Text{"Hello"}}},
-        {R"({"content": " Hello ", "type": "text"})", G{G::Text{" Hello "}}},
-        {R"({"type": "text", "content": "Hello", "rgba": [1, 2, 3, 4]})", G{G::Text{"Hello"}}},
-        {R"(["text", "Hello"])", G{G::Text{"Hello"}}},
-        {R"({"type": "solid", "rgba": [0, 0, 0, 255]})", G{G::Solid{{0, 0, 0, 255}}}},
+    using Gen = ai::WireGenerator;
+    const std::vector<std::pair<std::string, Gen>> reads = {
+        {R"({"type": "text", "content": "Hello"})", Gen{Gen::Text{"Hello"}}},
+        {R"({"content": " Hello ", "type": "text"})", Gen{Gen::Text{" Hello "}}},
+        {R"({"type": "text", "content": "Hello", "rgba": [1, 2, 3, 4]})", Gen{Gen::Text{"Hello"}}},
+        {R"(["text", "Hello"])", Gen{Gen::Text{"Hello"}}},
+        {R"({"type": "solid", "rgba": [0, 0, 0, 255]})", Gen{Gen::Solid{{0, 0, 0, 255}}}},
         {R"({"type": "shape", "shape": "ellipse", "rgba": [255, 0, 0, 255]})",
-         G{G::Shape{ai::WireShape::Ellipse, {255, 0, 0, 255}, std::nullopt, std::nullopt}}},
+         Gen{Gen::Shape{ai::WireShape::Ellipse, {255, 0, 0, 255}, std::nullopt, std::nullopt}}},
         {R"({"type": "shape", "shape": {"ellipse": {}}, "rgba": [255, 0, 0, 255], "width": 300, "height": null})",
-         G{G::Shape{ai::WireShape::Ellipse, {255, 0, 0, 255}, 300.0f, std::nullopt}}},
-        {R"(["shape", "rectangle", [1, 2, 3, 4]])", G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, {}, {}}}},
-        {R"(["shape", "rectangle", [1, 2, 3, 4], 0.5])", G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 0.5f, {}}}},
+         Gen{Gen::Shape{ai::WireShape::Ellipse, {255, 0, 0, 255}, 300.0f, std::nullopt}}},
+        {R"(["shape", "rectangle", [1, 2, 3, 4]])", Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, {}, {}}}},
+        {R"(["shape", "rectangle", [1, 2, 3, 4], 0.5])", Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 0.5f, {}}}},
         {R"(["shape", "rectangle", [1, 2, 3, 4], 1, 2])",
-         G{G::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 1.0f, 2.0f}}},
+         Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 1.0f, 2.0f}}},
     };
-    for (const auto& [text, expected] : reads) EXPECT_EQ(read_ok<G>(text), expected) << text;
+    for (const auto& [text, expected] : reads) EXPECT_EQ(read_ok<Gen>(text), expected) << text;
 
     const std::vector<Case> failures = {
         {R"("text")", "invalid type: string \"text\", expected internally tagged enum WireGenerator"},
@@ -169,7 +169,7 @@ TEST(WireTypes, GeneratorsTakeTheirFormFromTheTag) {
         {R"({"type": "shape", "shape": "ellipse", "rgba": [0, 0, 0, 0], "width": 1e39})",
          "invalid value: floating point `1e+39`, expected a finite f32"},
     };
-    for (const auto& c : failures) EXPECT_EQ(outcome<G>(c.text), c.outcome) << c.text;
+    for (const auto& c : failures) EXPECT_EQ(outcome<Gen>(c.text), c.outcome) << c.text;
 }
 
 TEST(WireTypes, EnumerationFragmentsFollowWhichVariantsAreDescribed) {

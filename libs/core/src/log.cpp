@@ -66,9 +66,9 @@ struct Registry {
     LogFilter filter = LogFilter::parse("info");
     std::unordered_map<std::string, std::shared_ptr<spdlog::logger>> loggers;
     std::shared_ptr<spdlog::sinks::stdout_color_sink_mt> sink = [] {
-        auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::always);
-        sink->set_formatter(make_line_formatter());
-        return sink;
+        auto console = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::always);
+        console->set_formatter(make_line_formatter());
+        return console;
     }();
 };
 

@@ -240,9 +240,9 @@ TEST(JsonRecord, RefusedUnknownKeysNameEveryKnownKey) {
               "7 - (1.000000,2.000000) -");
 
     static constexpr std::string_view kTwo[] = {"clip", "at"};
-    static constexpr std::string_view kOne[] = {"clip"};
+    static constexpr std::string_view kOneField[] = {"clip"};
     EXPECT_EQ(json::ReadError::unknown_field("x", kTwo).message(), "unknown field `x`, expected `clip` or `at`");
-    EXPECT_EQ(json::ReadError::unknown_field("x", kOne).message(), "unknown field `x`, expected `clip`");
+    EXPECT_EQ(json::ReadError::unknown_field("x", kOneField).message(), "unknown field `x`, expected `clip`");
 }
 
 TEST(JsonRecord, DoublesAcceptEveryNumberForm) {

@@ -82,12 +82,12 @@ TEST(Track, ClipAtEndAndAbutment) {
 }
 
 TEST(Track, EndTicksNearTheLimitsStayExact) {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
     Track track = Track::make(TrackId{1}, TrackKind::Video, "V");
-    track.clips.emplace(ClipId{1}, media_clip(1, kMax - 1, 10));
-    EXPECT_EQ(track.end_tick(), Int128{kMax} + 9);
-    EXPECT_TRUE(track.check_overlap(span(kMax, 1)).value());
-    EXPECT_FALSE(track.check_overlap(span(kMax - 20, 19)).value());
+    track.clips.emplace(ClipId{1}, media_clip(1, kLargest - 1, 10));
+    EXPECT_EQ(track.end_tick(), Int128{kLargest} + 9);
+    EXPECT_TRUE(track.check_overlap(span(kLargest, 1)).value());
+    EXPECT_FALSE(track.check_overlap(span(kLargest - 20, 19)).value());
 }
 
 TEST(Track, ClipsSortedTiesById) {
