@@ -63,8 +63,8 @@ protected:
         editor.on_paste_clips([this](int frame) { calls.push_back("paste " + std::to_string(frame)); });
         editor.on_set_linkage([this](bool on) { calls.push_back(on ? "linkage true" : "linkage false"); });
         editor.on_set_main_track_magnet([this](bool on) { calls.push_back(on ? "magnet true" : "magnet false"); });
-        globals->timeline_state->on_update_marker([this](const QString& id, int frame, const QString& name, const QString&) {
-            calls.push_back("marker " + id.toStdString() + " " + std::to_string(frame) + " " + name.toStdString());
+        globals->timeline_state->on_update_marker([this](const QString& marker, int frame, const QString& name, const QString&) {
+            calls.push_back("marker " + marker.toStdString() + " " + std::to_string(frame) + " " + name.toStdString());
         });
         globals->timeline_state->on_add_marker([this](const QString& name, int frame, const QString& colour) {
             calls.push_back("add marker '" + name.toStdString() + "' " + std::to_string(frame) + " '" +

@@ -45,17 +45,17 @@ Track Track::make(TrackId id, TrackKind kind, std::string name) {
     return track;
 }
 
-const Clip* Track::clip(ClipId id) const {
-    const auto it = clips.find(id);
+const Clip* Track::clip(ClipId clip_id) const {
+    const auto it = clips.find(clip_id);
     return it == clips.end() ? nullptr : &it->second;
 }
 
-Clip* Track::clip(ClipId id) {
-    const auto it = clips.find(id);
+Clip* Track::clip(ClipId clip_id) {
+    const auto it = clips.find(clip_id);
     if (it == clips.end()) {
         return nullptr;
     }
-    touch(id);
+    touch(clip_id);
     return &it->second;
 }
 
@@ -95,15 +95,15 @@ void Track::settle_placement() {
     PlacementIndex& index = placement;
     if (!index.built) {
         index = PlacementIndex{};
-        for (const auto& [id, clip] : clips) {
+        for (const auto& [clip_id, clip] : clips) {
             index_slot(index, clip);
         }
         index.built = true;
         return;
     }
-    for (const ClipId id : index.suspects) {
-        unindex_slot(index, id);
-        if (const auto live = clips.find(id); live != clips.end()) {
+    for (const ClipId clip_id : index.suspects) {
+        unindex_slot(index, clip_id);
+        if (const auto live = clips.find(clip_id); live != clips.end()) {
             index_slot(index, live->second);
         }
     }
@@ -115,13 +115,13 @@ void Track::settle_placement() {
     }
 }
 
-void Track::touch(ClipId id) {
+void Track::touch(ClipId clip_id) {
     if (placement.built) {
         if (placement.suspects.size() >= 4 * kMostSuspects) {
             // Reindexing the lane at its next settle is cheaper than a list without end.
             placement = PlacementIndex{};
         } else {
-            placement.suspects.push_back(id);
+            placement.suspects.push_back(clip_id);
         }
     }
     if (!watch.checked) {
@@ -135,13 +135,13 @@ void Track::touch(ClipId id) {
         watch.checked = false;
         return;
     }
-    watch.touched.push_back(id);
+    watch.touched.push_back(clip_id);
 }
 
 std::vector<const Clip*> Track::clips_sorted() const {
     std::vector<const Clip*> sorted;
     sorted.reserve(clips.size());
-    for (const auto& [id, clip] : clips) {
+    for (const auto& [clip_id, clip] : clips) {
         sorted.push_back(&clip);
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Clip* a, const Clip* b) {
@@ -156,7 +156,7 @@ std::vector<const Clip*> Track::clips_sorted() const {
 Int128 Track::end_tick() const noexcept {
     Int128 end = 0;
     bool any = false;
-    for (const auto& [id, clip] : clips) {
+    for (const auto& [clip_id, clip] : clips) {
         const Int128 clip_end = clip.timeline.end_tick();
         end = any ? std::max(end, clip_end) : clip_end;
         any = true;
@@ -180,15 +180,15 @@ std::expected<bool, ModelError> Track::check_overlap(const TimeRange& span, std:
                          (index.rates.empty() ||
                           (index.rates.size() == 1 &&
                            index.rates.begin()->first == std::pair{span.start.rate.num, span.start.rate.den}));
-    const auto suspect = [&](ClipId id) {
-        return std::find(index.suspects.begin(), index.suspects.end(), id) != index.suspects.end();
+    const auto suspect = [&](ClipId clip_id) {
+        return std::find(index.suspects.begin(), index.suspects.end(), clip_id) != index.suspects.end();
     };
     if (indexed) {
         bool regular = true;
         bool overlap = false;
-        for (const ClipId id : index.suspects) {
-            const Clip* live = clip(id);
-            if (live == nullptr || (ignore && id == *ignore)) {
+        for (const ClipId clip_id : index.suspects) {
+            const Clip* live = clip(clip_id);
+            if (live == nullptr || (ignore && clip_id == *ignore)) {
                 continue;
             }
             if (live->timeline.start.rate != span.start.rate || live->timeline.is_empty()) {
@@ -222,7 +222,7 @@ std::expected<bool, ModelError> Track::check_overlap(const TimeRange& span, std:
             return false;
         }
     }
-    for (const auto& [id, clip] : clips) {
+    for (const auto& [clip_id, clip] : clips) {
         if (ignore && clip.id == *ignore) {
             continue;
         }
@@ -246,16 +246,16 @@ std::optional<Int128> Track::furthest_end_meeting(Int128 start, Int128 end) cons
     const PlacementIndex& index = placement;
     if (!index.built || index.slots.size() != clips.size() || index.suspects.size() > kMostSuspects ||
         index.empty_clips != 0) {
-        for (const auto& [id, clip] : clips) {
+        for (const auto& [clip_id, clip] : clips) {
             meet(clip.timeline.start.value, clip.timeline.end_tick());
         }
         return furthest;
     }
-    const auto suspect = [&](ClipId id) {
-        return std::find(index.suspects.begin(), index.suspects.end(), id) != index.suspects.end();
+    const auto suspect = [&](ClipId clip_id) {
+        return std::find(index.suspects.begin(), index.suspects.end(), clip_id) != index.suspects.end();
     };
-    for (const ClipId id : index.suspects) {
-        if (const Clip* live = clip(id)) {
+    for (const ClipId clip_id : index.suspects) {
+        if (const Clip* live = clip(clip_id)) {
             meet(live->timeline.start.value, live->timeline.end_tick());
         }
     }
@@ -284,7 +284,7 @@ std::optional<Int128> Track::furthest_end_meeting(Int128 start, Int128 end) cons
 }
 
 std::expected<const Clip*, ModelError> Track::clip_at(RationalTime t) const {
-    for (const auto& [id, clip] : clips) {
+    for (const auto& [clip_id, clip] : clips) {
         if (clip.timeline.start.rate != t.rate) {
             return mismatch(t.rate, clip.timeline.start.rate);
         }

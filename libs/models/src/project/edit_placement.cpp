@@ -309,7 +309,7 @@ std::expected<std::optional<RationalTime>, ModelError> Project::shift_clips(Trac
     for (auto& [clip_id, clip] : track->clips) {
         if (clip.timeline.start.value >= from.value) {
             clip.timeline.start = RationalTime{clip.timeline.start.value + delta.value, rate};
-            track->touch(id);
+            track->touch(clip_id);
         }
     }
     track->settle_placement();
@@ -342,7 +342,7 @@ std::expected<Clip, ModelError> Project::ripple_delete(ClipId clip_id) {
     for (auto& [other_id, other] : track.clips) {
         if (follows(other)) {
             other.timeline.start = RationalTime{other.timeline.start.value - gap.value, gap.rate};
-            track.touch(id);
+            track.touch(other_id);
         }
     }
     track.settle_placement();

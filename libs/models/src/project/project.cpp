@@ -71,8 +71,8 @@ std::expected<Project, ModelError> Project::make_default() {
     return project;
 }
 
-const MediaSource* Project::media(MediaId id) const {
-    const auto it = media_pool.find(id);
+const MediaSource* Project::media(MediaId media_id) const {
+    const auto it = media_pool.find(media_id);
     return it == media_pool.end() ? nullptr : &it->second;
 }
 
@@ -115,7 +115,7 @@ void unindex_media(MediaPathIndex& index, MediaId id) {
 
 void Project::reindex_media() {
     media_paths = MediaPathIndex{};
-    for (const auto& [id, source] : media_pool) {
+    for (const auto& [media_id, source] : media_pool) {
         index_media(media_paths, source);
     }
 }
@@ -143,15 +143,15 @@ std::optional<MediaId> Project::media_by_path(const std::filesystem::path& path)
         }
         return found;
     }
-    for (const auto& [id, source] : media_pool) {
+    for (const auto& [media_id, source] : media_pool) {
         const std::filesystem::path stored(source.path);
         if (equal_as_paths(stored, path)) {
-            return id;
+            return media_id;
         }
         if (wanted) {
             const auto resolved = canonical_form(stored);
             if (resolved && equal_as_paths(*resolved, *wanted)) {
-                return id;
+                return media_id;
             }
         }
     }
@@ -159,16 +159,16 @@ std::optional<MediaId> Project::media_by_path(const std::filesystem::path& path)
 }
 
 MediaId Project::add_media(MediaSource source) {
-    const MediaId id = source.id;
+    const MediaId media_id = source.id;
     const bool indexed = media_paths.entries.size() == media_pool.size();
-    unindex_media(media_paths, id);
-    const auto placed = media_pool.insert_or_assign(id, std::move(source)).first;
+    unindex_media(media_paths, media_id);
+    const auto placed = media_pool.insert_or_assign(media_id, std::move(source)).first;
     if (indexed) {
         index_media(media_paths, placed->second);
     } else {
         reindex_media();
     }
-    return id;
+    return media_id;
 }
 
 ClipCapabilities Project::clip_capabilities(const Clip& clip, TrackKind kind) const {
@@ -185,22 +185,22 @@ ClipCapabilities Project::clip_capabilities(const Clip& clip, TrackKind kind) co
                             true,       live_media, true,           extractable};
 }
 
-std::expected<MediaSource, ModelError> Project::remove_media(MediaId id) {
+std::expected<MediaSource, ModelError> Project::remove_media(MediaId media_id) {
     // Every track, not only those in the lane order: a clip left on a track missing from the
     // order would otherwise keep pointing at a removed entry.
     for (const auto& [track_id, track] : timeline.tracks) {
         for (const auto& [clip_id, clip] : track.clips) {
             const ClipSource::Media* media_content = clip.content.media();
-            if (media_content != nullptr && media_content->media == id) {
-                return std::unexpected(ModelError(ModelError::MediaInUse{id}));
+            if (media_content != nullptr && media_content->media == media_id) {
+                return std::unexpected(ModelError(ModelError::MediaInUse{media_id}));
             }
         }
     }
-    auto node = media_pool.extract(id);
+    auto node = media_pool.extract(media_id);
     if (node.empty()) {
-        return std::unexpected(ModelError(ModelError::UnknownMedia{id}));
+        return std::unexpected(ModelError(ModelError::UnknownMedia{media_id}));
     }
-    unindex_media(media_paths, id);
+    unindex_media(media_paths, media_id);
     return std::move(node.mapped());
 }
 

@@ -91,9 +91,9 @@ std::expected<void, ModelError> Project::add_transition(ClipId left, std::string
         return edit::invalid("transitions aren't supported on " + std::string(to_string(lane.kind)) + " lanes");
     }
     const Int128 junction = std::as_const(lane).clip(left)->timeline.end_tick();
-    for (const auto& [id, candidate] : lane.clips) {
-        if (id != left && candidate.timeline.start.value == junction) {
-            lane.upsert_transition(Transition::make(left, id, std::string(transition_id), kNewTransitionTicks));
+    for (const auto& [candidate_id, candidate] : lane.clips) {
+        if (candidate_id != left && candidate.timeline.start.value == junction) {
+            lane.upsert_transition(Transition::make(left, candidate_id, std::string(transition_id), kNewTransitionTicks));
             return {};
         }
     }
@@ -119,8 +119,8 @@ std::expected<void, ModelError> Project::set_transition(ClipId left, std::int64_
 }
 
 bool Project::any_transitions() const {
-    for (const TrackId id : timeline.order) {
-        const Track* track = timeline.track(id);
+    for (const TrackId track_id : timeline.order) {
+        const Track* track = timeline.track(track_id);
         if (track != nullptr && !track->transitions.empty()) {
             return true;
         }
@@ -130,17 +130,17 @@ bool Project::any_transitions() const {
 
 TransitionSnapshot Project::snapshot_transitions() const {
     TransitionSnapshot snapshot;
-    for (const TrackId id : timeline.order) {
-        if (const Track* track = timeline.track(id)) {
-            snapshot.emplace_back(id, track->transitions);
+    for (const TrackId track_id : timeline.order) {
+        if (const Track* track = timeline.track(track_id)) {
+            snapshot.emplace_back(track_id, track->transitions);
         }
     }
     return snapshot;
 }
 
 void Project::restore_transitions(TransitionSnapshot snapshot) {
-    for (auto& [id, list] : snapshot) {
-        if (Track* track = timeline.track(id)) {
+    for (auto& [track_id, list] : snapshot) {
+        if (Track* track = timeline.track(track_id)) {
             track->transitions = std::move(list);
             track->watch = TransitionWatch{};
         }
@@ -149,10 +149,10 @@ void Project::restore_transitions(TransitionSnapshot snapshot) {
 
 DroppedTransitions Project::prune_watched_transitions() {
     DroppedTransitions dropped;
-    for (const TrackId id : timeline.order) {
-        if (Track* track = timeline.track(id)) {
+    for (const TrackId track_id : timeline.order) {
+        if (Track* track = timeline.track(track_id)) {
             for (auto& [position, transition] : track->prune_watched_transitions()) {
-                dropped.push_back(DroppedTransition{id, position, std::move(transition)});
+                dropped.push_back(DroppedTransition{track_id, position, std::move(transition)});
             }
         }
     }
@@ -180,15 +180,15 @@ void Project::drop_transitions(const DroppedTransitions& dropped) {
 }
 
 void Project::forget_transition_checks() {
-    for (auto& [id, track] : timeline.tracks) {
+    for (auto& [track_id, track] : timeline.tracks) {
         track.watch = TransitionWatch{};
     }
 }
 
 bool Project::prune_transitions() {
     bool pruned = false;
-    for (const TrackId id : timeline.order) {
-        if (Track* track = timeline.track(id)) {
+    for (const TrackId track_id : timeline.order) {
+        if (Track* track = timeline.track(track_id)) {
             pruned = track->prune_transitions() || pruned;
         }
     }
