@@ -20,6 +20,8 @@ function(morvane_add_library name)
   target_link_libraries(morvane_${name} PUBLIC ${ARG_DEPS} PRIVATE morvane_build_flags ${ARG_PRIVATE_DEPS})
 endfunction()
 
+set(MORVANE_UNITY_TEST_SUITES core decoder encoder engine jobs models settings shapes storage text)
+
 function(morvane_add_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -28,9 +30,12 @@ function(morvane_add_tests name)
   endif()
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  # Test sources are compiled a few at a time in one unit: each source alone would parse the test
-  # framework and the library's headers again, which is most of its compile time.
-  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Test sources of the suites listed in MORVANE_UNITY_TEST_SUITES are compiled a few at a time in
+  # one unit: each source alone would parse the test framework and the library's headers again,
+  # which is most of its compile time. A suite joins once its sources no longer repeat names.
+  if(name IN_LIST MORVANE_UNITY_TEST_SUITES)
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name}_tests PRIVATE morvane::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main morvane_build_flags)
   target_compile_definitions(${name}_tests PRIVATE
     MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
