@@ -3,6 +3,7 @@
 #include "geometry/frames.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace morvane::desktop::selection {
 namespace {
@@ -20,6 +21,27 @@ const ClipEntry* first_listed(std::span<const ClipEntry> entries, std::span<cons
         }
     }
     return best;
+}
+
+// The group of an entry already found; clip ids are unique within a projection, so this is the
+// group of its id.
+std::vector<std::string> group_of(std::span<const ClipEntry> entries, const ClipEntry& own, bool linkage) {
+    if (!linkage || own.link_group.empty()) {
+        return {std::string(own.clip_id)};
+    }
+    std::vector<const ClipEntry*> group;
+    for (const ClipEntry& entry : entries) {
+        if (entry.link_group == own.link_group) {
+            group.push_back(&entry);
+        }
+    }
+    std::stable_sort(group.begin(), group.end(), [](const auto* a, const auto* b) { return order_less(*a, *b); });
+    std::vector<std::string> ids;
+    ids.reserve(group.size());
+    for (const ClipEntry* entry : group) {
+        ids.emplace_back(entry->clip_id);
+    }
+    return ids;
 }
 
 TimelineSelection with_primary(const ClipEntry* primary, std::vector<std::string> ids) {
@@ -51,22 +73,10 @@ std::vector<ClipEntry> clip_entries(const SequenceView& projection) {
 std::vector<std::string> link_group_ids(std::span<const ClipEntry> entries, std::string_view clip_id, bool linkage) {
     const auto own = std::find_if(entries.begin(), entries.end(),
                                   [&](const ClipEntry& entry) { return entry.clip_id == clip_id; });
-    if (!linkage || own == entries.end() || own->link_group.empty()) {
+    if (own == entries.end()) {
         return {std::string(clip_id)};
     }
-    std::vector<const ClipEntry*> group;
-    for (const ClipEntry& entry : entries) {
-        if (entry.link_group == own->link_group) {
-            group.push_back(&entry);
-        }
-    }
-    std::stable_sort(group.begin(), group.end(), [](const auto* a, const auto* b) { return order_less(*a, *b); });
-    std::vector<std::string> ids;
-    ids.reserve(group.size());
-    for (const ClipEntry* entry : group) {
-        ids.emplace_back(entry->clip_id);
-    }
-    return ids;
+    return group_of(entries, *own, linkage);
 }
 
 bool selection_contains(std::span<const std::string> selected, std::string_view clip_id) {
@@ -117,9 +127,10 @@ TimelineSelection select_range(const SequenceView& projection, std::int32_t from
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto* a, const auto* b) { return order_less(*a, *b); });
     std::vector<std::string> ids;
+    std::unordered_set<std::string> listed;
     for (const ClipEntry* hit : hits) {
-        for (std::string& id : link_group_ids(entries, hit->clip_id, linkage)) {
-            if (!selection_contains(ids, id)) {
+        for (std::string& id : group_of(entries, *hit, linkage)) {
+            if (listed.insert(id).second) {
                 ids.push_back(std::move(id));
             }
         }
