@@ -1,5 +1,6 @@
 // The editor's process: logging first, then the window, the settings and the event loop.
 #include "app/app_window.hpp"
+#include "app/geometry_handlers.hpp"
 #include "app/message_routing.hpp"
 #include "app/preview_handlers.hpp"
 #include "app/window_chrome.hpp"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     globals.assistant_state->write_transcript({});
     globals.assistant_state->write_provider_configured(config->settings.ai.is_configured());
     globals.assistant_state->write_settings_file(QString::fromStdString(config->config_path.string()));
+    desktop::wire_timeline_geometry(globals);
     desktop::install_preview_view_handlers(*globals.preview_canvas_math);
 
     int status = (*window)->run();

@@ -5,15 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <memory>
 
+#include "geometry/projection_handle.hpp"
 #include "preview_worker/project_view.hpp"
 
 namespace morvane::desktop::geometry {
-
-// The projection as the UI holds it: one immutable record shared by every query, so a pointer
-// move hands over a handle, never a copy of the rows.
-using ProjectionHandle = std::shared_ptr<const ProjectView>;
 
 inline std::int32_t clamp_frame(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),

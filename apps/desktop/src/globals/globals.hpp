@@ -442,9 +442,47 @@ namespace morvane::desktop::ui {
     P(float, visible_width, 0)
 
 #define MORVANE_TIMELINE_TIME(P, C, F)                                                                \
-    F(SequenceLength, sequence_length, (const QVariant& timeline), (timeline))
+    F(SequenceLength, sequence_length, (const QVariant& timeline), (timeline))                    \
+    F(QString, format_timecode, (int frame, int rate_numerator, int rate_denominator, bool drop_frame), \
+      (frame, rate_numerator, rate_denominator, drop_frame))
+
+#define MORVANE_TIMELINE_RULER(P, C, F)                                                               \
+    F(QVariantList, ticks,                                                                         \
+      (float origin_x, float visible_width, float pixels_per_frame, int rate_numerator, int rate_denominator), \
+      (origin_x, visible_width, pixels_per_frame, rate_numerator, rate_denominator))
+
+#define MORVANE_TIMELINE_DRAG_MATH(P, C, F)                                                           \
+    F(SnapRecord, snap_clip,                                                                       \
+      (const QVariant& timeline, const QString& track_id, const QString& clip_id, int start_frame, int duration, \
+       int threshold, int playhead_frame),                                                         \
+      (timeline, track_id, clip_id, start_frame, duration, threshold, playhead_frame))             \
+    F(ClipMoveRecord, move_clip,                                                                   \
+      (const QVariant& timeline, const QString& track_id, const QString& clip_id, int delta_frames, \
+       int target_track_index, int playhead_frame, int threshold, bool magnet),                    \
+      (timeline, track_id, clip_id, delta_frames, target_track_index, playhead_frame, threshold, magnet)) \
+    F(TrimRecord, trim_clip,                                                                       \
+      (const QVariant& timeline, const QString& track_id, const QString& clip_id, int delta_frames, \
+       int playhead_frame, int threshold, bool start_edge, bool linkage, bool magnet),             \
+      (timeline, track_id, clip_id, delta_frames, playhead_frame, threshold, start_edge, linkage, magnet)) \
+    F(DropRecord, place_new_clip,                                                                  \
+      (const QVariant& timeline, int item_kind, int duration, int start_frame, int target_track_index, \
+       int playhead_frame, int threshold, bool magnet),                                            \
+      (timeline, item_kind, duration, start_frame, target_track_index, playhead_frame, threshold, magnet)) \
+    F(CutRecord, transition_cut, (const QVariant& timeline, int pointer_frame, int track_index, int threshold), \
+      (timeline, pointer_frame, track_index, threshold))
 
 #define MORVANE_SELECTION_QUERIES(P, C, F)                                                            \
+    F(bool, is_selected, (const QStringList& clip_ids, const QString& clip_id), (clip_ids, clip_id)) \
+    F(SelectionRecord, select_clip,                                                                \
+      (const QVariant& timeline, const QString& track_id, const QString& clip_id, bool linkage),   \
+      (timeline, track_id, clip_id, linkage))                                                      \
+    F(SelectionRecord, toggle_clip,                                                                \
+      (const QVariant& timeline, const QString& track_id, const QString& clip_id, const QStringList& clip_ids, \
+       bool linkage),                                                                              \
+      (timeline, track_id, clip_id, clip_ids, linkage))                                            \
+    F(SelectionRecord, select_range,                                                               \
+      (const QVariant& timeline, int from_frame, int to_frame, float lane_from, float lane_to, bool linkage), \
+      (timeline, from_frame, to_frame, lane_from, lane_to, linkage))                               \
     F(SelectionRecord, revalidate_selection,                                                       \
       (const QVariant& timeline, const QStringList& clip_ids, const QString& clip_id), (timeline, clip_ids, clip_id)) \
     F(bool, any_selected_linked, (const QVariant& timeline, const QStringList& clip_ids), (timeline, clip_ids))
@@ -498,7 +536,7 @@ private:
 
 MORVANE_PLAIN_GLOBAL(AiProviderState, MORVANE_AI_PROVIDER_STATE)
 MORVANE_PLAIN_GLOBAL(StockMediaState, MORVANE_STOCK_MEDIA_STATE)
-MORVANE_PLAIN_GLOBAL(TimelineDragMath, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(TimelineDragMath, MORVANE_TIMELINE_DRAG_MATH)
 MORVANE_PLAIN_GLOBAL(EditorState, MORVANE_EDITOR_STATE)
 MORVANE_PLAIN_GLOBAL(EffectsCatalogState, MORVANE_EFFECTS_CATALOG_STATE)
 
@@ -517,7 +555,7 @@ MORVANE_PLAIN_GLOBAL(TransitionsCatalogState, MORVANE_TRANSITIONS_CATALOG_STATE)
 MORVANE_PLAIN_GLOBAL(LottieStickersState, MORVANE_LOTTIE_STICKERS_STATE)
 MORVANE_PLAIN_GLOBAL(PreviewCanvasMath, MORVANE_PREVIEW_CANVAS_MATH)
 MORVANE_PLAIN_GLOBAL(PreviewState, MORVANE_PREVIEW_STATE)
-MORVANE_PLAIN_GLOBAL(TimelineRuler, MORVANE_NO_MEMBERS)
+MORVANE_PLAIN_GLOBAL(TimelineRuler, MORVANE_TIMELINE_RULER)
 MORVANE_PLAIN_GLOBAL(SelectionQueries, MORVANE_SELECTION_QUERIES)
 MORVANE_PLAIN_GLOBAL(SettingsState, MORVANE_SETTINGS_STATE)
 MORVANE_PLAIN_GLOBAL(SoundEffectsState, MORVANE_SOUND_EFFECTS_STATE)

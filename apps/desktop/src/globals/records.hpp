@@ -1,6 +1,7 @@
 // Small records the globals carry between the UI and the application.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -116,6 +117,128 @@ public:
     int track_kind = 0;
     bool found = false;
     bool operator==(const ClipDetails&) const = default;
+};
+
+// One mark of the timeline ruler; minor marks carry no label.
+struct RulerTickRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(rulerTick)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(float x MEMBER x)
+    Q_PROPERTY(bool major MEMBER major)
+
+public:
+    QString label;
+    float x = 0;
+    bool major = false;
+    bool operator==(const RulerTickRecord&) const = default;
+};
+
+// Where a dragged clip edge snapped: the guide's frame and the clip's start.
+struct SnapRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(snapResult)
+    Q_PROPERTY(int snap_frame MEMBER snap_frame)
+    Q_PROPERTY(int start_frame MEMBER start_frame)
+    Q_PROPERTY(bool snapped MEMBER snapped)
+
+public:
+    int snap_frame = 0;
+    int start_frame = 0;
+    bool snapped = false;
+    bool operator==(const SnapRecord&) const = default;
+};
+
+// Where a dragged clip lands; an empty track id means no valid target.
+struct ClipMoveRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(clipMoveTarget)
+    Q_PROPERTY(QString track_id MEMBER track_id)
+    Q_PROPERTY(int insert_frame MEMBER insert_frame)
+    Q_PROPERTY(int duration_frames MEMBER duration_frames)
+    Q_PROPERTY(int start_frame MEMBER start_frame)
+    Q_PROPERTY(int snap_frame MEMBER snap_frame)
+    Q_PROPERTY(int track_index MEMBER track_index)
+    Q_PROPERTY(bool snapped MEMBER snapped)
+    Q_PROPERTY(bool magnet MEMBER magnet)
+    Q_PROPERTY(bool blocked MEMBER blocked)
+    Q_PROPERTY(bool unchanged MEMBER unchanged)
+    Q_PROPERTY(bool valid MEMBER valid)
+
+public:
+    QString track_id;
+    int insert_frame = 0, duration_frames = 0, start_frame = 0, snap_frame = 0, track_index = 0;
+    bool snapped = false, magnet = false, blocked = false, unchanged = false, valid = false;
+    bool operator==(const ClipMoveRecord&) const = default;
+};
+
+// A linked partner's ghost during a trim or a group drag.
+struct DragGhostRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(dragGhostRow)
+    Q_PROPERTY(QColor color MEMBER color)
+    Q_PROPERTY(int duration MEMBER duration)
+    Q_PROPERTY(int lane MEMBER lane)
+    Q_PROPERTY(int start MEMBER start)
+
+public:
+    QColor color;
+    int duration = 0, lane = 0, start = 0;
+    bool operator==(const DragGhostRecord&) const = default;
+};
+
+// Where a dragged clip edge lands, with the linked partners' ghosts.
+struct TrimRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(trimResult)
+    Q_PROPERTY(QVariantList ghosts MEMBER ghosts)
+    Q_PROPERTY(int duration_frames MEMBER duration_frames)
+    Q_PROPERTY(int start_frame MEMBER start_frame)
+    Q_PROPERTY(int snap_frame MEMBER snap_frame)
+    Q_PROPERTY(bool snapped MEMBER snapped)
+    Q_PROPERTY(bool unchanged MEMBER unchanged)
+    Q_PROPERTY(bool valid MEMBER valid)
+
+public:
+    QVariantList ghosts;  // of DragGhostRecord
+    int duration_frames = 0, start_frame = 0, snap_frame = 0;
+    bool snapped = false, unchanged = false, valid = false;
+    bool operator==(const TrimRecord&) const = default;
+};
+
+// Where an item dragged in from the library lands.
+struct DropRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(dropTarget)
+    Q_PROPERTY(QString track_id MEMBER track_id)
+    Q_PROPERTY(int insert_frame MEMBER insert_frame)
+    Q_PROPERTY(int start_frame MEMBER start_frame)
+    Q_PROPERTY(int snap_frame MEMBER snap_frame)
+    Q_PROPERTY(int track_index MEMBER track_index)
+    Q_PROPERTY(bool snapped MEMBER snapped)
+    Q_PROPERTY(bool magnet MEMBER magnet)
+
+public:
+    QString track_id;
+    int insert_frame = 0, start_frame = 0, snap_frame = 0, track_index = 0;
+    bool snapped = false, magnet = false;
+    bool operator==(const DropRecord&) const = default;
+};
+
+// The cut between two touching clips nearest to the pointer.
+struct CutRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(cutTarget)
+    Q_PROPERTY(QString clip_id MEMBER clip_id)
+    Q_PROPERTY(int frame MEMBER frame)
+    Q_PROPERTY(int track_index MEMBER track_index)
+    Q_PROPERTY(bool found MEMBER found)
+
+public:
+    QString clip_id;
+    int frame = 0, track_index = 0;
+    bool found = false;
+    bool operator==(const CutRecord&) const = default;
 };
 
 }  // namespace morvane::desktop::ui
