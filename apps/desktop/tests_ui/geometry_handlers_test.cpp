@@ -91,6 +91,38 @@ TEST_F(GeometryHandlers, SelectionRules) {
     EXPECT_FALSE(queries.is_selected({}, "b"));
 }
 
+TEST_F(GeometryHandlers, CanvasGesturesThroughTheGlobals) {
+    auto view = std::make_shared<ProjectView>();
+    view->sequence.width = 1920;
+    view->sequence.height = 1080;
+    TimelineTrackRow lane;
+    lane.id = "3";
+    TimelineClipRow rect;
+    rect.id = "9";
+    rect.kind = "rect";
+    rect.duration = 10;
+    rect.natural_width = 400;
+    rect.natural_height = 200;
+    lane.clips.push_back(rect);
+    view->sequence.tracks.push_back(lane);
+    wire_preview_canvas(*globals);
+    const QVariant canvas = projection_variant(view);
+    auto& math = *globals->preview_canvas_math;
+    EXPECT_EQ(math.hit_test(canvas, 0, 480, 270, 960, 540, 1, 0, 0), (ui::ClipHitRecord{"9", "3"}));
+    EXPECT_TRUE(math.contains_point(canvas, "9", 0, 480, 270, 960, 540, 1, 0, 0));
+    const auto rotated = math.drag_rotate(canvas, "9", 0, 580, 270, 480, 358, 960, 540, 1, 0, 0, 3);
+    EXPECT_FLOAT_EQ(rotated.rotation, 90);
+    EXPECT_FALSE(math.drag_scale(canvas, "9", 0, 480, 270, 500, 270, 960, 540, 1, 0, 0).valid);
+    EXPECT_TRUE(math.nudge(canvas, "9", 0, 0, 0).valid);
+    const auto outline = math.handles(canvas, "9", 0, 960, 540, 1, 0, 0, true, QVariant::fromValue(rotated));
+    ASSERT_TRUE(outline.valid);
+    EXPECT_FLOAT_EQ(outline.corners_x[0], 530);  // the box turned a quarter: its top-left is now top-right
+    QVariantMap live{{"scale", 2}, {"anchor_x", 0.5}, {"anchor_y", 0.5}, {"opacity", 0.25}, {"valid", true}};
+    const auto layer = math.layer_transform(canvas, "9", 0, 960, 540, 1, 0, 0, true, live);
+    EXPECT_FLOAT_EQ(layer.scale, 2);
+    EXPECT_FLOAT_EQ(layer.opacity, 0.25f);
+}
+
 TEST_F(GeometryHandlers, TheHandleCrossesQmlWithoutACopy) {
     QJSEngine engine;
     const QJSValue value = engine.toScriptValue(timeline);

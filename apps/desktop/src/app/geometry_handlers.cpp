@@ -1,4 +1,5 @@
 // The model headers come before any Qt header: they use names Qt defines as keywords.
+#include "geometry/canvas.hpp"
 #include "geometry/frames.hpp"
 #include "geometry/ruler.hpp"
 #include "geometry/selection.hpp"
@@ -115,6 +116,98 @@ void wire_selection(ui::SelectionQueries& queries) {
     });
 }
 
+ui::TransformEditRecord to_record(const canvas::TransformEdit& e) {
+    return {e.anchor_x, e.anchor_y, e.guide_x, e.guide_y, e.opacity, e.position_x, e.position_y, e.rotation, e.scale,
+            e.changed, e.horizontal_guide, e.vertical_guide, e.valid};
+}
+
+// A live edit from QML: the record the gesture callbacks returned, or an object with its fields.
+std::optional<canvas::TransformEdit> live_edit(bool live, const QVariant& value) {
+    if (!live) {
+        return std::nullopt;
+    }
+    ui::TransformEditRecord r;
+    if (value.metaType() == QMetaType::fromType<ui::TransformEditRecord>()) {
+        r = value.value<ui::TransformEditRecord>();
+    } else {
+        const QVariantMap fields = value.toMap();
+        auto number = [&](const char* key) { return fields.value(QString::fromLatin1(key)).toFloat(); };
+        r = {number("anchor_x"), number("anchor_y"), 0, 0, number("opacity"), number("position_x"),
+             number("position_y"), number("rotation"), number("scale"), false, false, false,
+             fields.value(QStringLiteral("valid")).toBool()};
+    }
+    canvas::TransformEdit e;
+    e.anchor_x = r.anchor_x;
+    e.anchor_y = r.anchor_y;
+    e.opacity = r.opacity;
+    e.position_x = r.position_x;
+    e.position_y = r.position_y;
+    e.rotation = r.rotation;
+    e.scale = r.scale;
+    e.valid = r.valid;
+    return e;
+}
+
+void wire_canvas(ui::PreviewCanvasMath& math) {
+    using canvas::Point;
+    using canvas::Viewport;
+    math.on_hit_test([](const QVariant& timeline, int frame, qreal x, qreal y, qreal vw, qreal vh, double zoom,
+                        qreal px, qreal py) {
+        const auto hit = canvas::hit_test(projection_sequence(timeline), frame, {x, y}, Viewport{vw, vh, zoom, px, py});
+        return ui::ClipHitRecord{QString::fromStdString(hit.clip_id), QString::fromStdString(hit.track_id)};
+    });
+    math.on_contains_point([](const QVariant& timeline, const QString& clip_id, int frame, qreal x, qreal y, qreal vw,
+                              qreal vh, double zoom, qreal px, qreal py) {
+        return canvas::contains_point(projection_sequence(timeline), clip_id.toStdString(), frame, {x, y},
+                                      Viewport{vw, vh, zoom, px, py});
+    });
+    math.on_nudge([](const QVariant& timeline, const QString& clip_id, int frame, qreal dx, qreal dy) {
+        return to_record(canvas::nudge(projection_sequence(timeline), clip_id.toStdString(), frame, dx, dy));
+    });
+    math.on_drag_anchor([](const QVariant& timeline, const QString& clip_id, int frame, qreal, qreal, qreal x, qreal y,
+                           qreal vw, qreal vh, double zoom, qreal px, qreal py) {
+        return to_record(canvas::drag_anchor(projection_sequence(timeline), clip_id.toStdString(), frame, {x, y},
+                                             Viewport{vw, vh, zoom, px, py}));
+    });
+    math.on_drag_move([](const QVariant& timeline, const QString& clip_id, int frame, qreal sx, qreal sy, qreal x,
+                         qreal y, qreal vw, qreal vh, double zoom, qreal px, qreal py, qreal threshold) {
+        return to_record(canvas::drag_move(projection_sequence(timeline), clip_id.toStdString(), frame, {sx, sy},
+                                           {x, y}, Viewport{vw, vh, zoom, px, py}, threshold));
+    });
+    math.on_drag_rotate([](const QVariant& timeline, const QString& clip_id, int frame, qreal sx, qreal sy, qreal x,
+                           qreal y, qreal vw, qreal vh, double zoom, qreal px, qreal py, qreal tolerance) {
+        return to_record(canvas::drag_rotate(projection_sequence(timeline), clip_id.toStdString(), frame, {sx, sy},
+                                             {x, y}, Viewport{vw, vh, zoom, px, py}, tolerance));
+    });
+    math.on_drag_scale([](const QVariant& timeline, const QString& clip_id, int frame, qreal sx, qreal sy, qreal x,
+                          qreal y, qreal vw, qreal vh, double zoom, qreal px, qreal py) {
+        return to_record(canvas::drag_scale(projection_sequence(timeline), clip_id.toStdString(), frame, {sx, sy},
+                                            {x, y}, Viewport{vw, vh, zoom, px, py}));
+    });
+    math.on_handles([](const QVariant& timeline, const QString& clip_id, int frame, qreal vw, qreal vh, double zoom,
+                       qreal px, qreal py, bool live, const QVariant& edit) {
+        const auto h = canvas::handles(projection_sequence(timeline), clip_id.toStdString(), frame,
+                                       Viewport{vw, vh, zoom, px, py}, live_edit(live, edit));
+        if (!h.valid) {
+            return ui::CanvasHandlesRecord{};
+        }
+        return ui::CanvasHandlesRecord{h.anchor_x,
+                                       h.anchor_y,
+                                       h.rotate_handle_x,
+                                       h.rotate_handle_y,
+                                       QList<float>(h.corners_x.begin(), h.corners_x.end()),
+                                       QList<float>(h.corners_y.begin(), h.corners_y.end()),
+                                       true};
+    });
+    math.on_layer_transform([](const QVariant& timeline, const QString& clip_id, int frame, qreal vw, qreal vh,
+                               double zoom, qreal px, qreal py, bool live, const QVariant& edit) {
+        const auto l = canvas::layer_transform(projection_sequence(timeline), clip_id.toStdString(), frame,
+                                               Viewport{vw, vh, zoom, px, py}, live_edit(live, edit));
+        return ui::LayerTransformRecord{l.height, l.opacity, l.origin_x, l.origin_y, l.rotation,
+                                        l.scale,  l.width,   l.x,        l.y,        l.valid};
+    });
+}
+
 }  // namespace
 
 QVariant projection_variant(geometry::ProjectionHandle projection) {
@@ -137,5 +230,7 @@ void wire_timeline_geometry(ui::SharedGlobals& globals) {
     wire_drag_math(*globals.timeline_drag_math);
     wire_selection(*globals.selection_queries);
 }
+
+void wire_preview_canvas(ui::SharedGlobals& globals) { wire_canvas(*globals.preview_canvas_math); }
 
 }  // namespace morvane::desktop

@@ -19,5 +19,8 @@ const SequenceView& projection_sequence(const QVariant& timeline);
 // Installs the pure handlers of TimelineTime, TimelineRuler, TimelineDragMath and
 // SelectionQueries. UI thread, once at start-up.
 void wire_timeline_geometry(ui::SharedGlobals& globals);
+// Installs the pure handlers of PreviewCanvasMath's hit tests, gestures, handles and live layer.
+// UI thread, once at start-up.
+void wire_preview_canvas(ui::SharedGlobals& globals);
 
 }  // namespace morvane::desktop

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     globals.assistant_state->write_provider_configured(config->settings.ai.is_configured());
     globals.assistant_state->write_settings_file(QString::fromStdString(config->config_path.string()));
     desktop::wire_timeline_geometry(globals);
+    desktop::wire_preview_canvas(globals);
     desktop::install_preview_view_handlers(*globals.preview_canvas_math);
 
     int status = (*window)->run();

@@ -256,7 +256,27 @@ namespace morvane::desktop::ui {
       (qreal canvas_width, qreal canvas_height, qreal viewport_width, qreal viewport_height,       \
        double zoom, qreal pan_x, qreal pan_y, qreal anchor_x, qreal anchor_y, double new_zoom),    \
       (canvas_width, canvas_height, viewport_width, viewport_height, zoom, pan_x, pan_y, anchor_x, \
-       anchor_y, new_zoom))
+       anchor_y, new_zoom)) \
+    F(ClipHitRecord, hit_test, (const QVariant& timeline, int frame, qreal x, qreal y, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y), \
+      (timeline, frame, x, y, viewport_width, viewport_height, zoom, pan_x, pan_y)) \
+    F(bool, contains_point, (const QVariant& timeline, const QString& clip_id, int frame, qreal x, qreal y, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y), \
+      (timeline, clip_id, frame, x, y, viewport_width, viewport_height, zoom, pan_x, pan_y)) \
+    F(TransformEditRecord, nudge, (const QVariant& timeline, const QString& clip_id, int frame, qreal dx, qreal dy), \
+      (timeline, clip_id, frame, dx, dy)) \
+    F(TransformEditRecord, drag_anchor, (const QVariant& timeline, const QString& clip_id, int frame, qreal start_x, \
+      qreal start_y, qreal x, qreal y, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y), (timeline, clip_id, frame, start_x, start_y, x, y, viewport_width, viewport_height, zoom, pan_x, pan_y)) \
+    F(TransformEditRecord, drag_move, (const QVariant& timeline, const QString& clip_id, int frame, qreal start_x, \
+      qreal start_y, qreal x, qreal y, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y, qreal snap_threshold), \
+      (timeline, clip_id, frame, start_x, start_y, x, y, viewport_width, viewport_height, zoom, pan_x, pan_y, snap_threshold)) \
+    F(TransformEditRecord, drag_rotate, (const QVariant& timeline, const QString& clip_id, int frame, qreal start_x, \
+      qreal start_y, qreal x, qreal y, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y, qreal snap_tolerance), \
+      (timeline, clip_id, frame, start_x, start_y, x, y, viewport_width, viewport_height, zoom, pan_x, pan_y, snap_tolerance)) \
+    F(TransformEditRecord, drag_scale, (const QVariant& timeline, const QString& clip_id, int frame, qreal start_x, \
+      qreal start_y, qreal x, qreal y, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y), (timeline, clip_id, frame, start_x, start_y, x, y, viewport_width, viewport_height, zoom, pan_x, pan_y)) \
+    F(CanvasHandlesRecord, handles, (const QVariant& timeline, const QString& clip_id, int frame, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y, bool live, \
+      const QVariant& live_edit), (timeline, clip_id, frame, viewport_width, viewport_height, zoom, pan_x, pan_y, live, live_edit)) \
+    F(LayerTransformRecord, layer_transform, (const QVariant& timeline, const QString& clip_id, int frame, qreal viewport_width, qreal viewport_height, double zoom, qreal pan_x, qreal pan_y, \
+      bool live, const QVariant& live_edit), (timeline, clip_id, frame, viewport_width, viewport_height, zoom, pan_x, pan_y, live, live_edit))
 
 // ---- Editor, export and canvas commands ---------------------------------------------------------
 

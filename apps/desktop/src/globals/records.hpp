@@ -241,4 +241,83 @@ public:
     bool operator==(const CutRecord&) const = default;
 };
 
+// The clip under a point of the preview; two empty texts on a miss.
+struct ClipHitRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(clipHit)
+    Q_PROPERTY(QString clip_id MEMBER clip_id)
+    Q_PROPERTY(QString track_id MEMBER track_id)
+
+public:
+    QString clip_id;
+    QString track_id;
+    bool operator==(const ClipHitRecord&) const = default;
+};
+
+// The transform an on-canvas gesture proposes for one clip; all zero when not `valid`.
+struct TransformEditRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(transformEdit)
+    Q_PROPERTY(float anchor_x MEMBER anchor_x)
+    Q_PROPERTY(float anchor_y MEMBER anchor_y)
+    Q_PROPERTY(float guide_x MEMBER guide_x)
+    Q_PROPERTY(float guide_y MEMBER guide_y)
+    Q_PROPERTY(float opacity MEMBER opacity)
+    Q_PROPERTY(float position_x MEMBER position_x)
+    Q_PROPERTY(float position_y MEMBER position_y)
+    Q_PROPERTY(float rotation MEMBER rotation)
+    Q_PROPERTY(float scale MEMBER scale)
+    Q_PROPERTY(bool changed MEMBER changed)
+    Q_PROPERTY(bool horizontal_guide MEMBER horizontal_guide)
+    Q_PROPERTY(bool vertical_guide MEMBER vertical_guide)
+    Q_PROPERTY(bool valid MEMBER valid)
+
+public:
+    float anchor_x = 0, anchor_y = 0, guide_x = 0, guide_y = 0, opacity = 0, position_x = 0, position_y = 0,
+          rotation = 0, scale = 0;
+    bool changed = false, horizontal_guide = false, vertical_guide = false, valid = false;
+    bool operator==(const TransformEditRecord&) const = default;
+};
+
+// The on-canvas outline of a clip in viewport pixels: corners top-left, top-right, bottom-right,
+// bottom-left.
+struct CanvasHandlesRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(canvasHandles)
+    Q_PROPERTY(float anchor_x MEMBER anchor_x)
+    Q_PROPERTY(float anchor_y MEMBER anchor_y)
+    Q_PROPERTY(float rotate_handle_x MEMBER rotate_handle_x)
+    Q_PROPERTY(float rotate_handle_y MEMBER rotate_handle_y)
+    Q_PROPERTY(QList<float> corners_x MEMBER corners_x)
+    Q_PROPERTY(QList<float> corners_y MEMBER corners_y)
+    Q_PROPERTY(bool valid MEMBER valid)
+
+public:
+    float anchor_x = 0, anchor_y = 0, rotate_handle_x = 0, rotate_handle_y = 0;
+    QList<float> corners_x, corners_y;
+    bool valid = false;
+    bool operator==(const CanvasHandlesRecord&) const = default;
+};
+
+// Carries a canvas-sized rendering of a clip at rest onto its current placement.
+struct LayerTransformRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(layerTransform)
+    Q_PROPERTY(float height MEMBER height)
+    Q_PROPERTY(float opacity MEMBER opacity)
+    Q_PROPERTY(float origin_x MEMBER origin_x)
+    Q_PROPERTY(float origin_y MEMBER origin_y)
+    Q_PROPERTY(float rotation MEMBER rotation)
+    Q_PROPERTY(float scale MEMBER scale)
+    Q_PROPERTY(float width MEMBER width)
+    Q_PROPERTY(float x MEMBER x)
+    Q_PROPERTY(float y MEMBER y)
+    Q_PROPERTY(bool valid MEMBER valid)
+
+public:
+    float height = 0, opacity = 0, origin_x = 0, origin_y = 0, rotation = 0, scale = 0, width = 0, x = 0, y = 0;
+    bool valid = false;
+    bool operator==(const LayerTransformRecord&) const = default;
+};
+
 }  // namespace morvane::desktop::ui
