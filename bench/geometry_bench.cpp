@@ -2,6 +2,8 @@
 // lanes (two linked pairs per lane, markers). The peer is what the queries avoid: a deep copy of
 // the projection, which a caller passing it by value would pay on every move; each query's
 // counter `vs_copy` is its time over that copy's.
+#include "geometry/canvas.hpp"
+#include "geometry/group_drag.hpp"
 #include "geometry/ruler.hpp"
 #include "geometry/selection.hpp"
 #include "geometry/snap.hpp"
@@ -24,6 +26,8 @@ std::shared_ptr<const ProjectView> make_projection() {
     auto& seq = view->sequence;
     seq.rate_num = 30;
     seq.rate_den = 1;
+    seq.width = 1920;
+    seq.height = 1080;
     for (int lane = 0; lane < 10; ++lane) {
         TimelineTrackRow track;
         track.id = std::to_string(1000 + lane);
@@ -40,7 +44,12 @@ std::shared_ptr<const ProjectView> make_projection() {
             if (i % 50 == 0) {
                 row.link_id = "link" + std::to_string(i + (lane % 2 == 0 ? lane : lane - 1) * 1000);
             }
-            row.position_keys.resize(4);
+            row.kind = "rect";
+            row.natural_width = 640;
+            row.natural_height = 360;
+            for (int k = 0; k < 4; ++k) {
+                row.position_keys.push_back({.frame = row.start + k * 30, .value_x = 0.1f * k, .value_y = 0});
+            }
             row.name = "clip " + row.id;
             track.clips.push_back(std::move(row));
         }
@@ -154,5 +163,52 @@ void BM_SelectRange(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SelectRange)->Unit(benchmark::kMicrosecond);
+
+const std::vector<std::string>& twenty_selected() {
+    static const std::vector<std::string> ids = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 20; ++i) {
+            out.push_back(std::to_string(300 + i + 1));
+        }
+        return out;
+    }();
+    return ids;
+}
+
+void BM_PlanGroupMove(benchmark::State& state) {
+    run(state, [](const SequenceView& seq, int move) {
+        return group_drag::plan_group_move(seq, twenty_selected(), {"1003", "301", move * 20, 4, 4000, 5});
+    });
+}
+BENCHMARK(BM_PlanGroupMove)->Unit(benchmark::kMicrosecond);
+
+void BM_DragGhostRows(benchmark::State& state) {
+    run(state, [](const SequenceView& seq, int) { return group_drag::drag_ghost_rows(seq, twenty_selected()); });
+}
+BENCHMARK(BM_DragGhostRows)->Unit(benchmark::kMicrosecond);
+
+// The canvas queries on the same projection: the last lanes' rows are the ones found last.
+const canvas::Viewport viewport{960, 540, 1, 0, 0};
+
+void BM_CanvasHitTest(benchmark::State& state) {
+    run(state, [](const SequenceView& seq, int move) {
+        return canvas::hit_test(seq, move * 20, {480.0 + move % 7, 270}, viewport);
+    });
+}
+BENCHMARK(BM_CanvasHitTest)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasDragRotate(benchmark::State& state) {
+    run(state, [](const SequenceView& seq, int move) {
+        return canvas::drag_rotate(seq, "799", 95 * 120, {580, 270}, {480.0 + move, 370}, viewport, 3);
+    });
+}
+BENCHMARK(BM_CanvasDragRotate)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasLayerTransform(benchmark::State& state) {
+    run(state, [](const SequenceView& seq, int) {
+        return canvas::layer_transform(seq, "799", 95 * 120, viewport, std::nullopt);
+    });
+}
+BENCHMARK(BM_CanvasLayerTransform)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

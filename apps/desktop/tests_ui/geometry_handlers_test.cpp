@@ -77,6 +77,11 @@ TEST_F(GeometryHandlers, DragMathReadsTheSharedProjection) {
     EXPECT_EQ(math.transition_cut(timeline, 47, 0, 5), (ui::CutRecord{"11", 48, 0, true}));
     EXPECT_EQ(math.place_new_clip(timeline, 1, 10, 50, 1, 500, 5, false).start_frame, 48);
     EXPECT_FALSE(math.move_clip(QVariant::fromValue(QString("not a projection")), "7", "12", 1, 0, 0, 5, false).valid);
+    EXPECT_EQ(math.drag_ghost_rows(timeline, {"12"}).size(), 1);
+    const auto plan = math.plan_group_move(timeline, {"12"}, "7", "12", 6, 0, 500, 0);
+    ASSERT_TRUE(plan.valid);
+    EXPECT_EQ(plan.moves.front().value<ui::ClipMoveRowRecord>(), (ui::ClipMoveRowRecord{"12", "7", 54}));
+    EXPECT_FALSE(math.plan_group_move(timeline, {}, "7", "12", 6, 0, 500, 0).valid);
 }
 
 TEST_F(GeometryHandlers, SelectionRules) {

@@ -1,6 +1,7 @@
 // The model headers come before any Qt header: they use names Qt defines as keywords.
 #include "geometry/canvas.hpp"
 #include "geometry/frames.hpp"
+#include "geometry/group_drag.hpp"
 #include "geometry/ruler.hpp"
 #include "geometry/selection.hpp"
 #include "geometry/snap.hpp"
@@ -53,6 +54,34 @@ void wire_time_and_ruler(ui::SharedGlobals& globals) {
     });
 }
 
+QVariantList ghost_list(const std::vector<snap::DragGhostRow>& rows) {
+    QVariantList ghosts;
+    for (const snap::DragGhostRow& ghost : rows) {
+        ghosts.push_back(
+            QVariant::fromValue(ui::DragGhostRecord{lane_color(ghost.color), ghost.duration, ghost.lane, ghost.start}));
+    }
+    return ghosts;
+}
+
+void wire_group_drag(ui::TimelineDragMath& math) {
+    math.on_drag_ghost_rows([](const QVariant& timeline, const QStringList& ids) {
+        return ghost_list(group_drag::drag_ghost_rows(projection_sequence(timeline), to_ids(ids)));
+    });
+    math.on_plan_group_move([](const QVariant& timeline, const QStringList& ids, const QString& track_id,
+                               const QString& clip_id, int delta, int target_lane, int playhead, int threshold) {
+        const std::string track = track_id.toStdString(), clip = clip_id.toStdString();
+        const auto plan = group_drag::plan_group_move(projection_sequence(timeline), to_ids(ids),
+                                                      {track, clip, delta, target_lane, playhead, threshold});
+        QVariantList moves;
+        for (const group_drag::ClipMoveRow& move : plan.moves) {
+            moves.push_back(QVariant::fromValue(ui::ClipMoveRowRecord{
+                QString::fromStdString(move.clip_id), QString::fromStdString(move.track_id), move.start_frame}));
+        }
+        return ui::DragPlanRecord{ghost_list(plan.ghosts), moves,          plan.delta_frames, plan.lane_delta,
+                                  plan.snap_frame,         plan.snapped,   plan.unchanged,    plan.valid};
+    });
+}
+
 void wire_drag_math(ui::TimelineDragMath& math) {
     math.on_snap_clip([](const QVariant& timeline, const QString& track_id, const QString& clip_id, int start,
                          int duration, int threshold, int playhead) {
@@ -74,12 +103,7 @@ void wire_drag_math(ui::TimelineDragMath& math) {
         const std::string track = track_id.toStdString(), clip = clip_id.toStdString();
         const auto r = snap::trim_clip(projection_sequence(timeline), {track, clip}, delta, playhead, threshold,
                                        {.start_edge = start_edge, .linkage = linkage, .magnet = magnet});
-        QVariantList ghosts;
-        for (const snap::DragGhostRow& ghost : r.ghosts) {
-            ghosts.push_back(
-                QVariant::fromValue(ui::DragGhostRecord{lane_color(ghost.color), ghost.duration, ghost.lane, ghost.start}));
-        }
-        return ui::TrimRecord{ghosts, r.duration_frames, r.start_frame, r.snap_frame, r.snapped, r.unchanged, r.valid};
+        return ui::TrimRecord{ghost_list(r.ghosts), r.duration_frames, r.start_frame, r.snap_frame, r.snapped, r.unchanged, r.valid};
     });
     math.on_place_new_clip([](const QVariant& timeline, int kind, int duration, int start, int target, int playhead,
                               int threshold, bool magnet) {
@@ -228,6 +252,7 @@ const SequenceView& projection_sequence(const QVariant& timeline) {
 void wire_timeline_geometry(ui::SharedGlobals& globals) {
     wire_time_and_ruler(globals);
     wire_drag_math(*globals.timeline_drag_math);
+    wire_group_drag(*globals.timeline_drag_math);
     wire_selection(*globals.selection_queries);
 }
 

@@ -489,7 +489,12 @@ namespace morvane::desktop::ui {
        int playhead_frame, int threshold, bool magnet),                                            \
       (timeline, item_kind, duration, start_frame, target_track_index, playhead_frame, threshold, magnet)) \
     F(CutRecord, transition_cut, (const QVariant& timeline, int pointer_frame, int track_index, int threshold), \
-      (timeline, pointer_frame, track_index, threshold))
+      (timeline, pointer_frame, track_index, threshold)) \
+    F(QVariantList, drag_ghost_rows, (const QVariant& timeline, const QStringList& clip_ids), (timeline, clip_ids)) \
+    F(DragPlanRecord, plan_group_move,                                                             \
+      (const QVariant& timeline, const QStringList& clip_ids, const QString& track_id, const QString& clip_id, \
+       int delta_frames, int target_lane, int playhead_frame, int threshold),                      \
+      (timeline, clip_ids, track_id, clip_id, delta_frames, target_lane, playhead_frame, threshold))
 
 #define MORVANE_SELECTION_QUERIES(P, C, F)                                                            \
     F(bool, is_selected, (const QStringList& clip_ids, const QString& clip_id), (clip_ids, clip_id)) \

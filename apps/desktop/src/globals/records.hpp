@@ -320,4 +320,40 @@ public:
     bool operator==(const LayerTransformRecord&) const = default;
 };
 
+// One clip of a group move: where it goes.
+struct ClipMoveRowRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(clipMoveRow)
+    Q_PROPERTY(QString clip_id MEMBER clip_id)
+    Q_PROPERTY(QString track_id MEMBER track_id)
+    Q_PROPERTY(int start_frame MEMBER start_frame)
+
+public:
+    QString clip_id;
+    QString track_id;
+    int start_frame = 0;
+    bool operator==(const ClipMoveRowRecord&) const = default;
+};
+
+// The placement of a group drag of the selection; not `valid` when it fits nowhere.
+struct DragPlanRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(dragPlan)
+    Q_PROPERTY(QVariantList ghosts MEMBER ghosts)
+    Q_PROPERTY(QVariantList moves MEMBER moves)
+    Q_PROPERTY(int delta_frames MEMBER delta_frames)
+    Q_PROPERTY(int lane_delta MEMBER lane_delta)
+    Q_PROPERTY(int snap_frame MEMBER snap_frame)
+    Q_PROPERTY(bool snapped MEMBER snapped)
+    Q_PROPERTY(bool unchanged MEMBER unchanged)
+    Q_PROPERTY(bool valid MEMBER valid)
+
+public:
+    QVariantList ghosts;  // of DragGhostRecord
+    QVariantList moves;   // of ClipMoveRowRecord
+    int delta_frames = 0, lane_delta = 0, snap_frame = 0;
+    bool snapped = false, unchanged = true, valid = false;
+    bool operator==(const DragPlanRecord&) const = default;
+};
+
 }  // namespace morvane::desktop::ui
