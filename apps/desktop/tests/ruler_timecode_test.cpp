@@ -167,3 +167,33 @@ TEST(SequenceLength, EndsAtTheLastClipConvertingOtherRatesUpward) {
 
 }  // namespace
 }  // namespace morvane::desktop
+
+namespace morvane::desktop {
+namespace {
+
+TEST(InspectorKeys, FramesValuesAndNeighbours) {
+    TimelineClipRow row;
+    EXPECT_TRUE(timeline::keyframe_frames(row).empty());
+    row.position_keys = {{.frame = 10}};
+    row.opacity_keys = {{.frame = 10}, {.frame = 4}};
+    row.volume_keys = {{.frame = 99}};
+    EXPECT_EQ(timeline::keyframe_frames(row), (std::vector<std::int32_t>{4, 10}));
+
+    row.start = 10;
+    row.duration = 21;
+    row.volume = 0.7f;
+    row.volume_keys = {{.easing = 2, .frame = 10, .value_x = 0}, {.frame = 20, .value_x = 1}, {.frame = 30, .value_x = 0.5f}};
+    EXPECT_FLOAT_EQ(timeline::param_value_at(row.volume_keys, row.volume, row, 0), 0);
+    EXPECT_FLOAT_EQ(timeline::param_value_at(row.volume_keys, row.volume, row, 999), 0.5f);
+    EXPECT_FLOAT_EQ(timeline::param_value_at({}, row.volume, row, 15), 0.7f);
+    EXPECT_EQ(timeline::key_state(row.volume_keys, 20), (timeline::ParamKeyState{0, 0, 30, 10, true, true}));
+    EXPECT_EQ(timeline::key_state(row.volume_keys, 10), (timeline::ParamKeyState{0, 2, 20, -1, true, true}));
+    EXPECT_EQ(timeline::key_state(row.volume_keys, 25), (timeline::ParamKeyState{0, 0, 30, 20, true, false}));
+    EXPECT_EQ(timeline::key_state(row.volume_keys, 5), (timeline::ParamKeyState{0, 0, 10, -1, true, false}));
+    EXPECT_EQ(timeline::key_state({}, 5), (timeline::ParamKeyState{}));
+    row.duration = 0;  // one frame long: every frame samples the start
+    EXPECT_FLOAT_EQ(timeline::param_value_at(row.volume_keys, row.volume, row, 500), 0);
+}
+
+}  // namespace
+}  // namespace morvane::desktop

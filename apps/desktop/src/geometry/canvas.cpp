@@ -34,18 +34,6 @@ Easing easing_of(const TimelineKeyframeRow& key) {
     }
 }
 
-float sample_scalar(const std::vector<TimelineKeyframeRow>& keys, float base, double at) {
-    if (keys.empty()) {
-        return base;
-    }
-    std::vector<models::Keyframe<float>> frames;
-    frames.reserve(keys.size());
-    for (const auto& key : keys) {
-        frames.push_back({key.frame, key.value_x, easing_of(key)});
-    }
-    return models::ScalarParam::keyframed(std::move(frames)).value_at(at);
-}
-
 Vec2 sample_pair(const std::vector<TimelineKeyframeRow>& keys, Vec2 base, double at) {
     if (keys.empty()) {
         return base;
@@ -193,13 +181,29 @@ std::optional<Gesture> begin_gesture(const SequenceView& projection, std::string
 
 }  // namespace
 
+float sample_scalar(std::span<const TimelineKeyframeRow> keys, float base, double at) {
+    if (keys.empty()) {
+        return base;
+    }
+    std::vector<models::Keyframe<float>> frames;
+    frames.reserve(keys.size());
+    for (const auto& key : keys) {
+        frames.push_back({key.frame, key.value_x, easing_of(key)});
+    }
+    return models::ScalarParam::keyframed(std::move(frames)).value_at(at);
+}
+
+std::int32_t frame_in_clip(const TimelineClipRow& row, std::int32_t frame) {
+    const std::int32_t last = geometry::add_frames(row.start, std::int64_t{std::max(row.duration, 1)} - 1);
+    return std::max(std::min(frame, last), row.start);
+}
+
 CanvasSize canvas_size(const SequenceView& projection) {
     return {canvas_side(projection.width), canvas_side(projection.height)};
 }
 
 ClipTransform transform_at(const TimelineClipRow& row, std::int32_t frame) {
-    const std::int32_t last = geometry::add_frames(row.start, std::int64_t{std::max(row.duration, 1)} - 1);
-    const double at = std::max(std::min(frame, last), row.start);
+    const double at = frame_in_clip(row, frame);
     const TransformRow& base = row.transform;
     const Vec2 position = sample_pair(row.position_keys, {base.position_x, base.position_y}, at);
     const Vec2 anchor = sample_pair(row.anchor_keys, {base.anchor_x, base.anchor_y}, at);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,11 @@ struct LayerTransform {
 // The canvas size of a projection: each side rounded, at least 1.
 CanvasSize canvas_size(const SequenceView& projection);
 
+// `frame` clamped into the clip; a clip of no length counts one frame long.
+std::int32_t frame_in_clip(const TimelineClipRow& row, std::int32_t frame);
+// A keyframed scalar at a timeline frame: held before the first and after the last keyframe,
+// eased between; the base value without keyframes.
+float sample_scalar(std::span<const TimelineKeyframeRow> keys, float base, double at);
 // The transform at `frame`, clamped into the clip's span.
 ClipTransform transform_at(const TimelineClipRow& row, std::int32_t frame);
 bool clip_is_visual(std::string_view kind, std::string_view media_id);

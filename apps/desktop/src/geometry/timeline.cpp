@@ -1,5 +1,6 @@
 #include "geometry/timeline.hpp"
 
+#include "geometry/canvas.hpp"
 #include "geometry/frames.hpp"
 #include "morvane/core/int128.hpp"
 
@@ -49,6 +50,39 @@ SequenceLength sequence_length_frames(std::span<const TimelineTrackRow> lanes, s
         }
     }
     return {rate_num, rate_den, geometry::clamp_frame(length)};
+}
+
+std::vector<std::int32_t> keyframe_frames(const TimelineClipRow& row) {
+    std::vector<std::int32_t> frames;
+    for (const auto* keys : {&row.position_keys, &row.anchor_keys, &row.scale_keys, &row.rotation_keys, &row.opacity_keys}) {
+        for (const TimelineKeyframeRow& key : *keys) {
+            frames.push_back(key.frame);
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+float param_value_at(std::span<const TimelineKeyframeRow> keys, float base, const TimelineClipRow& row,
+                     std::int32_t frame) {
+    return canvas::sample_scalar(keys, base, canvas::frame_in_clip(row, frame));
+}
+
+ParamKeyState key_state(std::span<const TimelineKeyframeRow> keys, std::int32_t frame) {
+    ParamKeyState state;
+    state.has_keys = !keys.empty();
+    for (const TimelineKeyframeRow& key : keys) {
+        if (key.frame == frame) {
+            state.on_key = true;
+            state.easing = key.easing;
+        } else if (key.frame < frame) {
+            state.previous_key = key.frame;
+        } else if (state.next_key == -1) {
+            state.next_key = key.frame;
+        }
+    }
+    return state;
 }
 
 }  // namespace morvane::desktop::timeline
