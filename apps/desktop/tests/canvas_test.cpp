@@ -1,4 +1,5 @@
 #include "geometry/canvas.hpp"
+#include "geometry_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 using models::TrackKind;
 using namespace canvas;
+using testing::lane_row;
 
 TimelineClipRow visual(std::string id, std::string kind, std::string media, int natural_w, int natural_h) {
     TimelineClipRow row;
@@ -30,14 +32,6 @@ SequenceView canvas_with(float width, float height, std::vector<TimelineTrackRow
     view.height = height;
     view.tracks = std::move(tracks);
     return view;
-}
-
-TimelineTrackRow lane(std::string id, TrackKind kind, std::vector<TimelineClipRow> clips) {
-    TimelineTrackRow track;
-    track.id = std::move(id);
-    track.kind = kind;
-    track.clips = std::move(clips);
-    return track;
 }
 
 // 1920 x 1080 canvas shown in a 960 x 540 viewport: half size, no offset.
@@ -104,9 +98,9 @@ TEST(CanvasHitTest, LaneOrderCanvasBoundsAndLocks) {
     auto big = visual("big", "rect", "", 400, 400);
     big.transform.position_x = -0.5f;  // centred on the left edge, half outside
     auto view = canvas_with(1920, 1080,
-                            {lane("A", TrackKind::Video, {visual("a", "solid", "", 0, 0)}),
-                             lane("B", TrackKind::Video, {visual("b", "solid", "", 0, 0), big}),
-                             lane("S", TrackKind::Audio, {visual("s", "", "7", 0, 0)})});
+                            {lane_row("A", TrackKind::Video, {visual("a", "solid", "", 0, 0)}),
+                             lane_row("B", TrackKind::Video, {visual("b", "solid", "", 0, 0), big}),
+                             lane_row("S", TrackKind::Audio, {visual("s", "", "7", 0, 0)})});
     EXPECT_EQ(hit_test(view, 5, {480, 270}, half), (ClipHit{"a", "A"}));
     view.tracks[0].locked = true;
     EXPECT_EQ(hit_test(view, 5, {480, 270}, half), (ClipHit{"b", "B"}));
@@ -122,7 +116,7 @@ TEST(CanvasHitTest, LaneOrderCanvasBoundsAndLocks) {
 
 SequenceView one_rect() {
     auto rect = visual("r", "rect", "", 400, 200);
-    return canvas_with(1920, 1080, {lane("V", TrackKind::Video, {rect})});
+    return canvas_with(1920, 1080, {lane_row("V", TrackKind::Video, {rect})});
 }
 
 TEST(CanvasGestures, MoveSnapsToTheCentreLinesWithinTheThreshold) {

@@ -1,4 +1,5 @@
 #include "geometry/group_drag.hpp"
+#include "geometry_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,19 @@ namespace {
 
 using models::TrackKind;
 using namespace group_drag;
+using testing::clip_row;
 using Ids = std::vector<std::string>;
-
-TimelineClipRow clip(std::string id, std::int32_t start, std::int32_t duration) {
-    TimelineClipRow row;
-    row.id = std::move(id);
-    row.start = start;
-    row.duration = duration;
-    return row;
-}
 
 // Lane 0 video (colour 1): x [120,20), y [200,10); lane 1 video (2): z [300,50); lane 2 audio (3):
 // xa [120,20); lane 3 video locked (4), empty.
 SequenceView fixture() {
     SequenceView view;
     auto lane = [&](std::string id, TrackKind kind, std::uint32_t color, std::vector<TimelineClipRow> clips) {
-        TimelineTrackRow track;
-        track.id = std::move(id);
-        track.kind = kind;
-        track.color = color;
-        track.clips = std::move(clips);
-        view.tracks.push_back(std::move(track));
+        view.tracks.push_back(testing::lane_row(std::move(id), kind, std::move(clips), color));
     };
-    lane("L0", TrackKind::Video, 1, {clip("y", 200, 10), clip("x", 120, 20)});
-    lane("L1", TrackKind::Video, 2, {clip("z", 300, 50)});
-    lane("L2", TrackKind::Audio, 3, {clip("xa", 120, 20)});
+    lane("L0", TrackKind::Video, 1, {clip_row("y", 200, 10), clip_row("x", 120, 20)});
+    lane("L1", TrackKind::Video, 2, {clip_row("z", 300, 50)});
+    lane("L2", TrackKind::Audio, 3, {clip_row("xa", 120, 20)});
     lane("L3", TrackKind::Video, 4, {});
     view.tracks.back().locked = true;
     return view;

@@ -1,4 +1,5 @@
 #include "geometry/selection.hpp"
+#include "geometry_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,21 @@ namespace {
 
 using models::TrackKind;
 using namespace selection;
+using testing::clip_row;
 using Ids = std::vector<std::string>;
-
-TimelineClipRow clip(std::string id, std::int32_t start, std::int32_t duration, std::string link = {}) {
-    TimelineClipRow row;
-    row.id = std::move(id);
-    row.start = start;
-    row.duration = duration;
-    row.link_id = std::move(link);
-    return row;
-}
 
 // Lane 0: video v1 [0,50) linked to a1, v2 [100,50); lane 1: a1 [0,50) audio; lane 2: locked
 // text t1 [150,20) linked to v3; lane 3: v3 [150,20).
 SequenceView fixture() {
     SequenceView view;
     auto lane = [&](std::string id, TrackKind kind, std::vector<TimelineClipRow> clips) {
-        TimelineTrackRow track;
-        track.id = std::move(id);
-        track.kind = kind;
-        track.clips = std::move(clips);
-        view.tracks.push_back(std::move(track));
+        view.tracks.push_back(testing::lane_row(std::move(id), kind, std::move(clips)));
     };
-    lane("L0", TrackKind::Video, {clip("v2", 100, 50), clip("v1", 0, 50, "g1")});
-    lane("L1", TrackKind::Audio, {clip("a1", 0, 50, "g1")});
-    lane("L2", TrackKind::Text, {clip("t1", 150, 20, "g2")});
+    lane("L0", TrackKind::Video, {clip_row("v2", 100, 50), clip_row("v1", 0, 50, "g1")});
+    lane("L1", TrackKind::Audio, {clip_row("a1", 0, 50, "g1")});
+    lane("L2", TrackKind::Text, {clip_row("t1", 150, 20, "g2")});
     view.tracks.back().locked = true;
-    lane("L3", TrackKind::Video, {clip("v3", 150, 20, "g2"), clip("e", 200, 0)});
+    lane("L3", TrackKind::Video, {clip_row("v3", 150, 20, "g2"), clip_row("e", 200, 0)});
     return view;
 }
 

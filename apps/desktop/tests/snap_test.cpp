@@ -1,4 +1,5 @@
 #include "geometry/snap.hpp"
+#include "geometry_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,8 @@ namespace {
 
 using models::TrackKind;
 using namespace snap;
-
-TimelineClipRow clip(std::string id, std::int32_t start, std::int32_t duration, std::string link = {}) {
-    TimelineClipRow row;
-    row.id = std::move(id);
-    row.start = start;
-    row.duration = duration;
-    row.link_id = std::move(link);
-    row.head_room = 536'870'911;
-    row.tail_room = 536'870'911;
-    return row;
-}
-
-TimelineTrackRow track(std::string id, TrackKind kind, std::vector<TimelineClipRow> clips) {
-    TimelineTrackRow row;
-    row.id = std::move(id);
-    row.kind = kind;
-    row.clips = std::move(clips);
-    return row;
-}
+using testing::clip_row;
+using testing::lane_row;
 
 SequenceView with_tracks(std::vector<TimelineTrackRow> tracks, std::vector<std::int32_t> markers = {}) {
     SequenceView view;
@@ -57,28 +41,28 @@ TEST(SnapClip, TargetsThresholdsTiesAndTheEndEdge) {
         {"short clip: end never snaps", 50, 8, 5, 60, {}, {}, {50, 50, false}},
         {"twice the threshold: end snaps", 50, 10, 5, 62, {}, {}, {62, 52, true}},
         {"equal distance keeps the playhead", 100, 20, 5, 104, {116}, {}, {104, 104, true}},
-        {"strictly closer clip start wins", 100, 20, 5, 300, {}, {clip("a", 40, 58), clip("b", 101, 5)},
+        {"strictly closer clip start wins", 100, 20, 5, 300, {}, {clip_row("a", 40, 58), clip_row("b", 101, 5)},
          {101, 101, true}},
         {"end edge to a marker", 100, 20, 5, 300, {123}, {}, {123, 103, true}},
     };
     for (const auto& c : cases) {
-        auto view = with_tracks({track("v", TrackKind::Video, c.others)}, c.markers);
+        auto view = with_tracks({lane_row("v", TrackKind::Video, c.others)}, c.markers);
         EXPECT_EQ(snap_clip(view, std::nullopt, c.start, c.duration, c.threshold, c.playhead), c.expected) << c.what;
     }
 }
 
 TEST(SnapClip, TheDraggedClipIsNeverItsOwnTargetButOtherTracksAreAll) {
-    auto view = with_tracks({track("v", TrackKind::Video, {clip("a", 100, 20)})});
+    auto view = with_tracks({lane_row("v", TrackKind::Video, {clip_row("a", 100, 20)})});
     EXPECT_FALSE(snap_clip(view, ClipRef{"v", "a"}, 102, 20, 5, 500).snapped);
     EXPECT_TRUE(snap_clip(view, std::nullopt, 102, 20, 5, 500).snapped);
-    view.tracks.push_back(track("l", TrackKind::Audio, {clip("a", 98, 3)}));
+    view.tracks.push_back(lane_row("l", TrackKind::Audio, {clip_row("a", 98, 3)}));
     view.tracks.back().locked = true;
     view.tracks.back().enabled = false;
     EXPECT_EQ(snap_clip(view, ClipRef{"v", "a"}, 102, 20, 5, 500), (SnapResult{101, 101, true}));
 }
 
 SequenceView main_track_abc() {
-    auto view = with_tracks({track("m", TrackKind::Video, {clip("A", 0, 10), clip("B", 10, 20), clip("C", 30, 10)})});
+    auto view = with_tracks({lane_row("m", TrackKind::Video, {clip_row("A", 0, 10), clip_row("B", 10, 20), clip_row("C", 30, 10)})});
     view.tracks[0].main = true;
     return view;
 }
@@ -92,8 +76,8 @@ TEST(MagnetSlot, InsertsBeforeTheFirstRowWhoseMidpointLiesAhead) {
     EXPECT_EQ(magnet_slot(main, 20, "A"), (MagnetSlot{30, 20, false}));  // exactly the midpoint goes after
     EXPECT_EQ(magnet_slot(main, 4, std::nullopt), (MagnetSlot{0, 0, false}));
     EXPECT_EQ(magnet_slot(main, 5, std::nullopt), (MagnetSlot{10, 10, false}));
-    EXPECT_EQ(magnet_slot(track("e", TrackKind::Video, {}), 7, std::nullopt), (MagnetSlot{0, 0, false}));
-    EXPECT_EQ(magnet_slot(track("e", TrackKind::Video, {clip("X", 12, 4)}), 7, "X"), (MagnetSlot{12, 0, true}));
+    EXPECT_EQ(magnet_slot(lane_row("e", TrackKind::Video, {}), 7, std::nullopt), (MagnetSlot{0, 0, false}));
+    EXPECT_EQ(magnet_slot(lane_row("e", TrackKind::Video, {clip_row("X", 12, 4)}), 7, "X"), (MagnetSlot{12, 0, true}));
 }
 
 TEST(MoveClip, MagnetOnTheMainTrackReportsTheSlot) {
@@ -106,15 +90,15 @@ TEST(MoveClip, MagnetOnTheMainTrackReportsTheSlot) {
 }
 
 TEST(MoveClip, CollisionsFallBackUnsnappedThenBlock) {
-    auto view = with_tracks({track("v1", TrackKind::Video, {clip("a", 100, 10)}),
-                             track("v2", TrackKind::Video, {clip("b", 200, 10), clip("c", 211, 30)}),
-                             track("t", TrackKind::Text, {})});
+    auto view = with_tracks({lane_row("v1", TrackKind::Video, {clip_row("a", 100, 10)}),
+                             lane_row("v2", TrackKind::Video, {clip_row("b", 200, 10), clip_row("c", 211, 30)}),
+                             lane_row("t", TrackKind::Text, {})});
     // Start 3 snaps back to 0 and lands there.
     EXPECT_EQ(move_clip(view, {"v1", "a"}, -97, 0, 500, 5, false),
               (ClipMoveTarget{"v1", 0, 10, 0, 0, 0, true, false, false, false, true}));
     // The playhead pulls a short clip (its end does not snap) onto z; the unsnapped place is free.
-    auto pulled = with_tracks({track("v1", TrackKind::Video, {clip("s", 100, 6)}),
-                               track("v2", TrackKind::Video, {clip("z", 107, 13)})});
+    auto pulled = with_tracks({lane_row("v1", TrackKind::Video, {clip_row("s", 100, 6)}),
+                               lane_row("v2", TrackKind::Video, {clip_row("z", 107, 13)})});
     EXPECT_EQ(move_clip(pulled, {"v1", "s"}, 0, 1, 103, 5, false),
               (ClipMoveTarget{"v2", 0, 6, 100, 0, 1, false, false, false, false, true}));
     EXPECT_EQ(move_clip(pulled, {"v1", "s"}, 0, 0, 103, 5, false),
@@ -136,11 +120,11 @@ TEST(MoveClip, CollisionsFallBackUnsnappedThenBlock) {
 }
 
 TEST(TrimClip, NeighboursSourceAndLinkedPartnersLimitTheTrim) {
-    auto a = clip("a", 100, 50, "L");
+    auto a = clip_row("a", 100, 50, "L");
     a.head_room = 30;
     a.tail_room = 20;
-    auto view = with_tracks({track("v", TrackKind::Video, {clip("p", 40, 40), a, clip("n", 153, 10)}),
-                             track("au", TrackKind::Audio, {clip("a2", 100, 50, "L")})});
+    auto view = with_tracks({lane_row("v", TrackKind::Video, {clip_row("p", 40, 40), a, clip_row("n", 153, 10)}),
+                             lane_row("au", TrackKind::Audio, {clip_row("a2", 100, 50, "L")})});
     view.tracks[0].main = true;
     view.tracks[1].color = 0x123456;
     // The end stops at the neighbour 3 frames away.
@@ -169,15 +153,15 @@ TEST(TrimClip, NeighboursSourceAndLinkedPartnersLimitTheTrim) {
 }
 
 TEST(TrimClip, StartNeverGoesBeforeFrameZero) {
-    auto a = clip("a", 5, 20);
-    auto view = with_tracks({track("v", TrackKind::Video, {a})});
+    auto a = clip_row("a", 5, 20);
+    auto view = with_tracks({lane_row("v", TrackKind::Video, {a})});
     auto result = trim_clip(view, {"v", "a"}, -50, 500, 0, {.start_edge = true});
     EXPECT_EQ(result.start_frame, 0);
     EXPECT_EQ(result.duration_frames, 25);
 }
 
 TEST(PlaceNewClip, TargetsMagnetAndSnapping) {
-    auto view = with_tracks({track("m", TrackKind::Video, {}), track("au", TrackKind::Audio, {clip("x", 50, 10)})});
+    auto view = with_tracks({lane_row("m", TrackKind::Video, {}), lane_row("au", TrackKind::Audio, {clip_row("x", 50, 10)})});
     view.tracks[0].main = true;
     // An audio item on the audio lane snaps to the clip's end.
     EXPECT_EQ(place_new_clip(view, 1, 10, 62, 1, 500, 5, false), (DropTarget{"au", 0, 60, 60, 1, true, false}));
@@ -193,8 +177,8 @@ TEST(PlaceNewClip, TargetsMagnetAndSnapping) {
 }
 
 TEST(TransitionCut, OnlyTouchingNeighboursOnVisualLanes) {
-    auto view = with_tracks({track("v", TrackKind::Video, {clip("b", 20, 10), clip("a", 0, 20), clip("c", 31, 5)}),
-                             track("au", TrackKind::Audio, {clip("x", 0, 10), clip("y", 10, 10)})});
+    auto view = with_tracks({lane_row("v", TrackKind::Video, {clip_row("b", 20, 10), clip_row("a", 0, 20), clip_row("c", 31, 5)}),
+                             lane_row("au", TrackKind::Audio, {clip_row("x", 0, 10), clip_row("y", 10, 10)})});
     EXPECT_EQ(transition_cut(view, 23, 0, 5), (CutTarget{"a", 20, 0, true}));
     EXPECT_FALSE(transition_cut(view, 30, 0, 5).found);  // a one-frame gap is no cut
     EXPECT_FALSE(transition_cut(view, 10, 1, 5).found);  // audio lanes take no transitions
@@ -204,7 +188,7 @@ TEST(TransitionCut, OnlyTouchingNeighboursOnVisualLanes) {
 
 TEST(Snapping, FrameSumsSaturateAtTheLimits) {
     constexpr auto max = std::numeric_limits<std::int32_t>::max();
-    auto view = with_tracks({track("v", TrackKind::Video, {clip("a", max - 5, max)})});
+    auto view = with_tracks({lane_row("v", TrackKind::Video, {clip_row("a", max - 5, max)})});
     auto moved = move_clip(view, {"v", "a"}, max, 0, 0, 5, false);
     EXPECT_TRUE(moved.valid);
     EXPECT_EQ(moved.start_frame, max);  // the sum stays at the maximum instead of wrapping
