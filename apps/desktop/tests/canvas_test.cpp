@@ -110,7 +110,7 @@ TEST(CanvasHitTest, LaneOrderCanvasBoundsAndLocks) {
     EXPECT_EQ(hit_test(view, 5, {-20, 270}, half), (ClipHit{}));
     EXPECT_TRUE(contains_point(view, "big", 5, {-20, 270}, half));
     EXPECT_FALSE(contains_point(view, "big", 500, {-20, 270}, half));  // outside its span
-    EXPECT_FALSE(contains_point(view, "s", 5, {480, 270}, half));       // audio
+    EXPECT_FALSE(contains_point(view, "s", 5, {480, 270}, half));      // audio
     EXPECT_EQ(hit_test(view, 5, {480, 270}, {0, 0, std::nan(""), 0, 0}).clip_id, "b");
 }
 
@@ -143,8 +143,8 @@ TEST(CanvasGestures, RotationSweepsSnapToRightAngles) {
     const Point pivot{480, 270};
     auto sweep = [&](double degrees) {
         const double r = degrees * 0.017453292;
-        return drag_rotate(view, "r", 0, {pivot.x + 100, pivot.y}, {pivot.x + 100 * std::cos(r), pivot.y + 100 * std::sin(r)},
-                           half, 3)
+        return drag_rotate(view, "r", 0, {pivot.x + 100, pivot.y},
+                           {pivot.x + 100 * std::cos(r), pivot.y + 100 * std::sin(r)}, half, 3)
             .rotation;
     };
     EXPECT_FLOAT_EQ(sweep(88), 90);
@@ -197,8 +197,13 @@ TEST(CanvasGestures, HandlesAndLiveLayer) {
     EXPECT_FLOAT_EQ(h.corners_x[2], 580);
     EXPECT_FLOAT_EQ(h.rotate_handle_x, 480);
     EXPECT_FLOAT_EQ(h.rotate_handle_y, 320 + 26);
-    TransformEdit live{.anchor_x = 0.5f, .anchor_y = 0.5f, .opacity = 0.5f, .position_x = 0.25f, .rotation = 45,
-                       .scale = 2, .valid = true};
+    TransformEdit live{.anchor_x = 0.5f,
+                       .anchor_y = 0.5f,
+                       .opacity = 0.5f,
+                       .position_x = 0.25f,
+                       .rotation = 45,
+                       .scale = 2,
+                       .valid = true};
     auto layer = layer_transform(view, "r", 0, half, live);
     ASSERT_TRUE(layer.valid);
     EXPECT_FLOAT_EQ(layer.width, 960);

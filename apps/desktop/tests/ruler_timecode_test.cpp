@@ -12,8 +12,8 @@
 namespace morvane::desktop {
 namespace {
 
-using ruler::RulerTick;
 using ruler::ruler_ticks;
+using ruler::RulerTick;
 
 std::vector<RulerTick> majors(const std::vector<RulerTick>& ticks) {
     std::vector<RulerTick> out;
@@ -182,7 +182,8 @@ TEST(InspectorKeys, FramesValuesAndNeighbours) {
     row.start = 10;
     row.duration = 21;
     row.volume = 0.7f;
-    row.volume_keys = {{.easing = 2, .frame = 10, .value_x = 0}, {.frame = 20, .value_x = 1}, {.frame = 30, .value_x = 0.5f}};
+    row.volume_keys = {
+        {.easing = 2, .frame = 10, .value_x = 0}, {.frame = 20, .value_x = 1}, {.frame = 30, .value_x = 0.5f}};
     EXPECT_FLOAT_EQ(timeline::param_value_at(row.volume_keys, row.volume, row, 0), 0);
     EXPECT_FLOAT_EQ(timeline::param_value_at(row.volume_keys, row.volume, row, 999), 0.5f);
     EXPECT_FLOAT_EQ(timeline::param_value_at({}, row.volume, row, 15), 0.7f);

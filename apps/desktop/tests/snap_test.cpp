@@ -41,7 +41,13 @@ TEST(SnapClip, TargetsThresholdsTiesAndTheEndEdge) {
         {"short clip: end never snaps", 50, 8, 5, 60, {}, {}, {50, 50, false}},
         {"twice the threshold: end snaps", 50, 10, 5, 62, {}, {}, {62, 52, true}},
         {"equal distance keeps the playhead", 100, 20, 5, 104, {116}, {}, {104, 104, true}},
-        {"strictly closer clip start wins", 100, 20, 5, 300, {}, {clip_row("a", 40, 58), clip_row("b", 101, 5)},
+        {"strictly closer clip start wins",
+         100,
+         20,
+         5,
+         300,
+         {},
+         {clip_row("a", 40, 58), clip_row("b", 101, 5)},
          {101, 101, true}},
         {"end edge to a marker", 100, 20, 5, 300, {123}, {}, {123, 103, true}},
     };
@@ -62,7 +68,8 @@ TEST(SnapClip, TheDraggedClipIsNeverItsOwnTargetButOtherTracksAreAll) {
 }
 
 SequenceView main_track_abc() {
-    auto view = with_tracks({lane_row("m", TrackKind::Video, {clip_row("A", 0, 10), clip_row("B", 10, 20), clip_row("C", 30, 10)})});
+    auto view = with_tracks(
+        {lane_row("m", TrackKind::Video, {clip_row("A", 0, 10), clip_row("B", 10, 20), clip_row("C", 30, 10)})});
     view.tracks[0].main = true;
     return view;
 }
@@ -161,7 +168,8 @@ TEST(TrimClip, StartNeverGoesBeforeFrameZero) {
 }
 
 TEST(PlaceNewClip, TargetsMagnetAndSnapping) {
-    auto view = with_tracks({lane_row("m", TrackKind::Video, {}), lane_row("au", TrackKind::Audio, {clip_row("x", 50, 10)})});
+    auto view =
+        with_tracks({lane_row("m", TrackKind::Video, {}), lane_row("au", TrackKind::Audio, {clip_row("x", 50, 10)})});
     view.tracks[0].main = true;
     // An audio item on the audio lane snaps to the clip's end.
     EXPECT_EQ(place_new_clip(view, 1, 10, 62, 1, 500, 5, false), (DropTarget{"au", 0, 60, 60, 1, true, false}));
@@ -177,8 +185,9 @@ TEST(PlaceNewClip, TargetsMagnetAndSnapping) {
 }
 
 TEST(TransitionCut, OnlyTouchingNeighboursOnVisualLanes) {
-    auto view = with_tracks({lane_row("v", TrackKind::Video, {clip_row("b", 20, 10), clip_row("a", 0, 20), clip_row("c", 31, 5)}),
-                             lane_row("au", TrackKind::Audio, {clip_row("x", 0, 10), clip_row("y", 10, 10)})});
+    auto view = with_tracks(
+        {lane_row("v", TrackKind::Video, {clip_row("b", 20, 10), clip_row("a", 0, 20), clip_row("c", 31, 5)}),
+         lane_row("au", TrackKind::Audio, {clip_row("x", 0, 10), clip_row("y", 10, 10)})});
     EXPECT_EQ(transition_cut(view, 23, 0, 5), (CutTarget{"a", 20, 0, true}));
     EXPECT_FALSE(transition_cut(view, 30, 0, 5).found);  // a one-frame gap is no cut
     EXPECT_FALSE(transition_cut(view, 10, 1, 5).found);  // audio lanes take no transitions

@@ -48,7 +48,8 @@ void wire_time_and_ruler(ui::SharedGlobals& globals) {
     globals.timeline_ruler->on_ticks([](float origin, float width, float pixels_per_frame, int num, int den) {
         QVariantList model;
         for (const ruler::RulerTick& tick : ruler::ruler_ticks(origin, width, pixels_per_frame, num, den)) {
-            model.push_back(QVariant::fromValue(ui::RulerTickRecord{QString::fromStdString(tick.label), tick.x, tick.major}));
+            model.push_back(
+                QVariant::fromValue(ui::RulerTickRecord{QString::fromStdString(tick.label), tick.x, tick.major}));
         }
         return model;
     });
@@ -77,8 +78,8 @@ void wire_group_drag(ui::TimelineDragMath& math) {
             moves.push_back(QVariant::fromValue(ui::ClipMoveRowRecord{
                 QString::fromStdString(move.clip_id), QString::fromStdString(move.track_id), move.start_frame}));
         }
-        return ui::DragPlanRecord{ghost_list(plan.ghosts), moves,          plan.delta_frames, plan.lane_delta,
-                                  plan.snap_frame,         plan.snapped,   plan.unchanged,    plan.valid};
+        return ui::DragPlanRecord{ghost_list(plan.ghosts), moves,        plan.delta_frames, plan.lane_delta,
+                                  plan.snap_frame,         plan.snapped, plan.unchanged,    plan.valid};
     });
 }
 
@@ -95,22 +96,37 @@ void wire_drag_math(ui::TimelineDragMath& math) {
         const std::string track = track_id.toStdString(), clip = clip_id.toStdString();
         const auto r =
             snap::move_clip(projection_sequence(timeline), {track, clip}, delta, target, playhead, threshold, magnet);
-        return ui::ClipMoveRecord{QString::fromStdString(r.track_id), r.insert_frame, r.duration_frames, r.start_frame,
-                                  r.snap_frame, r.track_index, r.snapped, r.magnet, r.blocked, r.unchanged, r.valid};
+        return ui::ClipMoveRecord{QString::fromStdString(r.track_id),
+                                  r.insert_frame,
+                                  r.duration_frames,
+                                  r.start_frame,
+                                  r.snap_frame,
+                                  r.track_index,
+                                  r.snapped,
+                                  r.magnet,
+                                  r.blocked,
+                                  r.unchanged,
+                                  r.valid};
     });
     math.on_trim_clip([](const QVariant& timeline, const QString& track_id, const QString& clip_id, int delta,
                          int playhead, int threshold, bool start_edge, bool linkage, bool magnet) {
         const std::string track = track_id.toStdString(), clip = clip_id.toStdString();
         const auto r = snap::trim_clip(projection_sequence(timeline), {track, clip}, delta, playhead, threshold,
                                        {.start_edge = start_edge, .linkage = linkage, .magnet = magnet});
-        return ui::TrimRecord{ghost_list(r.ghosts), r.duration_frames, r.start_frame, r.snap_frame, r.snapped, r.unchanged, r.valid};
+        return ui::TrimRecord{
+            ghost_list(r.ghosts), r.duration_frames, r.start_frame, r.snap_frame, r.snapped, r.unchanged, r.valid};
     });
     math.on_place_new_clip([](const QVariant& timeline, int kind, int duration, int start, int target, int playhead,
                               int threshold, bool magnet) {
         const auto r = snap::place_new_clip(projection_sequence(timeline), kind, duration, start, target, playhead,
                                             threshold, magnet);
-        return ui::DropRecord{QString::fromStdString(r.track_id), r.insert_frame, r.start_frame, r.snap_frame,
-                              r.track_index, r.snapped, r.magnet};
+        return ui::DropRecord{QString::fromStdString(r.track_id),
+                              r.insert_frame,
+                              r.start_frame,
+                              r.snap_frame,
+                              r.track_index,
+                              r.snapped,
+                              r.magnet};
     });
     math.on_transition_cut([](const QVariant& timeline, int pointer, int track_index, int threshold) {
         const auto r = snap::transition_cut(projection_sequence(timeline), pointer, track_index, threshold);
@@ -126,7 +142,8 @@ void wire_selection(ui::SelectionQueries& queries) {
     queries.on_revalidate_selection([](const QVariant& timeline, const QStringList& ids, const QString& primary) {
         return to_record(selection::reconcile(projection_sequence(timeline), to_ids(ids), primary.toStdString()));
     });
-    queries.on_select_range([](const QVariant& timeline, int from, int to, float lane_from, float lane_to, bool linkage) {
+    queries.on_select_range([](const QVariant& timeline, int from, int to, float lane_from, float lane_to,
+                               bool linkage) {
         return to_record(selection::select_range(projection_sequence(timeline), from, to, lane_from, lane_to, linkage));
     });
     queries.on_select_clip([](const QVariant& timeline, const QString& track_id, const QString& clip_id, bool linkage) {
@@ -141,8 +158,8 @@ void wire_selection(ui::SelectionQueries& queries) {
 }
 
 ui::TransformEditRecord to_record(const canvas::TransformEdit& e) {
-    return {e.anchor_x, e.anchor_y, e.guide_x, e.guide_y, e.opacity, e.position_x, e.position_y, e.rotation, e.scale,
-            e.changed, e.horizontal_guide, e.vertical_guide, e.valid};
+    return {e.anchor_x, e.anchor_y, e.guide_x, e.guide_y,          e.opacity,        e.position_x, e.position_y,
+            e.rotation, e.scale,    e.changed, e.horizontal_guide, e.vertical_guide, e.valid};
 }
 
 // A live edit from QML: the record the gesture callbacks returned, or an object with its fields.
@@ -156,8 +173,18 @@ std::optional<canvas::TransformEdit> live_edit(bool live, const QVariant& value)
     } else {
         const QVariantMap fields = value.toMap();
         auto number = [&](const char* key) { return fields.value(QString::fromLatin1(key)).toFloat(); };
-        r = {number("anchor_x"), number("anchor_y"), 0, 0, number("opacity"), number("position_x"),
-             number("position_y"), number("rotation"), number("scale"), false, false, false,
+        r = {number("anchor_x"),
+             number("anchor_y"),
+             0,
+             0,
+             number("opacity"),
+             number("position_x"),
+             number("position_y"),
+             number("rotation"),
+             number("scale"),
+             false,
+             false,
+             false,
              fields.value(QStringLiteral("valid")).toBool()};
     }
     canvas::TransformEdit e;

@@ -26,11 +26,11 @@ double canvas_side(float value) {
 
 Easing easing_of(const TimelineKeyframeRow& key) {
     switch (key.easing) {
-    case 1: return Easing::ease_in();
-    case 2: return Easing::ease_out();
-    case 3: return Easing::ease_in_out();
-    case 4: return Easing::bezier(key.bezier_x1, key.bezier_y1, key.bezier_x2, key.bezier_y2);
-    default: return Easing::linear();
+        case 1: return Easing::ease_in();
+        case 2: return Easing::ease_out();
+        case 3: return Easing::ease_in_out();
+        case 4: return Easing::bezier(key.bezier_x1, key.bezier_y1, key.bezier_x2, key.bezier_y2);
+        default: return Easing::linear();
     }
 }
 
@@ -254,7 +254,8 @@ std::optional<CanvasMapping> canvas_mapping(CanvasSize canvas, const Viewport& v
     if (!(s > 0) || !std::isfinite(s)) {
         return std::nullopt;
     }
-    return CanvasMapping{s, (vw - s * canvas.width) / 2 + viewport.pan_x, (vh - s * canvas.height) / 2 + viewport.pan_y};
+    return CanvasMapping{s, (vw - s * canvas.width) / 2 + viewport.pan_x,
+                         (vh - s * canvas.height) / 2 + viewport.pan_y};
 }
 
 Point anchor_point_in_view(const TimelineClipRow& row, CanvasSize canvas, const CanvasMapping& mapping,
@@ -415,8 +416,8 @@ namespace {
 
 // The row for the handles and the live layer: hidden and audio lanes skipped, locked included.
 std::optional<std::pair<TimelineClipRow, CanvasMapping>> outlined_row(const SequenceView& projection,
-                                                                       std::string_view clip_id, std::int32_t frame,
-                                                                       const Viewport& viewport) {
+                                                                      std::string_view clip_id, std::int32_t frame,
+                                                                      const Viewport& viewport) {
     if (clip_id.empty()) {
         return std::nullopt;
     }

@@ -105,8 +105,7 @@ Point anchor_point_in_view(const TimelineClipRow& row, CanvasSize canvas, const 
 ClipHit hit_test(const SequenceView& projection, std::int32_t frame, Point pointer, const Viewport& viewport);
 bool contains_point(const SequenceView& projection, std::string_view clip_id, std::int32_t frame, Point pointer,
                     const Viewport& viewport);
-TransformEdit nudge(const SequenceView& projection, std::string_view clip_id, std::int32_t frame, double dx,
-                    double dy);
+TransformEdit nudge(const SequenceView& projection, std::string_view clip_id, std::int32_t frame, double dx, double dy);
 // `threshold` in viewport pixels: the anchor point snaps to the canvas centre lines.
 TransformEdit drag_move(const SequenceView& projection, std::string_view clip_id, std::int32_t frame, Point start,
                         Point pointer, const Viewport& viewport, double threshold);

@@ -78,8 +78,8 @@ std::vector<snap::DragGhostRow> drag_ghost_rows(const SequenceView& projection, 
     std::vector<snap::DragGhostRow> rows;
     rows.reserve(chosen.size());
     for (const ClipEntry* entry : chosen) {
-        rows.push_back({entry->color, entry->duration_frames, static_cast<std::int32_t>(entry->track_index),
-                        entry->start_frame});
+        rows.push_back(
+            {entry->color, entry->duration_frames, static_cast<std::int32_t>(entry->track_index), entry->start_frame});
     }
     return rows;
 }

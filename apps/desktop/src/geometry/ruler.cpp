@@ -86,8 +86,10 @@ std::vector<RulerTick> ruler_ticks(float origin_x, float width, float pixels_per
     const std::int64_t minor = minor_step(major, p);
 
     const std::int64_t margin = saturate_i64(std::ceil(margin_px / p));
-    const std::int64_t first = saturate_i64(std::floor(-static_cast<double>(origin_x) / p) - static_cast<double>(margin));
-    const std::int64_t last = saturate_i64(std::ceil((static_cast<double>(width) - origin_x) / p) + static_cast<double>(margin));
+    const std::int64_t first =
+        saturate_i64(std::floor(-static_cast<double>(origin_x) / p) - static_cast<double>(margin));
+    const std::int64_t last =
+        saturate_i64(std::ceil((static_cast<double>(width) - origin_x) / p) + static_cast<double>(margin));
 
     // The smallest multiple of the minor step at or above max(first, 0).
     std::int64_t k = first <= 0 ? 0 : (first / minor + (first % minor != 0 ? 1 : 0)) * minor;

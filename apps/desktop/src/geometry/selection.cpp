@@ -71,8 +71,8 @@ std::vector<ClipEntry> clip_entries(const SequenceView& projection) {
 }
 
 std::vector<std::string> link_group_ids(std::span<const ClipEntry> entries, std::string_view clip_id, bool linkage) {
-    const auto own = std::find_if(entries.begin(), entries.end(),
-                                  [&](const ClipEntry& entry) { return entry.clip_id == clip_id; });
+    const auto own =
+        std::find_if(entries.begin(), entries.end(), [&](const ClipEntry& entry) { return entry.clip_id == clip_id; });
     if (own == entries.end()) {
         return {std::string(clip_id)};
     }
@@ -103,7 +103,8 @@ TimelineSelection reconcile(const SequenceView& projection, std::span<const std:
             retained.push_back(id);
         }
     }
-    const auto kept = std::find_if(entries.begin(), entries.end(), [&](const ClipEntry& e) { return e.clip_id == primary; });
+    const auto kept =
+        std::find_if(entries.begin(), entries.end(), [&](const ClipEntry& e) { return e.clip_id == primary; });
     if (kept != entries.end() && selection_contains(retained, primary)) {
         return with_primary(&*kept, std::move(retained));
     }

@@ -19,7 +19,10 @@ constexpr std::int32_t no_next_start = 1'073'741'823;
 class Snapper {
 public:
     Snapper(std::int32_t start, std::int32_t duration, std::int32_t threshold)
-        : start_(start), end_(add_frames(start, duration)), duration_(duration), threshold_(threshold),
+        : start_(start),
+          end_(add_frames(start, duration)),
+          duration_(duration),
+          threshold_(threshold),
           end_edge_(std::int64_t{duration} >= 2 * std::int64_t{threshold}),
           result_{start, start, false} {}
 
@@ -173,17 +176,18 @@ MagnetSlot magnet_slot(const TimelineTrackRow& track, std::int32_t start, std::o
     if (intervals.empty()) {
         return {found ? own_start : 0, 0, found};
     }
-    std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) { return a.start < b.start; });
+    std::sort(intervals.begin(), intervals.end(),
+              [](const Interval& a, const Interval& b) { return a.start < b.start; });
     // Closing the dragged clip's gap pulls every later start back by its length.
     auto shifted = [&](std::int32_t frame, std::int32_t interval_start) {
         return found && own_start < interval_start ? add_frames(frame, -std::int64_t{own_length}) : frame;
     };
-    const auto j = static_cast<std::size_t>(
-        std::find_if(intervals.begin(), intervals.end(),
-                     [&](const Interval& iv) {
-                         return std::int64_t{start} < iv.start + (std::int64_t{iv.end} - iv.start) / 2;
-                     }) -
-        intervals.begin());
+    const auto j = static_cast<std::size_t>(std::find_if(intervals.begin(), intervals.end(),
+                                                         [&](const Interval& iv) {
+                                                             return std::int64_t{start} <
+                                                                    iv.start + (std::int64_t{iv.end} - iv.start) / 2;
+                                                         }) -
+                                            intervals.begin());
     std::int32_t slot_start = 0;
     std::int32_t largest_end = intervals.front().end;
     if (j < intervals.size()) {
@@ -222,8 +226,17 @@ ClipMoveTarget move_clip(const SequenceView& projection, ClipRef clip, std::int3
         if (main && static_cast<std::int64_t>(*main) == target_index && !projection.tracks[*main].locked) {
             const auto excluded = found->track == *main ? std::optional<std::string_view>(row.id) : std::nullopt;
             const MagnetSlot slot = magnet_slot(projection.tracks[*main], s, excluded);
-            return {projection.tracks[*main].id, slot.insert_frame, d, slot.start_frame, 0, target_index,
-                    false, true, false, slot.unchanged, true};
+            return {projection.tracks[*main].id,
+                    slot.insert_frame,
+                    d,
+                    slot.start_frame,
+                    0,
+                    target_index,
+                    false,
+                    true,
+                    false,
+                    slot.unchanged,
+                    true};
         }
     }
 
@@ -244,9 +257,17 @@ ClipMoveTarget move_clip(const SequenceView& projection, ClipRef clip, std::int3
         }
     }
     const auto track_count = static_cast<std::int64_t>(projection.tracks.size());
-    return {{}, 0, d, c, r.snap_frame,
+    return {{},
+            0,
+            d,
+            c,
+            r.snap_frame,
             static_cast<std::int32_t>(std::clamp<std::int64_t>(target_index, 0, track_count)),
-            r.snapped, false, true, false, true};
+            r.snapped,
+            false,
+            true,
+            false,
+            true};
 }
 
 TrimResult trim_clip(const SequenceView& projection, ClipRef clip, std::int32_t delta, std::int32_t playhead,
@@ -308,9 +329,8 @@ TrimResult trim_clip(const SequenceView& projection, ClipRef clip, std::int32_t 
     return result;
 }
 
-DropTarget place_new_clip(const SequenceView& projection, std::int32_t kind, std::int32_t duration,
-                          std::int32_t start, std::int32_t target_index, std::int32_t playhead,
-                          std::int32_t threshold, bool magnet) {
+DropTarget place_new_clip(const SequenceView& projection, std::int32_t kind, std::int32_t duration, std::int32_t start,
+                          std::int32_t target_index, std::int32_t playhead, std::int32_t threshold, bool magnet) {
     const auto main = first_main_track(projection);
     std::optional<std::size_t> target;
     if (valid_index(projection, target_index)) {
@@ -325,8 +345,13 @@ DropTarget place_new_clip(const SequenceView& projection, std::int32_t kind, std
     }
     if (magnet && video && target && target == main) {
         const MagnetSlot slot = magnet_slot(projection.tracks[*main], std::max(start, 0), std::nullopt);
-        return {projection.tracks[*main].id, slot.insert_frame, slot.start_frame, 0,
-                static_cast<std::int32_t>(*main), false, true};
+        return {projection.tracks[*main].id,
+                slot.insert_frame,
+                slot.start_frame,
+                0,
+                static_cast<std::int32_t>(*main),
+                false,
+                true};
     }
     const SnapResult r = snap_clip(projection, std::nullopt, start, duration, threshold, playhead);
     const bool snapped = r.snapped && r.start_frame >= 0;
@@ -347,13 +372,11 @@ CutTarget transition_cut(const SequenceView& projection, std::int32_t pointer, s
     }
     const TimelineTrackRow& track = projection.tracks[static_cast<std::size_t>(track_index)];
     switch (track.kind) {
-    case TrackKind::Audio:
-    case TrackKind::Effect:
-    case TrackKind::Filter:
-    case TrackKind::Adjustment:
-        return none;
-    default:
-        break;
+        case TrackKind::Audio:
+        case TrackKind::Effect:
+        case TrackKind::Filter:
+        case TrackKind::Adjustment: return none;
+        default: break;
     }
     if (track.locked) {
         return none;

@@ -106,9 +106,8 @@ TrimResult trim_clip(const SequenceView& projection, ClipRef clip, std::int32_t 
                      std::int32_t threshold, TrimOptions options);
 
 // `kind` is the TrackKind index of the track the item needs.
-DropTarget place_new_clip(const SequenceView& projection, std::int32_t kind, std::int32_t duration,
-                          std::int32_t start, std::int32_t target_index, std::int32_t playhead,
-                          std::int32_t threshold, bool magnet);
+DropTarget place_new_clip(const SequenceView& projection, std::int32_t kind, std::int32_t duration, std::int32_t start,
+                          std::int32_t target_index, std::int32_t playhead, std::int32_t threshold, bool magnet);
 
 // The cut between two touching clips of the track nearest to the pointer, within the threshold.
 CutTarget transition_cut(const SequenceView& projection, std::int32_t pointer, std::int32_t track_index,

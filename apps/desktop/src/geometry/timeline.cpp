@@ -22,8 +22,8 @@ Int128 ceil_div(Int128 a, Int128 b) {
 }
 
 std::int64_t saturate_i64(Int128 value) {
-    return static_cast<std::int64_t>(std::clamp<Int128>(value, std::numeric_limits<std::int64_t>::min(),
-                                                         std::numeric_limits<std::int64_t>::max()));
+    return static_cast<std::int64_t>(
+        std::clamp<Int128>(value, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
 }
 
 }  // namespace
@@ -54,7 +54,8 @@ SequenceLength sequence_length_frames(std::span<const TimelineTrackRow> lanes, s
 
 std::vector<std::int32_t> keyframe_frames(const TimelineClipRow& row) {
     std::vector<std::int32_t> frames;
-    for (const auto* keys : {&row.position_keys, &row.anchor_keys, &row.scale_keys, &row.rotation_keys, &row.opacity_keys}) {
+    for (const auto* keys :
+         {&row.position_keys, &row.anchor_keys, &row.scale_keys, &row.rotation_keys, &row.opacity_keys}) {
         for (const TimelineKeyframeRow& key : *keys) {
             frames.push_back(key.frame);
         }
