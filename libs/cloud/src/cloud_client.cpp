@@ -46,7 +46,8 @@ CloudClient::CloudClient(std::string_view base_url, std::optional<std::filesyste
                          ClientOptions options)
     : base_url_(trim_base(base_url)),
       catalog_dir_(std::move(catalog_dir)),
-      agent_(std::make_unique<detail::HttpAgent>(kServiceLimit, std::move(options.certificate_authorities))) {}
+      agent_(std::make_unique<detail::HttpAgent>(options.request_limit.value_or(kServiceLimit),
+                                                 std::move(options.certificate_authorities))) {}
 
 CloudClient::~CloudClient() = default;
 CloudClient::CloudClient(CloudClient&&) noexcept = default;
@@ -110,7 +111,8 @@ CloudResult<CatalogResponse> CloudClient::fetch_catalog(std::string_view path, s
 AuthedClient::AuthedClient(std::string_view base_url, std::string access_token, ClientOptions options)
     : base_url_(trim_base(base_url)),
       access_token_(std::move(access_token)),
-      agent_(std::make_unique<detail::HttpAgent>(kServiceLimit, std::move(options.certificate_authorities))) {}
+      agent_(std::make_unique<detail::HttpAgent>(options.request_limit.value_or(kServiceLimit),
+                                                 std::move(options.certificate_authorities))) {}
 
 AuthedClient::~AuthedClient() = default;
 AuthedClient::AuthedClient(AuthedClient&&) noexcept = default;

@@ -51,7 +51,8 @@ std::string_view path_name(GenerationKind kind) {
 FalClient::FalClient(std::string api_key, Endpoints endpoints, ClientOptions options)
     : api_key_(std::move(api_key)),
       base_(trim_base(endpoints.fal)),
-      agent_(std::make_unique<detail::HttpAgent>(kFalLimit, std::move(options.certificate_authorities))) {}
+      agent_(std::make_unique<detail::HttpAgent>(options.request_limit.value_or(kFalLimit),
+                                                 std::move(options.certificate_authorities))) {}
 
 FalClient::~FalClient() = default;
 

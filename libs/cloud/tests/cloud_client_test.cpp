@@ -1,18 +1,26 @@
 #include "morvane/cloud/cloud_client.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "loopback_support.hpp"
+#include "morvane/core/testing/log_capture.hpp"
 
 namespace morvane::cloud {
 namespace {
 
 using testing::closed_base;
 using testing::LoopbackTest;
+using testing::RawResponder;
 
 using CloudCalls = LoopbackTest;
 
@@ -126,6 +134,72 @@ TEST_F(CloudCalls, NoFailureTextCarriesTheToken) {
         ASSERT_FALSE(me.has_value());
         EXPECT_EQ(me.error().message().find("SENTINEL"), std::string::npos) << me.error().message();
     }
+}
+
+std::string head_then(std::string_view length, std::string_view body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::string(length) + "\r\nConnection: close\r\n\r\n" +
+           std::string(body);
+}
+
+// Replies no HTTP library would send: a body cut short, a body that stops arriving, silence.
+TEST_F(CloudCalls, CutAndStalledRepliesFailWithTheAddressAlone) {
+    const ClientOptions quick{.request_limit = std::chrono::seconds(1)};
+    {
+        RawResponder cut(head_then("1000", R"({"id":"u1")"));
+        const std::string base = cut.url("");
+        EXPECT_EQ(AuthedClient(base, "T").me().error().message(),
+                  "bad response: " + base + "/v1/me: Transferred a partial file");
+        EXPECT_EQ(CloudClient(base, std::nullopt).latest_version().error().message(),
+                  "network: " + base + "/v1/app/latest-version: reading body: Transferred a partial file");
+    }
+    {
+        RawResponder stalled(head_then("1000", R"({"id":"u1")"), /*hold=*/true);
+        const std::string base = stalled.url("");
+        EXPECT_EQ(AuthedClient(base, "T", quick).me().error().message(),
+                  "bad response: " + base + "/v1/me: Timeout was reached");
+        EXPECT_EQ(CloudClient(base, std::nullopt, quick).stock_search("q", StockKind::Photo, 1).error().message(),
+                  "network: " + base + "/v1/stock/search: reading body: Timeout was reached");
+    }
+    {
+        RawResponder mute("", /*hold=*/true);
+        const std::string base = mute.url("");
+        const auto silent = CloudClient(base, std::nullopt, quick).stock_search("q", StockKind::Photo, 1);
+        ASSERT_FALSE(silent.has_value());
+        EXPECT_EQ(silent.error().message(), "network: " + base + "/v1/stock/search: Timeout was reached");
+    }
+}
+
+// Every failure of every call, with the secrets marked: neither the errors nor any log line of the
+// client carries the query, the token or the key.
+TEST_F(CloudCalls, NoLogLineCarriesAQueryTokenOrKey) {
+    core::testing::LogCapture log("morvane_cloud::client", spdlog::level::trace);
+    const std::string closed = closed_base();
+    const auto folder = std::filesystem::temp_directory_path() / ("morvane-sentinel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "catalogs");
+    { std::ofstream(folder / "catalogs" / "sfx.json") << "\"v1\"\n{\"entries\":[]}"; }
+    server.script("GET /v1/stock/search", {{200, {}, "x"}, {500, {}, "oops"}});
+    server.script("GET /v1/me", {{200, {}, "x"}, {401, {}, "expired"}});
+    std::vector<std::string> errors;
+    CloudClient live(server.base(), std::nullopt);
+    CloudClient down(closed, folder);
+    for (CloudClient* client : {&live, &live, &down}) {
+        errors.push_back(client->stock_search("SENTINEL-QUERY", StockKind::Video, 1).error().message());
+    }
+    ASSERT_TRUE(down.sfx_catalog().has_value());  // the kept copy, with a logged warning
+    AuthedClient signed_in(server.base(), "SENTINEL-TOKEN");
+    AuthedClient unreachable(closed, "SENTINEL-TOKEN");
+    for (AuthedClient* client : {&signed_in, &unreachable}) {
+        errors.push_back(client->me().error().message());
+        errors.push_back(client->balance().error().message());
+    }
+    std::filesystem::remove_all(folder);
+
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("debug serving stale catalog sfx.json after: network: " + closed))
+        << lines.back();
+    for (const auto& text : errors) EXPECT_EQ(text.find("SENTINEL"), std::string::npos) << text;
+    for (const auto& line : lines) EXPECT_EQ(line.find("SENTINEL"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -88,6 +88,26 @@ TEST_F(FalQueue, PollingReadsStatusThenResult) {
     EXPECT_EQ(server.requests().back().target, "/m/requests/a%23b/status");
 }
 
+// The user's key goes out in a header only: no failure of a submission or a poll repeats it.
+TEST_F(FalQueue, NoFailureTextCarriesTheKey) {
+    server.script("POST /fal-ai/flux/schnell", {{200, {}, "x"}, {200, {}, "{}"}, {401, {}, "no"}});
+    server.script("GET /m/requests/q/status", {{200, {}, "x"}, {500, {}, "oops"}});
+    const std::string closed = testing::closed_base();
+    FalClient live("SENTINEL-KEY", Endpoints{.fal = server.base()});
+    FalClient down("SENTINEL-KEY", Endpoints{.fal = closed});
+    std::vector<std::string> errors;
+    const GenerateRequest request{"p", "", std::nullopt, "k"};
+    for (FalClient* fal : {&live, &live, &live, &down}) {
+        errors.push_back(fal->generate(GenerationKind::Image, request).error().message());
+    }
+    for (FalClient* fal : {&live, &live, &down}) errors.push_back(fal->job("m#q").error().message());
+    errors.push_back(live.job("m").error().message());
+    for (const auto& text : errors) EXPECT_EQ(text.find("SENTINEL"), std::string::npos) << text;
+    for (const auto& request_seen : server.requests()) {
+        EXPECT_EQ(request_seen.header("Authorization"), "Key SENTINEL-KEY") << request_seen.target;
+    }
+}
+
 TEST(FalMedia, FirstStringAmongTheKnownPlaces) {
     struct Case {
         std::string result;

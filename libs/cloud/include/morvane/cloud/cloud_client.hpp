@@ -3,6 +3,7 @@
 // Every call is one blocking request; nothing is retried. Worker threads only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -30,6 +31,8 @@ using CloudResult = std::expected<T, CloudError>;
 struct ClientOptions {
     // Certificate authorities trusted in place of the system store; tests give their own.
     std::optional<std::filesystem::path> certificate_authorities;
+    // A shorter whole-request limit in place of the client's own; tests time out stalled replies.
+    std::optional<std::chrono::seconds> request_limit;
 };
 
 class CloudClient {
