@@ -41,6 +41,8 @@ struct ErrorCase {
     CubeLutError::Kind kind;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class CubeLutErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CubeLutErrors, AreReportedWithTheirText) {

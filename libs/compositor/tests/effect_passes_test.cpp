@@ -37,6 +37,8 @@ struct BlurCase {
     std::uint8_t value;
 };
 
+void PrintTo(const BlurCase& c, std::ostream* os) { *os << c.name; }
+
 class BoxBlur : public ::testing::TestWithParam<BlurCase> {};
 
 TEST_P(BoxBlur, AveragesTwoTapsPlusOneWithTheRadiusCappedAtSixteen) {
@@ -186,10 +188,17 @@ TEST(Pixelate, EveryPixelTakesItsCellsCentre) {
 
 // Running a chain in one frame must give what running its effects one frame at a time gives:
 // a pass that sampled its own target, or a wrong hand-over between targets, would not.
-class Chains : public ::testing::TestWithParam<std::vector<LayerEffect>> {};
+struct ChainsCase {
+    const char* name;
+    std::vector<LayerEffect> effects;
+};
+
+void PrintTo(const ChainsCase& c, std::ostream* os) { *os << c.name; }
+
+class Chains : public ::testing::TestWithParam<ChainsCase> {};
 
 TEST_P(Chains, EqualTheEffectsRunOneFrameAtATime) {
-    const std::vector<LayerEffect>& chain = GetParam();
+    const std::vector<LayerEffect>& chain = GetParam().effects;
     const core::RgbaImage source = ramp(24);
     const auto full = [](const core::RgbaImage& image) { return layer_at(BitmapContent{image}, 12, 12, 24, 24); };
     core::RgbaImage stepwise = render(24, 24, BLACK, {full(source)});
@@ -202,10 +211,14 @@ TEST_P(Chains, EqualTheEffectsRunOneFrameAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, Chains,
-    ::testing::Values(std::vector<LayerEffect>{fx("vignette", {0.7f}), fx("gaussian_blur", {2})},
-                      std::vector<LayerEffect>{fx("gaussian_blur", {2}), fx("vignette", {0.7f}), fx("pixelate", {3})},
-                      std::vector<LayerEffect>{fx("pixelate", {3}), fx("vignette", {0.5f}), fx("vignette", {0.5f})},
-                      std::vector<LayerEffect>{fx("gaussian_blur", {1}), fx("sharpen", {1}), fx("gaussian_blur", {3})}));
+    ::testing::Values(ChainsCase{"vignette_blur", {fx("vignette", {0.7f}), fx("gaussian_blur", {2})}},
+                      ChainsCase{"blur_vignette_pixelate",
+                                 {fx("gaussian_blur", {2}), fx("vignette", {0.7f}), fx("pixelate", {3})}},
+                      ChainsCase{"pixelate_vignette_vignette",
+                                 {fx("pixelate", {3}), fx("vignette", {0.5f}), fx("vignette", {0.5f})}},
+                      ChainsCase{"blur_sharpen_blur",
+                                 {fx("gaussian_blur", {1}), fx("sharpen", {1}), fx("gaussian_blur", {3})}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Effects, NeutralOrUnknownEffectsDrawLikeNone) {
     const core::RgbaImage source = ramp(24);
@@ -238,6 +251,8 @@ struct EndCase {
     float progress;
     Rgba expected;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class TransitionEnds : public ::testing::TestWithParam<EndCase> {};
 
@@ -304,6 +319,8 @@ struct GradeCase {
     Rgba input;
     Rgba expected;
 };
+
+void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.name; }
 
 class CanvasGrade : public ::testing::TestWithParam<GradeCase> {};
 

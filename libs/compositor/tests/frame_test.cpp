@@ -23,6 +23,10 @@ struct RowCase {
     std::uint32_t padded;
 };
 
+std::string readback_label(const RowCase& c) { return "width_" + std::to_string(c.width); }
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << readback_label(c); }
+
 class ReadbackRows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(ReadbackRows, PadsTheCopyButNotTheSink) {
@@ -45,7 +49,8 @@ TEST_P(ReadbackRows, PadsTheCopyButNotTheSink) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, ReadbackRows,
                          ::testing::Values(RowCase{1, 256}, RowCase{64, 256}, RowCase{65, 512},
-                                           RowCase{1920, 7680}, RowCase{1921, 7936}));
+                                           RowCase{1920, 7680}, RowCase{1921, 7936}),
+                         [](const auto& param_info) { return readback_label(param_info.param); });
 
 TEST(Frame, SameSizeReusesTargetsAndANewSizeRecreatesBoth) {
     render(40, 30, {0, 0, 0, 255}, {});
@@ -70,6 +75,10 @@ struct CanvasCase {
     const char* message;
 };
 
+std::string canvas_label(const CanvasCase& c) { return std::to_string(c.width) + "x" + std::to_string(c.height); }
+
+void PrintTo(const CanvasCase& c, std::ostream* os) { *os << canvas_label(c); }
+
 class InvalidCanvas : public ::testing::TestWithParam<CanvasCase> {};
 
 TEST_P(InvalidCanvas, IsRefusedWithoutTouchingTheSink) {
@@ -89,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, InvalidCanvas,
                          ::testing::Values(CanvasCase{0, 1080, "invalid canvas dimensions: 0x1080"},
                                            CanvasCase{1920, 0, "invalid canvas dimensions: 1920x0"},
                                            CanvasCase{0, 0, "invalid canvas dimensions: 0x0"},
-                                           CanvasCase{4000000000u, 8, "invalid canvas dimensions: 4000000000x8"}));
+                                           CanvasCase{4000000000u, 8, "invalid canvas dimensions: 4000000000x8"}),
+                         [](const auto& param_info) { return canvas_label(param_info.param); });
 
 TEST(Frame, AFailingLayerEndsTheFrameAndKeepsThePreviousPixels) {
     ImageSink sink;

@@ -79,6 +79,16 @@ struct BitmapCase {
     Rgba expected;
 };
 
+std::string bitmap_rgba_label(const Rgba& c) {
+    return std::to_string(c[0]) + "_" + std::to_string(c[1]) + "_" + std::to_string(c[2]) + "_" + std::to_string(c[3]);
+}
+
+std::string bitmap_label(const BitmapCase& c) {
+    return "texel_" + bitmap_rgba_label(c.texel) + "_over_" + bitmap_rgba_label(c.clear);
+}
+
+void PrintTo(const BitmapCase& c, std::ostream* os) { *os << bitmap_label(c); }
+
 class PremultipliedBitmap : public ::testing::TestWithParam<BitmapCase> {};
 
 TEST_P(PremultipliedBitmap, CompositesSourceOver) {
@@ -93,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Texels, PremultipliedBitmap,
                                            BitmapCase{{255, 128, 0, 128}, BLUE, {128, 64, 127, 255}},
                                            BitmapCase{{255, 128, 0, 128}, CLEAR, {128, 64, 0, 128}},
                                            BitmapCase{{255, 255, 255, 0}, BLUE, BLUE},
-                                           BitmapCase{{10, 20, 30, 255}, BLUE, {10, 20, 30, 255}}));
+                                           BitmapCase{{10, 20, 30, 255}, BLUE, {10, 20, 30, 255}}),
+                         [](const auto& param_info) { return bitmap_label(param_info.param); });
 
 TEST(Bitmap, TransparentTexelsStayTransparentWhateverTheGrade) {
     const core::RgbaImage bitmap = filled(4, 4, {255, 255, 255, 0});
@@ -131,6 +142,12 @@ struct BitmapErrorCase {
     std::string message;
 };
 
+std::string bitmap_error_label(const BitmapErrorCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_in_" + std::to_string(c.bytes) + "_bytes";
+}
+
+void PrintTo(const BitmapErrorCase& c, std::ostream* os) { *os << bitmap_error_label(c); }
+
 class BitmapErrors : public ::testing::TestWithParam<BitmapErrorCase> {};
 
 TEST_P(BitmapErrors, AreMalformedFrames) {
@@ -149,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BitmapErrorCase{0, 10, 0, "malformed frame: rgba bitmap is 0x10"},
                       BitmapErrorCase{10, 0, 0, "malformed frame: rgba bitmap is 10x0"},
                       BitmapErrorCase{10, 10, 100, "malformed frame: rgba bitmap: 100 bytes < 10×10×4"},
-                      BitmapErrorCase{0x80000000u, 0x80000000u, 4, "malformed frame: rgba bitmap size overflow"}));
+                      BitmapErrorCase{0x80000000u, 0x80000000u, 4, "malformed frame: rgba bitmap size overflow"}),
+    [](const auto& param_info) { return bitmap_error_label(param_info.param); });
 
 // ---- grade ----
 
@@ -158,6 +176,8 @@ struct GradeCase {
     ColorGrade grade;
     Rgba expected;  // of the colour (100, 50, 20)
 };
+
+void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.name; }
 
 class Grade : public ::testing::TestWithParam<GradeCase> {};
 
@@ -197,6 +217,8 @@ struct MaskCase {
     std::uint32_t x, y;
     std::uint8_t alpha;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
 class Mask : public ::testing::TestWithParam<MaskCase> {};
 
@@ -243,6 +265,8 @@ struct KeyCase {
     Rgba expected;  // over blue
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class ChromaKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ChromaKey, ClearsColoursNearTheKey) {
@@ -279,6 +303,8 @@ struct ShapeCase {
     std::uint32_t x, y;
     Rgba expected;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class Shape : public ::testing::TestWithParam<ShapeCase> {};
 

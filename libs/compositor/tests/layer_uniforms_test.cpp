@@ -45,9 +45,12 @@ TEST(Placement, NegativeZeroRotationIsNoRotation) {
 }
 
 struct GradeCase {
+    const char* name;
     std::optional<ColorGrade> grade;
     bool enabled;
 };
+
+void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.name; }
 
 class GradeSwitch : public ::testing::TestWithParam<GradeCase> {};
 
@@ -62,9 +65,12 @@ TEST_P(GradeSwitch, IsOnlyEnabledWhenSomeValueIsNotZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grades, GradeSwitch,
-    ::testing::Values(GradeCase{std::nullopt, false}, GradeCase{ColorGrade{}, false},
-                      GradeCase{ColorGrade{.tint = 0.1f}, true}, GradeCase{ColorGrade{.exposure = -0.0f}, false},
-                      GradeCase{ColorGrade{.contrast = std::numeric_limits<float>::quiet_NaN()}, true}));
+    ::testing::Values(GradeCase{"no_grade", std::nullopt, false}, GradeCase{"all_zero", ColorGrade{}, false},
+                      GradeCase{"tint", ColorGrade{.tint = 0.1f}, true},
+                      GradeCase{"negative_zero_exposure", ColorGrade{.exposure = -0.0f}, false},
+                      GradeCase{"contrast_not_a_number", ColorGrade{.contrast = std::numeric_limits<float>::quiet_NaN()},
+                                true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Grade, ValuesLandInTheirSlots) {
     const GradeVectors g = grade_vectors(ColorGrade{1, 2, 3, 4, 5, 6});

@@ -105,6 +105,8 @@ struct IntensityCase {
     float same_as;
 };
 
+void PrintTo(const IntensityCase& c, std::ostream* os) { *os << c.name; }
+
 class LutIntensities : public ::testing::TestWithParam<IntensityCase> {};
 
 TEST_P(LutIntensities, AreClampedToZeroToOne) {

@@ -33,6 +33,8 @@ struct ActiveCase {
     bool active;
 };
 
+void PrintTo(const ActiveCase& c, std::ostream* os) { *os << c.name; }
+
 class EffectsActive : public ::testing::TestWithParam<ActiveCase> {};
 
 TEST_P(EffectsActive, OnlyProgramsPastTheirThresholdCount) {
@@ -67,6 +69,8 @@ struct ChainCase {
     std::vector<LayerEffect> effects;
     Lines trace;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class EffectChain : public ::testing::TestWithParam<ChainCase> {};
 
@@ -116,6 +120,8 @@ struct ItemCase {
     FrameItem item;
     Lines trace;
 };
+
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemRoutes : public ::testing::TestWithParam<ItemCase> {};
 
@@ -214,9 +220,12 @@ TEST(ItemRoutes, NoPassSamplesItsOwnOutputAndOnlySnapshotsReadTheCanvas) {
 }
 
 struct IntensityCase {
+    const char* name;
     float given;
     float applied;
 };
+
+void PrintTo(const IntensityCase& c, std::ostream* os) { *os << c.name; }
 
 class LutIntensity : public ::testing::TestWithParam<IntensityCase> {};
 
@@ -230,8 +239,11 @@ TEST_P(LutIntensity, IsClampedBeforeThePass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LutIntensity,
-                         ::testing::Values(IntensityCase{0.8f, 0.8f}, IntensityCase{1.7f, 1}, IntensityCase{-0.5f, 0},
-                                           IntensityCase{NaN, 0}, IntensityCase{0, 0}, IntensityCase{1, 1}));
+                         ::testing::Values(IntensityCase{"within", 0.8f, 0.8f}, IntensityCase{"above_one", 1.7f, 1},
+                                           IntensityCase{"below_zero", -0.5f, 0},
+                                           IntensityCase{"not_a_number", NaN, 0}, IntensityCase{"zero", 0, 0},
+                                           IntensityCase{"one", 1, 1}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace morvane::compositor::detail

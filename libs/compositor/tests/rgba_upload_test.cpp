@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "rgba_upload.hpp"
 
@@ -15,6 +17,13 @@ struct PremultiplyCase {
     std::array<std::uint8_t, 4> in;
     std::array<std::uint8_t, 4> out;
 };
+
+std::string premultiply_label(const PremultiplyCase& c) {
+    return "rgba_" + std::to_string(c.in[0]) + "_" + std::to_string(c.in[1]) + "_" + std::to_string(c.in[2]) + "_" +
+           std::to_string(c.in[3]);
+}
+
+void PrintTo(const PremultiplyCase& c, std::ostream* os) { *os << premultiply_label(c); }
 
 class Premultiply : public ::testing::TestWithParam<PremultiplyCase> {};
 
@@ -31,11 +40,18 @@ INSTANTIATE_TEST_SUITE_P(Pixels, Premultiply,
                          ::testing::Values(PremultiplyCase{{255, 128, 0, 128}, {128, 64, 0, 128}},
                                            PremultiplyCase{{255, 255, 255, 0}, {0, 0, 0, 0}},
                                            PremultiplyCase{{12, 200, 77, 255}, {12, 200, 77, 255}},
-                                           PremultiplyCase{{1, 254, 128, 1}, {0, 1, 1, 1}}));
+                                           PremultiplyCase{{1, 254, 128, 1}, {0, 1, 1, 1}}),
+                         [](const auto& param_info) { return premultiply_label(param_info.param); });
 
 struct FitCase {
     std::uint32_t width, height, limit, fitted_width, fitted_height;
 };
+
+std::string fit_label(const FitCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_within_" + std::to_string(c.limit);
+}
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << fit_label(c); }
 
 class Fit : public ::testing::TestWithParam<FitCase> {};
 
@@ -49,7 +65,8 @@ TEST_P(Fit, KeepsTheAspectAndMakesTheLongerSideTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Fit,
                          ::testing::Values(FitCase{10000, 5000, 8192, 8192, 4096}, FitCase{5000, 10000, 8192, 4096, 8192},
                                            FitCase{100000, 1, 100, 100, 1}, FitCase{300, 200, 100, 100, 67},
-                                           FitCase{3, 2, 2, 2, 1}));
+                                           FitCase{3, 2, 2, 2, 1}),
+                         [](const auto& param_info) { return fit_label(param_info.param); });
 
 TEST(RgbaUpload, ImagesWithinTheLimitAreNotResampled) {
     core::RgbaImage image = core::RgbaImage::make(8, 8);

@@ -87,7 +87,15 @@ struct ConversionCase {
     Rgba expected;
 };
 
-class Conversion : public ::testing::TestWithParam<std::tuple<ConversionCase, PixelFormat>> {};
+using ConversionParam = std::tuple<ConversionCase, PixelFormat>;
+
+std::string conversion_label(const ConversionParam& p) {
+    return std::string(std::get<0>(p).name) + (std::get<1>(p) == PixelFormat::Nv12 ? "_nv12" : "_i420");
+}
+
+void PrintTo(const ConversionParam& p, std::ostream* os) { *os << conversion_label(p); }
+
+class Conversion : public ::testing::TestWithParam<ConversionParam> {};
 
 TEST_P(Conversion, GivesTheMatrixColour) {
     const auto& [c, format] = GetParam();
@@ -116,10 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
             ConversionCase{"bt2020_full_mid", YuvMatrix::Bt2020, true, {100, 150, 90}, {44, 118, 141, 255}},
             ConversionCase{"bt601_full_mid", YuvMatrix::Bt601, true, {100, 150, 90}, {47, 120, 139, 255}}),
         ::testing::Values(PixelFormat::Yuv420p, PixelFormat::Nv12)),
-    [](const auto& param_info) {
-        return std::string(std::get<0>(param_info.param).name) +
-               (std::get<1>(param_info.param) == PixelFormat::Nv12 ? "_nv12" : "_i420");
-    });
+    [](const auto& param_info) { return conversion_label(param_info.param); });
 
 TEST(Video, Nv12AndI420OfOnePictureGiveTheSameColours) {
     const Picture gradient = [](std::uint32_t x, std::uint32_t y) {
@@ -197,6 +202,8 @@ struct RefusalCase {
     std::function<void(TestFrame&)> spoil;
     std::string message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Refused : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -34,6 +34,8 @@ struct PngCase {
     Pixel last;   // pixel (width - 1, height - 1)
 };
 
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+
 const PngCase png_cases[] = {
     {"grey", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .samples = {7, 200}}, {7, 7, 7, 255}, {200, 200, 200, 255}},
     {"grey 16-bit", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 16, .samples = {0x12, 0x34, 0xff, 0xff}},

@@ -27,6 +27,8 @@ struct SniffCase {
     std::optional<ImageContainer> expected;
 };
 
+void PrintTo(const SniffCase& c, std::ostream* os) { *os << c.name; }
+
 using namespace std::string_view_literals;
 
 const SniffCase sniff_cases[] = {

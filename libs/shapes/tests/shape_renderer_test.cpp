@@ -52,6 +52,8 @@ struct SizeCase {
     std::uint32_t height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 class ShapeSizes : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(ShapeSizes, BitmapIsTheBoundsPlusTheStrokeMargin) {

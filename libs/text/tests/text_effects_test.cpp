@@ -26,6 +26,8 @@ struct BlendCase {
     Rgba expected;
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
 class BlendOver : public testing::TestWithParam<BlendCase> {};
 
 TEST_P(BlendOver, StraightAlphaSourceOver) {
@@ -49,6 +51,8 @@ struct GlyphCase {
     Rgba fill;
     Rgba expected;  // the sprite's one pixel afterwards
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
 
 class GlyphColouring : public testing::TestWithParam<GlyphCase> {};
 
@@ -92,6 +96,8 @@ struct PadCase {
     TextLayerStyle style;
     std::uint32_t pad;
 };
+
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
 
 TextLayerStyle sized(float font_size) {
     TextLayerStyle style;

@@ -275,6 +275,8 @@ struct PadCase {
     std::uint32_t pad;
 };
 
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
+
 class RendererPads : public testing::TestWithParam<PadCase> {};
 
 TEST_P(RendererPads, ImageIsTheInkBoxPlusTheBorder) {
