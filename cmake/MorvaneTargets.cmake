@@ -35,6 +35,9 @@ function(morvane_add_tests name)
   # which is most of its compile time. A suite joins once its sources no longer repeat names.
   if(name IN_LIST MORVANE_UNITY_TEST_SUITES)
     set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A fixture in a source's anonymous namespace is, once included into the unit, "used from
+    # another file" for GCC's subobject-linkage check; each source alone is fine.
+    target_compile_options(${name}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_link_libraries(${name}_tests PRIVATE morvane::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main morvane_build_flags)
   target_compile_definitions(${name}_tests PRIVATE
