@@ -80,6 +80,30 @@ std::expected<models::ClipId, std::string> add_clip(engine::Engine& engine, mode
     return created<models::ClipId>(std::move(applied), engine::EngineChange::Kind::Created, "unexpected add outcome: ");
 }
 
+models::RationalTime at_tick(const engine::Engine& engine, std::int64_t tick) {
+    return models::RationalTime{tick, engine.project().timeline.frame_rate};
+}
+
+std::vector<models::ClipId> linked_group_of(const models::Timeline& timeline, models::ClipId clip) {
+    const models::Clip* found = timeline.clip(clip);
+    if (found == nullptr || !found->link) {
+        return {clip};
+    }
+    std::vector<models::ClipId> group;
+    for (const models::TrackId lane : timeline.order) {
+        const models::Track* track = timeline.track(lane);
+        if (track == nullptr) {
+            continue;
+        }
+        for (const models::Clip* member : track->clips_sorted()) {
+            if (member->link == found->link) {
+                group.push_back(member->id);
+            }
+        }
+    }
+    return group;
+}
+
 void remove_track_if_empty(engine::Engine& engine, models::TrackId track) {
     const models::Track* found = engine.project().timeline.track(track);
     if (found == nullptr || !found->clips.empty() || found->pinned || found->main) {

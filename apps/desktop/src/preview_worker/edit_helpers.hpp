@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <vector>
 
 namespace morvane::desktop::edit_helpers {
 
@@ -31,6 +32,13 @@ std::expected<models::TrackId, std::string> add_track(engine::Engine& engine, mo
 std::expected<models::ClipId, std::string> add_clip(engine::Engine& engine, models::TrackId track,
                                                     models::ClipSource content, std::int64_t duration,
                                                     std::int64_t start);
+
+// The tick at the timeline's frame rate of this moment, as every edit command takes it.
+models::RationalTime at_tick(const engine::Engine& engine, std::int64_t tick);
+
+// The clips that act together with the clip: every clip whose link group is the clip's, in lane
+// order and by start within a lane (ties by id); the clip alone without a group or off the timeline.
+std::vector<models::ClipId> linked_group_of(const models::Timeline& timeline, models::ClipId clip);
 
 // Removes the lane when it exists, holds no clip and is neither pinned nor the main lane; a
 // failed removal is logged.

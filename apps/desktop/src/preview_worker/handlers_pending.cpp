@@ -67,46 +67,6 @@ void set_track_flag(WorkerContext&, command::SetTrackFlag&&) {
 }
 }  // namespace timeline_ops
 
-namespace clipboard {
-void move_clip_group(WorkerContext&, command::MoveClipGroup&&) {
-    pending("clipboard", "move_clip_group");
-}
-void delete_clips(WorkerContext&, command::DeleteClips&&) {
-    pending("clipboard", "delete_clips");
-}
-void ripple_delete(WorkerContext&, command::RippleDelete&&) {
-    pending("clipboard", "ripple_delete");
-}
-void reverse_clip(WorkerContext&, command::ReverseClip&&) {
-    pending("clipboard", "reverse_clip");
-}
-void extract_audio(WorkerContext&, command::ExtractAudio&&) {
-    pending("clipboard", "extract_audio");
-}
-void split_clip(WorkerContext&, command::SplitClip&&) {
-    pending("clipboard", "split_clip");
-}
-void duplicate_clips(WorkerContext&, command::DuplicateClips&&) {
-    pending("clipboard", "duplicate_clips");
-}
-void unlink_clips(WorkerContext&, command::UnlinkClips&&) {
-    pending("clipboard", "unlink_clips");
-}
-std::optional<ClipboardBlock> copy_clips(WorkerContext&, std::span<const std::string>) {
-    (void)pending("clipboard", "copy_clips");
-    return std::nullopt;
-}
-void paste_clips(WorkerContext&, const ClipboardBlock&, std::int64_t) {
-    pending("clipboard", "paste_clips");
-}
-void history_step(WorkerContext&, bool) {
-    pending("clipboard", "history_step");
-}
-void close_main_track_gaps(WorkerContext&) {
-    pending("clipboard", "close_main_track_gaps");
-}
-}  // namespace clipboard
-
 namespace clip_retime {
 void set_clip_speed(WorkerContext&, command::SetClipSpeed&&) {
     pending("clip_retime", "set_clip_speed");

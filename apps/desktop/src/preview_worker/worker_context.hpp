@@ -8,6 +8,7 @@
 #include "morvane/models/clip.hpp"
 #include "morvane/models/ids.hpp"
 #include "morvane/models/time.hpp"
+#include "morvane/models/track_kind.hpp"
 #include "preview_worker/frame_cache.hpp"
 #include "preview_worker/frame_fit.hpp"
 #include "preview_worker/render.hpp"
@@ -25,6 +26,7 @@ namespace morvane::desktop {
 struct ClipboardEntry {
     models::Clip clip;
     models::TrackId source_track;
+    models::TrackKind source_kind = models::TrackKind::Video;  // for a new lane when the old one is gone
     std::int64_t offset = 0;
 };
 struct ClipboardBlock {
