@@ -111,12 +111,7 @@ struct Router {
         deliver(tick);
     }
     void operator()(c::BeginTransformGesture&& cmd) const { render::begin_transform_gesture(ctx, std::move(cmd)); }
-    void operator()(c::EndTransformGesture&&) const {
-        if (ctx.gesture_active) {
-            ctx.gesture_active = false;
-            render::clear_gesture_sprites(ctx);
-        }
-    }
+    void operator()(c::EndTransformGesture&&) const { (void)render::end_transform_gesture(ctx); }
     void operator()(c::GestureFrame&& cmd) const {
         ctx.engine.transform_override.reset();
         render::gesture_frame(ctx, cmd.tick);
@@ -126,7 +121,9 @@ struct Router {
         deliver(cmd.tick);
     }
     void operator()(c::ClearPreviewOverride&& cmd) const {
+        // The preview ended without a commit: the streamed look goes with it.
         ctx.engine.set_preview_override(std::nullopt);
+        ctx.engine.set_look_override(std::nullopt);
         deliver(cmd.tick);
     }
     void operator()(c::SetTransform&& cmd) const {

@@ -100,7 +100,9 @@ void set_transition(WorkerContext& ctx, command::SetTransition&& cmd);
 }  // namespace effects
 
 namespace overrides {
-// Live values without history; they only change what the next frame shows.
+// Live values without history; they only change what the next frame shows. Each lasts while its
+// gesture does: a value for another clip (the selection moved on) drops those of the old clip.
+void drop_other_clips_overrides(engine::Engine& engine, models::ClipId clip);
 void transform_override(WorkerContext& ctx, command::TransformOverride&& cmd);
 void look_override(WorkerContext& ctx, command::LookOverride&& cmd);
 void generator_override(WorkerContext& ctx, const std::string& clip_id, models::Generator generator);
@@ -116,6 +118,9 @@ namespace render {
 // Sets ctx.gesture_active when the UI got the drag images.
 void begin_transform_gesture(WorkerContext& ctx, command::BeginTransformGesture&& cmd);
 void gesture_frame(WorkerContext& ctx, std::int64_t tick);
+// Leaves sprite mode and drops the streamed transform, committed or not; true when a transform
+// override was dropped and the shown frame is stale.
+bool end_transform_gesture(WorkerContext& ctx);
 // Tells the UI to leave sprite mode; a failed post is logged.
 void clear_gesture_sprites(WorkerContext& ctx);
 }  // namespace render

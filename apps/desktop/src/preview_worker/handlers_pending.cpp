@@ -142,45 +142,6 @@ void set_transition(WorkerContext&, command::SetTransition&&) {
 }
 }  // namespace effects
 
-namespace overrides {
-void transform_override(WorkerContext&, command::TransformOverride&&) {
-    pending("overrides", "transform_override");
-}
-void look_override(WorkerContext&, command::LookOverride&&) {
-    pending("overrides", "look_override");
-}
-void generator_override(WorkerContext&, const std::string&, models::Generator) {
-    pending("overrides", "generator_override");
-}
-void fit_fill(WorkerContext&, command::FitFill&&) {
-    pending("overrides", "fit_fill");
-}
-void set_transform(WorkerContext&, command::SetTransform&&) {
-    pending("overrides", "set_transform");
-}
-void set_param_keyframe(WorkerContext&, command::SetParamKeyframe&&) {
-    pending("overrides", "set_param_keyframe");
-}
-void remove_param_keyframe(WorkerContext&, command::RemoveParamKeyframe&&) {
-    pending("overrides", "remove_param_keyframe");
-}
-void retime_keyframes(WorkerContext&, command::RetimeKeyframes&&) {
-    pending("overrides", "retime_keyframes");
-}
-void remove_keyframes(WorkerContext&, command::RemoveKeyframes&&) {
-    pending("overrides", "remove_keyframes");
-}
-}  // namespace overrides
-
-namespace render {
-void begin_transform_gesture(WorkerContext&, command::BeginTransformGesture&&) {
-    pending("render", "begin_transform_gesture");
-}
-void gesture_frame(WorkerContext&, std::int64_t) {
-    pending("render", "gesture_frame");
-}
-}  // namespace render
-
 namespace markers_tracks {
 void add_marker(WorkerContext&, command::AddMarker&&) {
     pending("markers_tracks", "add_marker");

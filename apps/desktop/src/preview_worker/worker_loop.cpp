@@ -215,10 +215,9 @@ void WorkerLoop::handle(PreviewCommand command) {
         WorkerContext ctx = context();
         render::begin_transform_gesture(ctx, std::move(*begin));
     } else if (std::holds_alternative<c::EndTransformGesture>(command)) {
-        if (gesture_active_) {
-            gesture_active_ = false;
-            WorkerContext ctx = context();
-            render::clear_gesture_sprites(ctx);
+        WorkerContext ctx = context();
+        if (render::end_transform_gesture(ctx)) {
+            deliver(current_, false);  // the frame on screen still shows the dropped transform
         }
     } else {
         if (worker_loop::sets_pending_rerender(command)) {

@@ -1,0 +1,305 @@
+// Live values streamed while the user drags (a transform, a look, generated content) and the
+// commits of transforms and keyframes. A live value is no edit: no history, no revision, no
+// publish; it only changes what the next preview frame shows.
+#include "morvane/core/log.hpp"
+#include "morvane/core/unicode_space.hpp"
+#include "preview_worker/decimal_id.hpp"
+#include "preview_worker/edit_helpers.hpp"
+#include "preview_worker/handlers.hpp"
+#include "preview_worker/publish.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <utility>
+
+namespace morvane::desktop::overrides {
+namespace {
+
+auto log() { return core::logger("morvane_desktop::preview_worker::overrides"); }
+
+float clamped(float value, float low, float high) {
+    return std::isfinite(value) ? std::clamp(value, low, high) : 0.0f;
+}
+
+std::string transform_text(const models::TransformSample& t) {
+    return fmt::format("[{}, {}, {}, {}, {}, {}, {}]", t.position_x, t.position_y, t.anchor_x, t.anchor_y, t.scale,
+                       t.rotation, t.opacity);
+}
+
+// What a marker at one tick stands for: the keyframes of the clip's transform there.
+struct KeyframeEntry {
+    models::ParamTarget target;
+    models::ParamValue value;
+    models::Easing easing;
+};
+
+template <class V>
+void keyframe_at(std::vector<KeyframeEntry>& entries, const models::Param<V>& param, models::ParamTarget target,
+                 std::int64_t tick) {
+    for (const models::Keyframe<V>& keyframe : param.keyframes()) {
+        if (keyframe.tick == tick) {
+            entries.push_back({std::move(target), models::ParamValue{keyframe.value}, keyframe.easing});
+            return;
+        }
+    }
+}
+
+// The anchor's keyframes are not examined: timeline markers never carry them.
+std::vector<KeyframeEntry> keyframes_at(const models::AnimatedTransform& transform, std::int64_t tick) {
+    std::vector<KeyframeEntry> entries;
+    keyframe_at(entries, transform.position, {models::ParamTarget::Position{}}, tick);
+    keyframe_at(entries, transform.scale, {models::ParamTarget::Scale{}}, tick);
+    keyframe_at(entries, transform.rotation, {models::ParamTarget::Rotation{}}, tick);
+    keyframe_at(entries, transform.opacity, {models::ParamTarget::Opacity{}}, tick);
+    return entries;
+}
+
+bool any_keyframed(const models::AnimatedTransform& t) {
+    return !t.position.is_constant() || !t.anchor_point.is_constant() || !t.scale.is_constant() ||
+           !t.rotation.is_constant() || !t.opacity.is_constant();
+}
+
+// The clip with its keyframe entries at the timeline tick, or none after logging why not.
+struct MarkerKeyframes {
+    models::ClipId clip;
+    std::vector<KeyframeEntry> entries;
+};
+std::optional<MarkerKeyframes> marker_keyframes(WorkerContext& ctx, const std::string& text, std::int64_t tick,
+                                                std::string_view action, std::string_view tick_field) {
+    const auto clip = parse_id<models::ClipId>(text);
+    if (!clip) {
+        log()->error("{} ignored: unparsable clip id clip={}", action, text);
+        return std::nullopt;
+    }
+    const models::Clip* found = ctx.engine.project().timeline.clip(*clip);
+    if (found == nullptr) {
+        log()->error("{} ignored: clip not on the timeline clip_id={}", action, clip->value);
+        return std::nullopt;
+    }
+    auto entries = keyframes_at(found->transform, tick - found->timeline.start.value);
+    if (entries.empty()) {
+        log()->error("{} ignored: no keyframes at tick clip_id={} {}={}", action, clip->value, tick_field, tick);
+        return std::nullopt;
+    }
+    return MarkerKeyframes{*clip, std::move(entries)};
+}
+
+}  // namespace
+
+void drop_other_clips_overrides(engine::Engine& engine, models::ClipId clip) {
+    if (engine.transform_override && engine.transform_override->clip != clip) {
+        engine.transform_override.reset();
+    }
+    if (engine.look_override() && engine.look_override()->clip != clip) {
+        engine.set_look_override(std::nullopt);
+    }
+    if (engine.preview_override() && engine.preview_override()->clip != clip) {
+        engine.set_preview_override(std::nullopt);
+    }
+}
+
+void transform_override(WorkerContext& ctx, command::TransformOverride&& cmd) {
+    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
+    if (!clip) {
+        log()->error("transform override ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    drop_other_clips_overrides(ctx.engine, *clip);
+    ctx.engine.transform_override = engine::TransformOverride{*clip, cmd.transform};
+}
+
+void look_override(WorkerContext& ctx, command::LookOverride&& cmd) {
+    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
+    if (!clip) {
+        log()->error("look override ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    engine::LookOverride look;
+    look.clip = *clip;
+    const std::string_view preset = core::trim_unicode_space(cmd.filter_id);
+    if (!preset.empty()) {
+        look.filter = engine::LookOverride::FilterStrength{std::string(preset), clamped(cmd.intensity, 0.0f, 1.0f)};
+    }
+    look.adjust = models::ColorAdjustments{
+        clamped(cmd.adjust.brightness, -1.0f, 1.0f), clamped(cmd.adjust.contrast, -1.0f, 1.0f),
+        clamped(cmd.adjust.saturation, -1.0f, 1.0f), clamped(cmd.adjust.exposure, -1.0f, 1.0f),
+        clamped(cmd.adjust.temperature, -1.0f, 1.0f)};
+    drop_other_clips_overrides(ctx.engine, *clip);
+    ctx.engine.set_look_override(std::move(look));
+}
+
+void generator_override(WorkerContext& ctx, const std::string& clip_id, models::Generator generator) {
+    const auto clip = parse_id<models::ClipId>(clip_id);
+    if (!clip) {
+        log()->error("generator override ignored: unparsable clip id clip={}", clip_id);
+        return;
+    }
+    drop_other_clips_overrides(ctx.engine, *clip);
+    ctx.engine.set_preview_override(engine::PreviewOverride{*clip, std::move(generator)});
+}
+
+void fit_fill(WorkerContext& ctx, command::FitFill&& cmd) {
+    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
+    if (!clip) {
+        log()->error("fit/fill ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    const models::Project& project = ctx.engine.project();
+    const models::Clip* found = project.clip(*clip);
+    const models::CanvasSize canvas = project.canvas_size();
+    std::optional<std::pair<double, double>> content;
+    if (found != nullptr) {
+        if (const auto* media = found->content.media()) {
+            if (const models::MediaSource* entry = project.media(media->media)) {
+                content.emplace(entry->width, entry->height);
+            }
+        } else {
+            content.emplace(canvas.width, canvas.height);
+        }
+    }
+    if (content) {
+        content->first *= found->crop.w;
+        content->second *= found->crop.h;
+    }
+    if (!content || !(content->first > 0) || !(content->second > 0) || canvas.width == 0 || canvas.height == 0) {
+        log()->error("fit/fill ignored: unknown clip or degenerate content clip_id={}", clip->value);
+        return;
+    }
+    const double sx = canvas.width / content->first;
+    const double sy = canvas.height / content->second;
+    double scale = 1.0;
+    if (cmd.fill) {
+        const double ratio = std::max(sx, sy) / std::min(sx, sy);
+        scale = std::isnan(ratio) ? sx : ratio;
+    }
+    const models::TransformSample now = found->transform.sample(found->local_tick(cmd.tick));
+    models::TransformSample fitted = now;
+    fitted.position_x = 0.0f;
+    fitted.position_y = 0.0f;
+    fitted.scale = static_cast<float>(scale);
+    set_transform(ctx, command::SetTransform{std::move(cmd.clip_id), cmd.tick, fitted});
+}
+
+void set_transform(WorkerContext& ctx, command::SetTransform&& cmd) {
+    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
+    if (!clip) {
+        log()->error("set-transform ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    const models::Clip* found = ctx.engine.project().clip(*clip);
+    const bool keyframed = found != nullptr && any_keyframed(found->transform);
+    auto applied = ctx.engine.apply(
+        engine::cmd::SetClipTransform{*clip, cmd.transform, edit_helpers::at_tick(ctx.engine, cmd.tick)});
+    if (applied) {
+        log()->info("set clip transform clip_id={} transform={}", clip->value, transform_text(cmd.transform));
+        if (keyframed) {
+            if (auto posted = ctx.ui().bump_keyframe_epoch(); !posted) {
+                log()->error("failed to bump keyframe commit epoch: {}", posted.error());
+            }
+        }
+    } else {
+        log()->error("set transform failed: {} clip_id={}", applied.error().message(), clip->value);
+    }
+    publish::publish_projection(ctx.engine, ctx.link);
+}
+
+void set_param_keyframe(WorkerContext& ctx, command::SetParamKeyframe&& cmd) {
+    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
+    if (!clip) {
+        log()->error("set-param-keyframe ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    const std::string param(cmd.target.name());
+    auto applied = edit_helpers::apply_edit(
+        ctx.engine, engine::cmd::SetParamKeyframe{*clip, cmd.target, edit_helpers::at_tick(ctx.engine, cmd.tick),
+                                                  cmd.value, cmd.easing});
+    if (!applied) {
+        log()->error("set param keyframe failed: {} clip_id={} param={}", applied.error(), clip->value, param);
+        return;
+    }
+    log()->info("set param keyframe clip_id={} param={} tick={}", clip->value, param, cmd.tick);
+    publish::publish_projection(ctx.engine, ctx.link);
+}
+
+void remove_param_keyframe(WorkerContext& ctx, command::RemoveParamKeyframe&& cmd) {
+    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
+    if (!clip) {
+        log()->error("remove-param-keyframe ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    const std::string param(cmd.target.name());
+    auto applied = edit_helpers::apply_edit(
+        ctx.engine, engine::cmd::RemoveParamKeyframe{*clip, cmd.target, edit_helpers::at_tick(ctx.engine, cmd.tick)});
+    if (!applied) {
+        log()->error("remove param keyframe failed: {} clip_id={} param={}", applied.error(), clip->value, param);
+        return;
+    }
+    log()->info("removed param keyframe clip_id={} param={} tick={}", clip->value, param, cmd.tick);
+    publish::publish_projection(ctx.engine, ctx.link);
+}
+
+void retime_keyframes(WorkerContext& ctx, command::RetimeKeyframes&& cmd) {
+    if (!parse_id<models::ClipId>(cmd.clip_id)) {
+        log()->error("retime-keyframes ignored: unparsable clip id clip={}", cmd.clip_id);
+        return;
+    }
+    if (cmd.from_tick == cmd.to_tick) {
+        return;
+    }
+    auto found = marker_keyframes(ctx, cmd.clip_id, cmd.from_tick, "retime-keyframes", "from_tick");
+    if (!found) {
+        return;
+    }
+    ctx.engine.begin_history_group();
+    for (const KeyframeEntry& entry : found->entries) {
+        auto removed = edit_helpers::apply_edit(
+            ctx.engine,
+            engine::cmd::RemoveParamKeyframe{found->clip, entry.target, edit_helpers::at_tick(ctx.engine, cmd.from_tick)});
+        if (!removed) {
+            log()->error("retime keyframes failed removing: {} clip_id={} param={}", removed.error(),
+                         found->clip.value, entry.target.name());
+            (void)ctx.engine.rollback_history_group();
+            return;
+        }
+        auto set = edit_helpers::apply_edit(
+            ctx.engine, engine::cmd::SetParamKeyframe{found->clip, entry.target,
+                                                      edit_helpers::at_tick(ctx.engine, cmd.to_tick), entry.value,
+                                                      entry.easing});
+        if (!set) {
+            log()->error("retime keyframes failed setting: {} clip_id={} param={}", set.error(), found->clip.value,
+                         entry.target.name());
+            (void)ctx.engine.rollback_history_group();
+            return;
+        }
+    }
+    ctx.engine.end_history_group();
+    log()->info("retimed keyframes clip_id={} from_tick={} to_tick={}", found->clip.value, cmd.from_tick, cmd.to_tick);
+    publish::publish_projection(ctx.engine, ctx.link);
+}
+
+void remove_keyframes(WorkerContext& ctx, command::RemoveKeyframes&& cmd) {
+    auto found = marker_keyframes(ctx, cmd.clip_id, cmd.tick, "remove-keyframes", "tick");
+    if (!found) {
+        return;
+    }
+    ctx.engine.begin_history_group();
+    for (const KeyframeEntry& entry : found->entries) {
+        auto removed = edit_helpers::apply_edit(
+            ctx.engine,
+            engine::cmd::RemoveParamKeyframe{found->clip, entry.target, edit_helpers::at_tick(ctx.engine, cmd.tick)});
+        if (!removed) {
+            log()->error("remove keyframes failed: {} clip_id={} param={}", removed.error(), found->clip.value,
+                         entry.target.name());
+            (void)ctx.engine.rollback_history_group();
+            return;
+        }
+    }
+    ctx.engine.end_history_group();
+    log()->info("removed keyframes at tick clip_id={} tick={}", found->clip.value, cmd.tick);
+    publish::publish_projection(ctx.engine, ctx.link);
+}
+
+}  // namespace morvane::desktop::overrides
