@@ -1,8 +1,10 @@
 #include "preview_worker/edit_helpers.hpp"
 
 #include "morvane/core/log.hpp"
+#include "morvane/core/unicode_space.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace morvane::desktop::edit_helpers {
 namespace {
@@ -102,6 +104,24 @@ std::vector<models::ClipId> linked_group_of(const models::Timeline& timeline, mo
         }
     }
     return group;
+}
+
+float clamp_finite(float value, float low, float high) noexcept {
+    return std::isfinite(value) ? std::clamp(value, low, high) : 0.0f;
+}
+
+models::ColorAdjustments clamped_adjustments(const models::ColorAdjustments& adjust) noexcept {
+    return {clamp_finite(adjust.brightness, -1.0f, 1.0f), clamp_finite(adjust.contrast, -1.0f, 1.0f),
+            clamp_finite(adjust.saturation, -1.0f, 1.0f), clamp_finite(adjust.exposure, -1.0f, 1.0f),
+            clamp_finite(adjust.temperature, -1.0f, 1.0f)};
+}
+
+std::optional<models::Filter> filter_choice(std::string_view preset, float intensity) {
+    const std::string_view trimmed = core::trim_unicode_space(preset);
+    if (trimmed.empty()) {
+        return std::nullopt;
+    }
+    return models::Filter{std::string(trimmed), clamp_finite(intensity, 0.0f, 1.0f)};
 }
 
 void remove_track_if_empty(engine::Engine& engine, models::TrackId track) {

@@ -7,12 +7,16 @@
 #include "morvane/engine/engine.hpp"
 #include "morvane/models/generator.hpp"
 #include "morvane/models/ids.hpp"
+#include "morvane/models/looks.hpp"
 #include "morvane/models/track_kind.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::desktop::edit_helpers {
@@ -39,6 +43,33 @@ models::RationalTime at_tick(const engine::Engine& engine, std::int64_t tick);
 // The clips that act together with the clip: every clip whose link group is the clip's, in lane
 // order and by start within a lane (ties by id); the clip alone without a group or off the timeline.
 std::vector<models::ClipId> linked_group_of(const models::Timeline& timeline, models::ClipId clip);
+
+// Applies the command `make(clip)` builds for each clip, in order, inside one history group that
+// is closed after the last; the first failure rolls the group back and names its clip.
+template <class Make>
+std::expected<void, std::pair<models::ClipId, std::string>> apply_to_each(engine::Engine& engine,
+                                                                          std::span<const models::ClipId> clips,
+                                                                          Make&& make) {
+    engine.begin_history_group();
+    for (const models::ClipId clip : clips) {
+        if (auto applied = apply_edit(engine, make(clip)); !applied) {
+            (void)engine.rollback_history_group();
+            return std::unexpected(std::pair{clip, std::move(applied.error())});
+        }
+    }
+    engine.end_history_group();
+    return {};
+}
+
+// The value within [low, high]; a value that is not finite becomes 0.
+float clamp_finite(float value, float low, float high) noexcept;
+
+// The colour adjustments the UI sends, each within -1 ..= 1.
+models::ColorAdjustments clamped_adjustments(const models::ColorAdjustments& adjust) noexcept;
+
+// A filter preset by the id the UI sends, trimmed, with its intensity within 0 ..= 1; none for a
+// blank id.
+std::optional<models::Filter> filter_choice(std::string_view preset, float intensity);
 
 // Removes the lane when it exists, holds no clip and is neither pinned nor the main lane; a
 // failed removal is logged.

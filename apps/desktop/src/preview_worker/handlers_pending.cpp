@@ -67,60 +67,6 @@ void set_track_flag(WorkerContext&, command::SetTrackFlag&&) {
 }
 }  // namespace timeline_ops
 
-namespace clip_retime {
-void set_clip_speed(WorkerContext&, command::SetClipSpeed&&) {
-    pending("clip_retime", "set_clip_speed");
-}
-void set_clip_pitch(WorkerContext&, command::SetClipPitch&&) {
-    pending("clip_retime", "set_clip_pitch");
-}
-void set_denoise(WorkerContext&, command::SetDenoise&&) {
-    pending("clip_retime", "set_denoise");
-}
-void set_speed_curve(WorkerContext&, command::SetSpeedCurve&&) {
-    pending("clip_retime", "set_speed_curve");
-}
-void set_speed_curve_point(WorkerContext&, command::SetSpeedCurvePoint&&) {
-    pending("clip_retime", "set_speed_curve_point");
-}
-}  // namespace clip_retime
-
-namespace clip_audio {
-void set_clip_audio(WorkerContext&, command::SetClipAudio&&) {
-    pending("clip_audio", "set_clip_audio");
-}
-void duck_under_voice(WorkerContext&, command::DuckUnderVoice&&) {
-    pending("clip_audio", "duck_under_voice");
-}
-void detect_beats(WorkerContext&, command::DetectBeats&&) {
-    pending("clip_audio", "detect_beats");
-}
-void clear_beats(WorkerContext&, command::ClearBeats&&) {
-    pending("clip_audio", "clear_beats");
-}
-}  // namespace clip_audio
-
-namespace clip_look {
-void set_clip_crop(WorkerContext&, command::SetClipCrop&&) {
-    pending("clip_look", "set_clip_crop");
-}
-void set_clip_filter(WorkerContext&, command::SetClipFilter&&) {
-    pending("clip_look", "set_clip_filter");
-}
-void set_clip_lut(WorkerContext&, command::SetClipLut&&) {
-    pending("clip_look", "set_clip_lut");
-}
-void set_clip_adjust(WorkerContext&, command::SetClipAdjust&&) {
-    pending("clip_look", "set_clip_adjust");
-}
-void set_clip_animation(WorkerContext&, command::SetClipAnimation&&) {
-    pending("clip_look", "set_clip_animation");
-}
-void set_canvas_settings(WorkerContext&, command::SetCanvasSettings&&) {
-    pending("clip_look", "set_canvas_settings");
-}
-}  // namespace clip_look
-
 namespace effects {
 void add_effect(WorkerContext&, command::AddEffect&&) {
     pending("effects", "add_effect");

@@ -2,7 +2,6 @@
 // commits of transforms and keyframes. A live value is no edit: no history, no revision, no
 // publish; it only changes what the next preview frame shows.
 #include "morvane/core/log.hpp"
-#include "morvane/core/unicode_space.hpp"
 #include "preview_worker/decimal_id.hpp"
 #include "preview_worker/edit_helpers.hpp"
 #include "preview_worker/handlers.hpp"
@@ -19,10 +18,6 @@ namespace morvane::desktop::overrides {
 namespace {
 
 auto log() { return core::logger("morvane_desktop::preview_worker::overrides"); }
-
-float clamped(float value, float low, float high) {
-    return std::isfinite(value) ? std::clamp(value, low, high) : 0.0f;
-}
 
 std::string transform_text(const models::TransformSample& t) {
     return fmt::format("[{}, {}, {}, {}, {}, {}, {}]", t.position_x, t.position_y, t.anchor_x, t.anchor_y, t.scale,
@@ -119,14 +114,10 @@ void look_override(WorkerContext& ctx, command::LookOverride&& cmd) {
     }
     engine::LookOverride look;
     look.clip = *clip;
-    const std::string_view preset = core::trim_unicode_space(cmd.filter_id);
-    if (!preset.empty()) {
-        look.filter = engine::LookOverride::FilterStrength{std::string(preset), clamped(cmd.intensity, 0.0f, 1.0f)};
+    if (auto filter = edit_helpers::filter_choice(cmd.filter_id, cmd.intensity)) {
+        look.filter = engine::LookOverride::FilterStrength{std::move(filter->id), filter->intensity};
     }
-    look.adjust = models::ColorAdjustments{
-        clamped(cmd.adjust.brightness, -1.0f, 1.0f), clamped(cmd.adjust.contrast, -1.0f, 1.0f),
-        clamped(cmd.adjust.saturation, -1.0f, 1.0f), clamped(cmd.adjust.exposure, -1.0f, 1.0f),
-        clamped(cmd.adjust.temperature, -1.0f, 1.0f)};
+    look.adjust = edit_helpers::clamped_adjustments(cmd.adjust);
     drop_other_clips_overrides(ctx.engine, *clip);
     ctx.engine.set_look_override(std::move(look));
 }
