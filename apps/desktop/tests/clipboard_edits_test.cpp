@@ -11,16 +11,12 @@ using namespace morvane::desktop;
 namespace c = morvane::desktop::command;
 using desktop::testing::EditHarness;
 using desktop::testing::LogCapture;
+using desktop::testing::logged;
 using models::ClipId;
 using models::TrackId;
 using models::TrackKind;
 
 constexpr const char* kTarget = "morvane_desktop::preview_worker::clipboard";
-
-bool logged(const LogCapture& log, std::string_view text) {
-    const auto lines = log.lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 class StructureEdits : public ::testing::Test, public EditHarness {};
 

@@ -110,7 +110,7 @@ const std::map<std::size_t, std::string> kRoutes = {
     {76, "project::relink_media"}, {77, "project::folder_relink"}, {78, "project::folder_relink"},
     {79, "project::delete_media"}, {80, "project::new_session"}, {81, "project::new_session"},
     {82, "project::apply_template"}, {83, "project::apply_template"}, {84, "clip_place::commit_project_name"},
-    {85, ""}, {86, ""}, {87, "proxy::project_maintenance"}, {88, ""}, {89, "agent_bridge::apply_plan"},
+    {85, ""}, {86, ""}, {87, "proxy::project_maintenance"}, {88, ""}, {89, ""},
 };
 
 TEST(Dispatch, EveryKindReachesItsHandler) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -18,6 +19,13 @@
 #include <vector>
 
 namespace morvane::desktop::testing {
+
+// Whether a captured line holds the text.
+inline bool logged(const LogCapture& log, std::string_view text) {
+    const auto lines = log.lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
 
 class EditHarness {
 public:

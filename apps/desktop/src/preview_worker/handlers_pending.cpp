@@ -142,10 +142,4 @@ void delete_media(WorkerContext&, command::DeleteMedia&&) {
 }
 }  // namespace project
 
-namespace agent_bridge {
-TextResult apply_plan(WorkerContext&, std::shared_ptr<const AgentPlan>) {
-    return std::unexpected(pending("agent_bridge", "apply_plan"));
-}
-}  // namespace agent_bridge
-
 }  // namespace morvane::desktop
