@@ -57,26 +57,8 @@ PreviewCommand make_command(std::size_t tag) {
 }
 
 // The worker's loop state around a real engine.
-struct Context {
-    engine::Engine engine = desktop::testing::make_engine();
-    std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
-    UiLink link = desktop::testing::link_to(ui);
-    std::optional<ClipboardBlock> clipboard;
-    bool magnet = true;
-    bool linkage = true;
-    FrameFit fit{core::Clock::steady().now()};
-    FrameCache cache;
-    bool gesture_active = false;
-    std::shared_ptr<ExportSlots> slots = std::make_shared<ExportSlots>();
-
-    WorkerContext ctx() {
-        return WorkerContext{engine, clipboard, magnet,         linkage, engine.project().timeline.frame_rate,
-                             fit,    cache,     core::Clock::steady(), gesture_active, slots, link};
-    }
-    void dispatch(PreviewCommand command) {
-        WorkerContext context = ctx();
-        dispatch::dispatch(context, std::move(command));
-    }
+struct Context : desktop::testing::LoopState {
+    Context() : LoopState(desktop::testing::make_engine()) {}
 };
 
 // The handler each kind is routed to, as its "not available yet" line names it; empty for kinds

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "morvane/models/persist/project_file.hpp"
-#include "preview_worker/dispatch.hpp"
 #include "preview_worker/edit_helpers.hpp"
 #include "worker_test_support.hpp"
 
@@ -27,32 +26,12 @@ inline bool logged(const LogCapture& log, std::string_view text) {
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-class EditHarness {
+class EditHarness : public LoopState {
 public:
     static constexpr models::Rational k24{24, 1};
     static constexpr models::MediaId kMedia{1};
 
-    EditHarness() : engine(make_project_engine()) {}
-
-    engine::Engine engine;
-    std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
-    UiLink link = link_to(ui);
-    std::optional<ClipboardBlock> clipboard;
-    bool magnet = true;
-    bool linkage = true;
-    FrameFit fit{core::Clock::steady().now()};
-    FrameCache cache;
-    bool gesture_active = false;
-    std::shared_ptr<ExportSlots> slots = std::make_shared<ExportSlots>();
-
-    WorkerContext ctx() {
-        return WorkerContext{engine, clipboard, magnet,         linkage, engine.project().timeline.frame_rate,
-                             fit,    cache,     core::Clock::steady(), gesture_active, slots, link};
-    }
-    void dispatch(PreviewCommand command) {
-        WorkerContext context = ctx();
-        dispatch::dispatch(context, std::move(command));
-    }
+    EditHarness() : LoopState(make_project_engine()) {}
 
     models::TrackId main() const { return *engine.project().timeline.main_track(); }
     models::TrackId lane(models::TrackKind kind = models::TrackKind::Video) {

@@ -5,6 +5,7 @@
 #include "morvane/core/testing/log_capture.hpp"
 #include "morvane/engine/engine.hpp"
 #include "morvane/render/renderer.hpp"
+#include "preview_worker/dispatch.hpp"
 #include "preview_worker/project_view.hpp"
 #include "preview_worker/publish.hpp"
 #include "preview_worker/ui_link.hpp"
@@ -75,5 +76,30 @@ inline engine::Engine make_engine() {
     }
     return std::move(*made);
 }
+
+// The worker's loop state around an engine, as the dispatcher hands it to the handlers.
+struct LoopState {
+    explicit LoopState(engine::Engine made) : engine(std::move(made)) {}
+
+    engine::Engine engine;
+    std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
+    UiLink link = link_to(ui);
+    std::optional<ClipboardBlock> clipboard;
+    bool magnet = true;
+    bool linkage = true;
+    FrameFit fit{core::Clock::steady().now()};
+    FrameCache cache;
+    bool gesture_active = false;
+    std::shared_ptr<ExportSlots> slots = std::make_shared<ExportSlots>();
+
+    WorkerContext ctx() {
+        return WorkerContext{engine, clipboard, magnet,         linkage, engine.project().timeline.frame_rate,
+                             fit,    cache,     core::Clock::steady(), gesture_active, slots, link};
+    }
+    void dispatch(PreviewCommand command) {
+        WorkerContext context = ctx();
+        dispatch::dispatch(context, std::move(command));
+    }
+};
 
 }  // namespace morvane::desktop::testing

@@ -82,6 +82,46 @@ std::optional<MarkerKeyframes> marker_keyframes(WorkerContext& ctx, const std::s
     return MarkerKeyframes{*clip, std::move(entries)};
 }
 
+// An edit of a marker's keyframes with the failure line it logs.
+using MarkerEdit = std::pair<engine::EditCommand, std::string_view>;
+
+// Applies, per keyframe entry in order, the edits `edits(entry)` lists, as one undo step; the
+// first failure is logged and rolls the group back. True when every edit took.
+template <class Edits>
+bool apply_marker_edits(WorkerContext& ctx, const MarkerKeyframes& found, Edits&& edits) {
+    ctx.engine.begin_history_group();
+    for (const KeyframeEntry& entry : found.entries) {
+        for (auto& [command, failed] : edits(entry)) {
+            if (auto applied = edit_helpers::apply_edit(ctx.engine, std::move(command)); !applied) {
+                log()->error("{}: {} clip_id={} param={}", failed, applied.error(), found.clip.value,
+                             entry.target.name());
+                (void)ctx.engine.rollback_history_group();
+                return false;
+            }
+        }
+    }
+    ctx.engine.end_history_group();
+    return true;
+}
+
+// One keyframe edit, one undo step; published only when it took.
+template <class Make>
+void keyframe_edit(WorkerContext& ctx, const std::string& text, std::int64_t tick, const models::ParamTarget& target,
+                   std::string_view action, std::string_view failed, std::string_view done, Make&& make) {
+    const auto clip = parse_id<models::ClipId>(text);
+    if (!clip) {
+        log()->error("{} ignored: unparsable clip id clip={}", action, text);
+        return;
+    }
+    auto applied = edit_helpers::apply_edit(ctx.engine, make(*clip, edit_helpers::at_tick(ctx.engine, tick)));
+    if (!applied) {
+        log()->error("{}: {} clip_id={} param={}", failed, applied.error(), clip->value, target.name());
+        return;
+    }
+    log()->info("{} clip_id={} param={} tick={}", done, clip->value, target.name(), tick);
+    publish::publish_projection(ctx.engine, ctx.link);
+}
+
 }  // namespace
 
 void drop_other_clips_overrides(engine::Engine& engine, models::ClipId clip) {
@@ -198,38 +238,17 @@ void set_transform(WorkerContext& ctx, command::SetTransform&& cmd) {
 }
 
 void set_param_keyframe(WorkerContext& ctx, command::SetParamKeyframe&& cmd) {
-    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
-    if (!clip) {
-        log()->error("set-param-keyframe ignored: unparsable clip id clip={}", cmd.clip_id);
-        return;
-    }
-    const std::string param(cmd.target.name());
-    auto applied = edit_helpers::apply_edit(
-        ctx.engine, engine::cmd::SetParamKeyframe{*clip, cmd.target, edit_helpers::at_tick(ctx.engine, cmd.tick),
-                                                  cmd.value, cmd.easing});
-    if (!applied) {
-        log()->error("set param keyframe failed: {} clip_id={} param={}", applied.error(), clip->value, param);
-        return;
-    }
-    log()->info("set param keyframe clip_id={} param={} tick={}", clip->value, param, cmd.tick);
-    publish::publish_projection(ctx.engine, ctx.link);
+    keyframe_edit(ctx, cmd.clip_id, cmd.tick, cmd.target, "set-param-keyframe", "set param keyframe failed",
+                  "set param keyframe", [&](models::ClipId clip, models::RationalTime at) {
+                      return engine::cmd::SetParamKeyframe{clip, cmd.target, at, cmd.value, cmd.easing};
+                  });
 }
 
 void remove_param_keyframe(WorkerContext& ctx, command::RemoveParamKeyframe&& cmd) {
-    const auto clip = parse_id<models::ClipId>(cmd.clip_id);
-    if (!clip) {
-        log()->error("remove-param-keyframe ignored: unparsable clip id clip={}", cmd.clip_id);
-        return;
-    }
-    const std::string param(cmd.target.name());
-    auto applied = edit_helpers::apply_edit(
-        ctx.engine, engine::cmd::RemoveParamKeyframe{*clip, cmd.target, edit_helpers::at_tick(ctx.engine, cmd.tick)});
-    if (!applied) {
-        log()->error("remove param keyframe failed: {} clip_id={} param={}", applied.error(), clip->value, param);
-        return;
-    }
-    log()->info("removed param keyframe clip_id={} param={} tick={}", clip->value, param, cmd.tick);
-    publish::publish_projection(ctx.engine, ctx.link);
+    keyframe_edit(ctx, cmd.clip_id, cmd.tick, cmd.target, "remove-param-keyframe", "remove param keyframe failed",
+                  "removed param keyframe", [&](models::ClipId clip, models::RationalTime at) {
+                      return engine::cmd::RemoveParamKeyframe{clip, cmd.target, at};
+                  });
 }
 
 void retime_keyframes(WorkerContext& ctx, command::RetimeKeyframes&& cmd) {
@@ -244,29 +263,17 @@ void retime_keyframes(WorkerContext& ctx, command::RetimeKeyframes&& cmd) {
     if (!found) {
         return;
     }
-    ctx.engine.begin_history_group();
-    for (const KeyframeEntry& entry : found->entries) {
-        auto removed = edit_helpers::apply_edit(
-            ctx.engine,
-            engine::cmd::RemoveParamKeyframe{found->clip, entry.target, edit_helpers::at_tick(ctx.engine, cmd.from_tick)});
-        if (!removed) {
-            log()->error("retime keyframes failed removing: {} clip_id={} param={}", removed.error(),
-                         found->clip.value, entry.target.name());
-            (void)ctx.engine.rollback_history_group();
-            return;
-        }
-        auto set = edit_helpers::apply_edit(
-            ctx.engine, engine::cmd::SetParamKeyframe{found->clip, entry.target,
-                                                      edit_helpers::at_tick(ctx.engine, cmd.to_tick), entry.value,
-                                                      entry.easing});
-        if (!set) {
-            log()->error("retime keyframes failed setting: {} clip_id={} param={}", set.error(), found->clip.value,
-                         entry.target.name());
-            (void)ctx.engine.rollback_history_group();
-            return;
-        }
+    const auto from = edit_helpers::at_tick(ctx.engine, cmd.from_tick);
+    const auto to = edit_helpers::at_tick(ctx.engine, cmd.to_tick);
+    const bool moved = apply_marker_edits(ctx, *found, [&](const KeyframeEntry& entry) {
+        return std::vector<MarkerEdit>{
+            {engine::cmd::RemoveParamKeyframe{found->clip, entry.target, from}, "retime keyframes failed removing"},
+            {engine::cmd::SetParamKeyframe{found->clip, entry.target, to, entry.value, entry.easing},
+             "retime keyframes failed setting"}};
+    });
+    if (!moved) {
+        return;
     }
-    ctx.engine.end_history_group();
     log()->info("retimed keyframes clip_id={} from_tick={} to_tick={}", found->clip.value, cmd.from_tick, cmd.to_tick);
     publish::publish_projection(ctx.engine, ctx.link);
 }
@@ -276,19 +283,14 @@ void remove_keyframes(WorkerContext& ctx, command::RemoveKeyframes&& cmd) {
     if (!found) {
         return;
     }
-    ctx.engine.begin_history_group();
-    for (const KeyframeEntry& entry : found->entries) {
-        auto removed = edit_helpers::apply_edit(
-            ctx.engine,
-            engine::cmd::RemoveParamKeyframe{found->clip, entry.target, edit_helpers::at_tick(ctx.engine, cmd.tick)});
-        if (!removed) {
-            log()->error("remove keyframes failed: {} clip_id={} param={}", removed.error(), found->clip.value,
-                         entry.target.name());
-            (void)ctx.engine.rollback_history_group();
-            return;
-        }
+    const auto at = edit_helpers::at_tick(ctx.engine, cmd.tick);
+    const bool removed = apply_marker_edits(ctx, *found, [&](const KeyframeEntry& entry) {
+        return std::vector<MarkerEdit>{
+            {engine::cmd::RemoveParamKeyframe{found->clip, entry.target, at}, "remove keyframes failed"}};
+    });
+    if (!removed) {
+        return;
     }
-    ctx.engine.end_history_group();
     log()->info("removed keyframes at tick clip_id={} tick={}", found->clip.value, cmd.tick);
     publish::publish_projection(ctx.engine, ctx.link);
 }
