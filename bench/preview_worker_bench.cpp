@@ -27,6 +27,7 @@ public:
     }
     Result bump_session_epoch() override { return {}; }
     Result session_error(std::string) override { return {}; }
+    Result export_status(::morvane::render::ExportStatus) override { return {}; }
 };
 
 models::Generator content(int i) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,11 +41,20 @@ public:
     }
     Result bump_session_epoch() override { return record([&] { ++session_epochs; }); }
     Result session_error(std::string text) override { return record([&] { session_errors.push_back(std::move(text)); }); }
+    Result export_status(::morvane::render::ExportStatus status) override {
+        return record([&] { export_statuses.push_back(std::move(status)); });
+    }
+    // Copies of what was posted so far; the export thread posts while the test reads.
+    std::vector<::morvane::render::ExportStatus> exports() {
+        std::lock_guard lock(mutex_);
+        return export_statuses;
+    }
 
     std::vector<FramePixels> frames;
     std::vector<ProjectionSnapshot> projections;
     ProjectionState state;
     std::vector<std::string> session_errors;
+    std::vector<::morvane::render::ExportStatus> export_statuses;
     int sprite_posts = 0;
     int sprite_clears = 0;
     int keyframe_epochs = 0;
@@ -77,6 +87,14 @@ inline engine::Engine make_engine() {
     return std::move(*made);
 }
 
+// The file's new pool entry; fails the test when the engine does not take it.
+inline models::MediaId import_media(engine::Engine& engine, const std::filesystem::path& file) {
+    auto imported = engine.apply(engine::cmd::ImportMedia{file});
+    EXPECT_TRUE(imported.has_value()) << file;
+    const auto* outcome = imported ? std::get_if<engine::ApplyOutcome::Imported>(&imported->value) : nullptr;
+    return outcome != nullptr ? outcome->media : models::MediaId{};
+}
+
 // The worker's loop state around an engine, as the dispatcher hands it to the handlers.
 struct LoopState {
     explicit LoopState(engine::Engine made) : engine(std::move(made)) {}
@@ -100,6 +118,11 @@ struct LoopState {
         WorkerContext context = ctx();
         dispatch::dispatch(context, std::move(command));
     }
+};
+
+// A loop state over a fresh engine.
+struct WorkerState : LoopState {
+    WorkerState() : LoopState(make_engine()) {}
 };
 
 }  // namespace morvane::desktop::testing

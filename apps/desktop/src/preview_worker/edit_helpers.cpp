@@ -31,11 +31,8 @@ std::expected<Id, std::string> created(std::expected<engine::ApplyOutcome, engin
     if (!applied) {
         return std::unexpected(applied.error().message());
     }
-    const engine::EngineChange* change = applied->change();
-    if (change != nullptr && change->kind == kind) {
-        if (const auto* id = std::get_if<Id>(&change->target)) {
-            return *id;
-        }
+    if (const auto id = created_id<Id>(*applied, kind)) {
+        return *id;
     }
     return std::unexpected(std::string(unexpected) + engine::to_string(*applied));
 }
@@ -132,6 +129,29 @@ void remove_track_if_empty(engine::Engine& engine, models::TrackId track) {
     if (auto removed = apply_edit(engine, engine::cmd::RemoveTrack{track}); !removed) {
         log()->error("failed to remove emptied track: {} track={}", removed.error(), track.value);
     }
+}
+
+std::int64_t media_length(const models::MediaSource& media, models::Rational timeline_rate) {
+    const models::RationalTime length = models::RationalTime{media.duration.value, media.frame_rate}.rescale(timeline_rate);
+    return std::max<std::int64_t>(length.value, 1);
+}
+
+models::TrackKind media_lane_kind(const models::MediaSource& media) {
+    return media.width == 0 && media.has_audio ? models::TrackKind::Audio : models::TrackKind::Video;
+}
+
+std::int64_t first_fit(const models::Track& track, std::int64_t start, std::int64_t length) {
+    for (const models::Clip* clip : track.clips_sorted()) {
+        if (clip->timeline.start.value >= start + length) {
+            break;
+        }
+        start = std::max(start, clip->timeline.start.value + clip->timeline.duration.value);
+    }
+    return start;
+}
+
+models::TimeRange whole_source(const models::MediaSource& media) {
+    return {{0, media.frame_rate}, {media.duration.value, media.frame_rate}};
 }
 
 }  // namespace morvane::desktop::edit_helpers

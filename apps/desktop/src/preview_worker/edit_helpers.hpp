@@ -8,6 +8,7 @@
 #include "morvane/models/generator.hpp"
 #include "morvane/models/ids.hpp"
 #include "morvane/models/looks.hpp"
+#include "morvane/models/project.hpp"
 #include "morvane/models/track_kind.hpp"
 
 #include <cstddef>
@@ -20,6 +21,17 @@
 #include <vector>
 
 namespace morvane::desktop::edit_helpers {
+
+// The id an edit reports as made with that kind of change, or none.
+template <class Id>
+std::optional<Id> created_id(const engine::ApplyOutcome& outcome, engine::EngineChange::Kind kind) {
+    const engine::EngineChange* change = outcome.change();
+    if (change == nullptr || change->kind != kind) {
+        return std::nullopt;
+    }
+    const auto* id = std::get_if<Id>(&change->target);
+    return id == nullptr ? std::nullopt : std::optional<Id>(*id);
+}
 
 // Engine::apply with the outcome dropped; the engine error's display text on failure.
 std::expected<void, std::string> apply_edit(engine::Engine& engine, engine::EditCommand command);
@@ -74,5 +86,18 @@ std::optional<models::Filter> filter_choice(std::string_view preset, float inten
 // Removes the lane when it exists, holds no clip and is neither pinned nor the main lane; a
 // failed removal is logged.
 void remove_track_if_empty(engine::Engine& engine, models::TrackId track);
+
+// A media's length in timeline ticks, at least 1: its duration rescaled to the timeline's rate,
+// halves away from zero.
+std::int64_t media_length(const models::MediaSource& media, models::Rational timeline_rate);
+
+// The lane a media item goes to: audio for sound without a picture, video otherwise.
+models::TrackKind media_lane_kind(const models::MediaSource& media);
+
+// The first start at or after `start` where `length` ticks overlap none of the lane's clips.
+std::int64_t first_fit(const models::Track& track, std::int64_t start, std::int64_t length);
+
+// The whole of a media: start 0 and its duration, at its own rate.
+models::TimeRange whole_source(const models::MediaSource& media);
 
 }  // namespace morvane::desktop::edit_helpers

@@ -48,6 +48,9 @@ void set_generator(WorkerContext& ctx, command::SetGenerator&& cmd);
 std::optional<models::Generator> resized_generator(WorkerContext& ctx, const std::string& clip_id, float width,
                                                    float height);
 void set_track_flag(WorkerContext& ctx, command::SetTrackFlag&& cmd);
+// The clips that move and trim together with it, in lane order and by start: its link group, or
+// the clip alone.
+std::vector<models::ClipId> linked_group_of(const WorkerContext& ctx, models::ClipId clip);
 }  // namespace timeline_ops
 
 namespace clipboard {
@@ -135,6 +138,10 @@ void set_track_name(WorkerContext& ctx, command::SetTrackName&& cmd);
 }  // namespace markers_tracks
 
 namespace export_job {
+// The canvas size and timeline rate, or the requested height (width in the canvas's proportion)
+// and whole frame rate; both sides even, at least 2.
+::morvane::render::ExportSettings export_settings(const models::Project& project, std::optional<std::uint32_t> height,
+                                       std::optional<std::uint32_t> fps);
 void start_export(WorkerContext& ctx, command::StartExport&& cmd);
 }  // namespace export_job
 
@@ -155,6 +162,8 @@ std::expected<std::vector<FolderRelinkEntry>, std::string> folder_relink(WorkerC
                                                                          const std::filesystem::path& folder,
                                                                          bool report_error);
 void delete_media(WorkerContext& ctx, command::DeleteMedia&& cmd);
+// Registers the media with the strip worker; a worker that is gone is ignored.
+void request_media_previews(WorkerContext& ctx, const models::MediaSource& media);
 }  // namespace project
 
 namespace agent_bridge {

@@ -194,6 +194,15 @@ constexpr std::uint32_t kMarkerColors[] = {0x00E5C7, 0x4A9EF5, 0xA77BF5, 0xF56FC
 
 }  // namespace
 
+std::optional<models::MarkerColor> marker_color_named(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kMarkerNames); ++i) {
+        if (kMarkerNames[i] == name) {
+            return static_cast<models::MarkerColor>(i);
+        }
+    }
+    return std::nullopt;
+}
+
 std::string clip_duration_label(std::int64_t ticks, models::Rational rate) {
     const double seconds = std::max(0.0, ticks_to_seconds(ticks, rate));
     if (seconds < 60.0) {

@@ -151,6 +151,9 @@ TimelineClipRow build_clip_row(const models::Project& project, const models::Cli
 ProjectView build_project_view(const models::Project& project, const publish::MeasuredSizes& measured,
                                const publish::MissingMedia& missing);
 
+// The colour a marker row names in lower case ("teal" … "green"); none for any other text.
+std::optional<models::MarkerColor> marker_color_named(std::string_view name);
+
 // "12.5s" below a minute, else "5:07" or "1:02:07".
 std::string clip_duration_label(std::int64_t ticks, models::Rational rate);
 // "", "2x", "~1.25x", "0.5x R", "R".

@@ -8,6 +8,7 @@
 #include "morvane/engine/renderer.hpp"
 #include "morvane/models/ids.hpp"
 #include "morvane/models/project.hpp"
+#include "morvane/render/export.hpp"
 #include "preview_worker/frame_cache.hpp"
 #include "strips.hpp"
 
@@ -42,6 +43,8 @@ public:
     virtual Result projection(ProjectionSnapshot snapshot) = 0;
     virtual Result bump_session_epoch() = 0;
     virtual Result session_error(std::string text) = 0;
+    // The export's progress and end, in the order the export posts them.
+    virtual Result export_status(::morvane::render::ExportStatus status) = 0;
 };
 
 // The audio mixer's command that carries a published copy of the project.
