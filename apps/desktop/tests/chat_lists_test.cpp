@@ -49,8 +49,8 @@ TEST(ChatLists, RepeatedTitlesTakeTheLowestFreeNumber) {
 }
 
 TEST(ChatLists, ChatsSortNewestFirstThenByTheLargerId) {
-    std::vector<ChatListEntry> chats{{"chat-1", "", 5}, {"chat-0", "", 0}, {"chat-2", "", 9}, {"chat-3", "", 9},
-                                     {"chat-10", "", 9}, {"chat-9", "", 9}};
+    std::vector<ChatListEntry> chats{{"chat-1", "", 5}, {"chat-0", "", 0},  {"chat-2", "", 9},
+                                     {"chat-3", "", 9}, {"chat-10", "", 9}, {"chat-9", "", 9}};
     agent_chats::sort_recent_first(chats);
     std::vector<std::string> order;
     for (const auto& chat : chats) {

@@ -59,7 +59,8 @@ TEST_F(Edits, EffectParametersAreFoundByNameInTheirOwnEffect) {
     EXPECT_EQ(state.ui->projections.size(), published);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "error set-effect-param ignored: unknown param clip_id=" + text(clip) + " index=1 param=radius");
+    EXPECT_EQ(lines[0],
+              "error set-effect-param ignored: unknown param clip_id=" + text(clip) + " index=1 param=radius");
     EXPECT_EQ(lines[1], "error set-effect-param ignored: unknown param clip_id=" + text(clip) + " index=2 param=seed");
     EXPECT_TRUE(lines[2].starts_with("error remove effect failed: ")) << lines[2];
     EXPECT_EQ(lines[3], "error add-effect ignored: unparsable clip id clip=-" + text(clip));

@@ -17,8 +17,8 @@ using namespace morvane;
 using namespace morvane::desktop;
 namespace c = morvane::desktop::command;
 namespace fs = std::filesystem;
-using desktop::testing::LogCapture;
 using desktop::testing::import_media;
+using desktop::testing::LogCapture;
 using desktop::testing::WorkerState;
 
 models::Generator solid() { return models::Generator{models::Generator::SolidColor{{255, 0, 0, 255}}}; }
@@ -165,7 +165,7 @@ TEST(LibraryDrop, CommitProjectNameRecordsOnlyAChange) {
 
 struct FileDrop : ::testing::Test {
     WorkerState state;
-    std::string long_video = desktop::testing::colour_video("red", "64x36", 2);   // 48 ticks
+    std::string long_video = desktop::testing::colour_video("red", "64x36", 2);    // 48 ticks
     std::string short_video = desktop::testing::colour_video("blue", "64x36", 1);  // 24 ticks
     models::TrackId main;
 
@@ -173,8 +173,7 @@ struct FileDrop : ::testing::Test {
         ASSERT_TRUE(state.engine.start_new_project().has_value());
         main = *state.engine.project().timeline.main_track();
         const models::MediaId held = import_media(state.engine, desktop::testing::colour_video("green", "64x36", 2));
-        ASSERT_TRUE(state.engine.apply(engine::cmd::AddClip{
-            main, held, {{0, {24, 1}}, {30, {24, 1}}}, {30, {24, 1}}}));
+        ASSERT_TRUE(state.engine.apply(engine::cmd::AddClip{main, held, {{0, {24, 1}}, {30, {24, 1}}}, {30, {24, 1}}}));
     }
 };
 
@@ -202,8 +201,7 @@ TEST_F(FileDrop, AFileThatIsNoMediaIsSkippedAndAudioGoesToAnAudioLane) {
     state.dispatch(
         c::DropFiles{{desktop::testing::tone(), junk, short_video}, std::pair<std::int64_t, std::int64_t>{0, 0}});
     const auto& timeline = state.engine.project().timeline;
-    EXPECT_EQ(spans(state.engine, main),
-              (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 24}, {30, 60}}));
+    EXPECT_EQ(spans(state.engine, main), (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 24}, {30, 60}}));
     ASSERT_EQ(timeline.order.size(), 2u);
     const models::Track* audio = timeline.track(timeline.order.front());
     if (audio->kind != models::TrackKind::Audio) {
@@ -212,10 +210,9 @@ TEST_F(FileDrop, AFileThatIsNoMediaIsSkippedAndAudioGoesToAnAudioLane) {
     EXPECT_EQ(audio->kind, models::TrackKind::Audio);
     EXPECT_EQ(audio->clips.size(), 1u);
     const auto lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                                return line.starts_with("error drop import failed, file skipped: ");
-                            }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.starts_with("error drop import failed, file skipped: "); }),
               1);
     EXPECT_EQ(state.ui->projections.size(), 1u);
 }

@@ -18,8 +18,8 @@ using namespace morvane;
 using namespace morvane::desktop;
 namespace c = morvane::desktop::command;
 namespace fs = std::filesystem;
-using desktop::testing::LogCapture;
 using desktop::testing::import_media;
+using desktop::testing::LogCapture;
 using desktop::testing::WorkerState;
 
 template <class T>
@@ -65,8 +65,9 @@ TEST(ProjectHandlers, ACorruptProjectIsReportedAndTheOldSessionStays) {
         << state.ui->session_errors[0];
     EXPECT_TRUE(state.ui->projections.empty());
 
-    const auto answered = ask<std::expected<SessionOpened, std::string>>(
-        state, [&](auto reply) { return c::OpenProjectWithReply{std::move(reply), corrupt}; });
+    const auto answered = ask<std::expected<SessionOpened, std::string>>(state, [&](auto reply) {
+        return c::OpenProjectWithReply{std::move(reply), corrupt};
+    });
     ASSERT_TRUE(answered.has_value());
     ASSERT_FALSE(answered->has_value());
     EXPECT_TRUE(answered->error().starts_with("open project failed for " + corrupt.string() + ": "));
@@ -83,8 +84,9 @@ TEST(ProjectHandlers, SaveBindsAndOpenCountsMissingMediaAndRequestsOnlyPresentOn
     place(state.engine, track, import_media(state.engine, blue), 24);
 
     const fs::path file = dir.path() / "p.morvane";
-    const auto saved = ask<std::expected<SavedProject, std::string>>(
-        state, [&](auto reply) { return c::SaveProjectWithReply{std::move(reply), file}; });
+    const auto saved = ask<std::expected<SavedProject, std::string>>(state, [&](auto reply) {
+        return c::SaveProjectWithReply{std::move(reply), file};
+    });
     ASSERT_TRUE(saved && saved->has_value()) << (saved ? saved->error() : "");
     EXPECT_EQ((*saved)->path, file.string());
     EXPECT_EQ(state.engine.project_path(), file);
@@ -95,15 +97,17 @@ TEST(ProjectHandlers, SaveBindsAndOpenCountsMissingMediaAndRequestsOnlyPresentOn
     EXPECT_EQ(state.engine.project().timeline.order.size(), 1u) << "one Main lane";
     EXPECT_EQ(state.ui->session_epochs, 1);
 
-    const auto quiet = ask<std::expected<SavedProject, std::string>>(
-        state, [&](auto reply) { return c::SaveProjectWithReply{std::move(reply), std::nullopt}; });
+    const auto quiet = ask<std::expected<SavedProject, std::string>>(state, [&](auto reply) {
+        return c::SaveProjectWithReply{std::move(reply), std::nullopt};
+    });
     ASSERT_TRUE(quiet && !quiet->has_value());
     EXPECT_EQ(quiet->error(), "save project failed: no current project path is bound");
     EXPECT_TRUE(state.ui->session_errors.empty());
 
     LogCapture log("morvane_desktop::preview_worker::project");
-    const auto opened = ask<std::expected<SessionOpened, std::string>>(
-        state, [&](auto reply) { return c::OpenProjectWithReply{std::move(reply), file}; });
+    const auto opened = ask<std::expected<SessionOpened, std::string>>(state, [&](auto reply) {
+        return c::OpenProjectWithReply{std::move(reply), file};
+    });
     ASSERT_TRUE(opened && opened->has_value()) << (opened ? opened->error() : "");
     EXPECT_EQ((*opened)->path, file.string());
     EXPECT_EQ((*opened)->missing_media, 1u);
@@ -170,8 +174,9 @@ TEST(ProjectHandlers, ASwitchAfterAFailedSaveOfAChangedProjectIsRefused) {
     state.dispatch(c::OpenProject{other});
     EXPECT_EQ(state.engine.project(), kept);
     EXPECT_EQ(state.engine.project_path(), file);
-    const auto answered = ask<std::expected<SessionOpened, std::string>>(
-        state, [&](auto reply) { return c::OpenProjectWithReply{std::move(reply), other}; });
+    const auto answered = ask<std::expected<SessionOpened, std::string>>(state, [&](auto reply) {
+        return c::OpenProjectWithReply{std::move(reply), other};
+    });
     ASSERT_TRUE(answered && !answered->has_value());
     EXPECT_TRUE(answered->error().starts_with("session switch refused: ")) << answered->error();
     EXPECT_EQ(state.engine.project(), kept);
@@ -209,8 +214,9 @@ TEST(ProjectHandlers, FolderRelinkFindsMissingFilesByNameAndLeavesPresentOnesAlo
     own_copy(found / "sub", "blue", "blue.mp4");
     own_copy(found, "green", "green.mp4");
 
-    const auto relinked = ask<std::expected<std::vector<FolderRelinkEntry>, std::string>>(
-        state, [&](auto reply) { return c::FolderRelinkWithReply{std::move(reply), found}; });
+    const auto relinked = ask<std::expected<std::vector<FolderRelinkEntry>, std::string>>(state, [&](auto reply) {
+        return c::FolderRelinkWithReply{std::move(reply), found};
+    });
     ASSERT_TRUE(relinked && relinked->has_value()) << (relinked ? relinked->error() : "");
     ASSERT_EQ((*relinked)->size(), 1u);
     EXPECT_EQ((**relinked)[0].media, gone);
@@ -245,8 +251,9 @@ TEST(ProjectHandlers, RelinkKeepsTheIdAndRefusesBadIds) {
     EXPECT_EQ((*relinked)->media, media);
     EXPECT_EQ(state.engine.project().media_pool.at(media).path, (*relinked)->path);
 
-    const auto bad = ask<std::expected<PooledMedia, std::string>>(
-        state, [&](auto reply) { return c::RelinkWithReply{std::move(reply), "x1", moved}; });
+    const auto bad = ask<std::expected<PooledMedia, std::string>>(state, [&](auto reply) {
+        return c::RelinkWithReply{std::move(reply), "x1", moved};
+    });
     ASSERT_TRUE(bad && !bad->has_value());
     EXPECT_EQ(bad->error(), "relink failed: unparsable media id ``x1``");
 }

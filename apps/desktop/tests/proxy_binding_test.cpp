@@ -35,10 +35,10 @@ TEST(ProxyBinding, OnlyAProxyOfTheMediaAsItStillIsIsBound) {
     EXPECT_EQ(state.cache.stats().entries, 0u);
     const std::string id = std::to_string(media.value);
     EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{
-                  "info proxy ignored: media left the pool while it generated media=" + std::to_string(media.value + 40),
-                  "info proxy ignored: media was relinked while it generated media=" + id,
-                  "info preview proxy bound media=" + id + " proxy=/p.mp4"}));
+              (std::vector<std::string>{"info proxy ignored: media left the pool while it generated media=" +
+                                            std::to_string(media.value + 40),
+                                        "info proxy ignored: media was relinked while it generated media=" + id,
+                                        "info preview proxy bound media=" + id + " proxy=/p.mp4"}));
 }
 
 TEST(ProxyBinding, MaintenanceHandsOverACopyAndRefreshesOnlyOnTheGoAhead) {

@@ -162,8 +162,8 @@ TEST_F(TimelineOps, MovesToNewLanesAndInsertMoves) {
 TEST_F(TimelineOps, GeneratorsAndLaneSwitches) {
     auto sticker = edit_helpers::add_track(state.engine, models::TrackKind::Sticker, 0);
     ASSERT_TRUE(sticker.has_value());
-    auto shape = edit_helpers::add_clip(
-        state.engine, *sticker, models::ClipSource{models::Generator{models::Generator::Shape{}}}, 20, 0);
+    auto shape = edit_helpers::add_clip(state.engine, *sticker,
+                                        models::ClipSource{models::Generator{models::Generator::Shape{}}}, 20, 0);
     ASSERT_TRUE(shape.has_value());
     state.dispatch(c::SetGeneratorField{text(*shape), 0.5f, 300.0f});
     const auto* generated = state.engine.project().timeline.clip(*shape)->content.generated();

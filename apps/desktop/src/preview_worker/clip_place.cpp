@@ -87,8 +87,8 @@ void drop_media(WorkerContext& ctx, command::DropMedia&& cmd) {
             ctx.engine.begin_history_group();
             auto inserted = ctx.engine.apply(engine::cmd::RippleInsert{*lane, *media_id, source, {desired, rate}});
             if (!inserted) {
-                log()->error("ripple insert failed: {} media_id={} lane={} start_tick={}",
-                             inserted.error().message(), media_id->value, lane->value, desired);
+                log()->error("ripple insert failed: {} media_id={} lane={} start_tick={}", inserted.error().message(),
+                             media_id->value, lane->value, desired);
                 roll_back_and_publish(ctx);
                 return;
             }
@@ -119,7 +119,8 @@ void drop_media(WorkerContext& ctx, command::DropMedia&& cmd) {
     if (lane) {
         start = edit_helpers::first_fit(existing_lane(ctx.engine, *lane), desired, length);
     } else {
-        auto created = edit_helpers::add_track(ctx.engine, kind, static_cast<std::size_t>(std::max<std::int64_t>(cmd.desired_row, 0)));
+        auto created = edit_helpers::add_track(ctx.engine, kind,
+                                               static_cast<std::size_t>(std::max<std::int64_t>(cmd.desired_row, 0)));
         if (!created) {
             log()->error("drop failed creating {} track: {} media_id={}", models::to_string(kind), created.error(),
                          media_id->value);
@@ -156,7 +157,8 @@ void drop_generated(WorkerContext& ctx, command::DropGenerated&& cmd) {
     if (lane) {
         start = edit_helpers::first_fit(existing_lane(ctx.engine, *lane), start, duration);
     } else {
-        auto created = edit_helpers::add_track(ctx.engine, kind, static_cast<std::size_t>(std::max<std::int64_t>(cmd.desired_row, 0)));
+        auto created = edit_helpers::add_track(ctx.engine, kind,
+                                               static_cast<std::size_t>(std::max<std::int64_t>(cmd.desired_row, 0)));
         if (!created) {
             log()->error("generated drop failed creating {} track: {} generator={}", models::to_string(kind),
                          created.error(), models::to_string(kind));
@@ -165,7 +167,8 @@ void drop_generated(WorkerContext& ctx, command::DropGenerated&& cmd) {
         }
         lane = *created;
     }
-    auto clip = edit_helpers::add_clip(ctx.engine, *lane, models::ClipSource{std::move(cmd.generator)}, duration, start);
+    auto clip =
+        edit_helpers::add_clip(ctx.engine, *lane, models::ClipSource{std::move(cmd.generator)}, duration, start);
     if (!clip) {
         log()->error("add generated clip failed: {} track_id={} start_tick={}", clip.error(), lane->value, start);
         roll_back_and_publish(ctx);

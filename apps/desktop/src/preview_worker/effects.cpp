@@ -46,8 +46,7 @@ void add_effect(WorkerContext& ctx, command::AddEffect&& cmd) {
 void remove_effect(WorkerContext& ctx, command::RemoveEffect&& cmd) {
     if (const auto clip = clip_or_log(cmd.clip_id, "remove-effect")) {
         const std::string fields = "clip_id=" + id(*clip) + " index=" + std::to_string(cmd.index);
-        apply_one(ctx, engine::cmd::RemoveEffect{*clip, cmd.index}, "removed effect", "remove effect failed: ",
-                  fields);
+        apply_one(ctx, engine::cmd::RemoveEffect{*clip, cmd.index}, "removed effect", "remove effect failed: ", fields);
     }
 }
 
@@ -93,8 +92,8 @@ void set_transition(WorkerContext& ctx, command::SetTransition&& cmd) {
 
 void remove_transition(WorkerContext& ctx, command::RemoveTransition&& cmd) {
     if (const auto clip = clip_or_log(cmd.clip_id, "remove-transition")) {
-        apply_one(ctx, engine::cmd::RemoveTransition{*clip}, "removed transition", "remove transition failed: ",
-                  "clip_id=" + id(*clip));
+        apply_one(ctx, engine::cmd::RemoveTransition{*clip}, "removed transition",
+                  "remove transition failed: ", "clip_id=" + id(*clip));
     }
 }
 

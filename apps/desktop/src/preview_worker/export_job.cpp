@@ -22,10 +22,10 @@ std::uint32_t even(std::uint32_t side) { return std::max<std::uint32_t>(side & ~
 }  // namespace
 
 ::morvane::render::ExportSettings export_settings(const models::Project& project, std::optional<std::uint32_t> height,
-                                       std::optional<std::uint32_t> fps) {
+                                                  std::optional<std::uint32_t> fps) {
     const models::CanvasSize canvas = project.canvas_size();
     ::morvane::render::ExportSettings settings{canvas.width, canvas.height, project.timeline.frame_rate.num,
-                                    project.timeline.frame_rate.den};
+                                               project.timeline.frame_rate.den};
     if (height && canvas.height > 0) {
         const double width = std::round(static_cast<double>(*height) * canvas.width / canvas.height);
         settings.width = width < 3 ? 2 : static_cast<std::uint32_t>(width);
@@ -53,7 +53,9 @@ void start_export(WorkerContext& ctx, command::StartExport&& cmd) {
         export_settings(ctx.engine.project(), cmd.resolution, cmd.fps),
         std::shared_ptr<std::atomic<bool>>(slots, &slots->cancel),
         std::shared_ptr<std::atomic<bool>>(slots, &slots->running),
-        [ui = ctx.link.ui](::morvane::render::ExportStatus status) { post(UiLink{ui, std::nullopt, std::nullopt}, std::move(status)); },
+        [ui = ctx.link.ui](::morvane::render::ExportStatus status) {
+            post(UiLink{ui, std::nullopt, std::nullopt}, std::move(status));
+        },
     };
     post(ctx.link, ::morvane::render::ExportStatus{"", 0, 0, true, false, false});
     try {
@@ -61,8 +63,8 @@ void start_export(WorkerContext& ctx, command::StartExport&& cmd) {
     } catch (const std::system_error& error) {
         log()->error("failed to spawn export thread: {}", error.what());
         slots->running.store(false);
-        post(ctx.link, ::morvane::render::ExportStatus{std::string("Export failed to start: ") + error.what(), 0, 0, false,
-                                            false, true});
+        post(ctx.link, ::morvane::render::ExportStatus{std::string("Export failed to start: ") + error.what(), 0, 0,
+                                                       false, false, true});
     }
 }
 

@@ -48,9 +48,6 @@ void set_generator(WorkerContext& ctx, command::SetGenerator&& cmd);
 std::optional<models::Generator> resized_generator(WorkerContext& ctx, const std::string& clip_id, float width,
                                                    float height);
 void set_track_flag(WorkerContext& ctx, command::SetTrackFlag&& cmd);
-// The clips that move and trim together with it, in lane order and by start: its link group, or
-// the clip alone.
-std::vector<models::ClipId> linked_group_of(const WorkerContext& ctx, models::ClipId clip);
 }  // namespace timeline_ops
 
 namespace clipboard {

@@ -41,8 +41,8 @@ std::optional<models::TrackId> drop_lane(WorkerContext& ctx, models::TrackKind k
 
 // Where each entry starts: after the lane's clips at the tick, or, rippling, at the clip boundary
 // nearest the tick, one after another.
-std::vector<std::int64_t> drop_starts(const models::Track& track, std::span<const Placement> entries,
-                                      std::int64_t tick, bool ripple) {
+std::vector<std::int64_t> drop_starts(const models::Track& track, std::span<const Placement> entries, std::int64_t tick,
+                                      bool ripple) {
     std::vector<std::int64_t> starts;
     const std::int64_t at = std::max<std::int64_t>(tick, 0);
     const std::vector<const models::Clip*> clips = track.clips_sorted();
@@ -127,8 +127,8 @@ std::expected<PooledMedia, std::string> import_media(WorkerContext& ctx, const s
     log()->info("imported media into pool media={} path={} pool={}", outcome->media.value, shown, pool.size());
     const auto entry = pool.find(outcome->media);
     if (entry == pool.end()) {
-        return std::unexpected("import succeeded for " + shown + " but media " +
-                               std::to_string(outcome->media.value) + " is missing from the pool");
+        return std::unexpected("import succeeded for " + shown + " but media " + std::to_string(outcome->media.value) +
+                               " is missing from the pool");
     }
     project::request_media_previews(ctx, entry->second);
     publish::publish_projection(ctx.engine, ctx.link);
@@ -174,7 +174,8 @@ void drop_files(WorkerContext& ctx, command::DropFiles&& cmd) {
     log()->info("placed OS file drop on the timeline files={} placed={} drop_row={} drop_tick={}", cmd.files.size(),
                 video.size() + audio.size(), row, tick);
     for (const models::MediaId id : imported) {
-        if (const auto entry = ctx.engine.project().media_pool.find(id); entry != ctx.engine.project().media_pool.end()) {
+        if (const auto entry = ctx.engine.project().media_pool.find(id);
+            entry != ctx.engine.project().media_pool.end()) {
             project::request_media_previews(ctx, entry->second);
         }
     }

@@ -55,8 +55,7 @@ void add_marker(WorkerContext& ctx, command::AddMarker&& cmd) {
         log()->error("add marker failed: {} at_tick={}", applied.error().message(), tick.value);
         return;
     }
-    const auto marker =
-        edit_helpers::created_id<models::MarkerId>(*applied, engine::EngineChange::Kind::CreatedMarker);
+    const auto marker = edit_helpers::created_id<models::MarkerId>(*applied, engine::EngineChange::Kind::CreatedMarker);
     if (!marker) {
         log()->error("unexpected add-marker outcome: {} at_tick={}", engine::to_string(*applied), tick.value);
         return;
@@ -99,8 +98,8 @@ void set_track_name(WorkerContext& ctx, command::SetTrackName&& cmd) {
         return;
     }
     const std::string id = "track_id=" + std::to_string(track->value);
-    apply_one(ctx, engine::cmd::SetTrackName{*track, name}, "renamed track", "rename track failed: ",
-              id + " name=" + name, id);
+    apply_one(ctx, engine::cmd::SetTrackName{*track, name}, "renamed track",
+              "rename track failed: ", id + " name=" + name, id);
 }
 
 void move_track(WorkerContext& ctx, command::MoveTrack&& cmd) {

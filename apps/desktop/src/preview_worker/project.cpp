@@ -21,9 +21,7 @@ bool file_exists(const std::string& path) {
     return !error && std::filesystem::exists(path, error);
 }
 
-std::uint64_t count_missing(const models::Project& project) {
-    return publish::collect_missing_media(project).size();
-}
+std::uint64_t count_missing(const models::Project& project) { return publish::collect_missing_media(project).size(); }
 
 SessionFailure failure(std::string log_text, std::string user_text, bool uncertain = false) {
     log()->error("{}", log_text);
@@ -131,8 +129,8 @@ SessionSwitch apply_template(WorkerContext& ctx, const std::filesystem::path& te
     auto applied = ctx.engine.apply(engine::cmd::ApplyTemplate{template_path, std::move(slots)});
     if (!applied) {
         const std::string error = applied.error().message();
-        return std::unexpected(failure("apply template failed for " + shown + ": " + error,
-                                       "Couldn't use the template: " + error));
+        return std::unexpected(
+            failure("apply template failed for " + shown + ": " + error, "Couldn't use the template: " + error));
     }
     if (!std::holds_alternative<engine::ApplyOutcome::AppliedTemplate>(applied->value)) {
         const std::string outcome = engine::to_string(*applied);
@@ -145,7 +143,9 @@ SessionSwitch apply_template(WorkerContext& ctx, const std::filesystem::path& te
         const std::string error = draft.error().message();
         return std::unexpected(failure("apply template outcome uncertain/partially committed: " + shown +
                                            " replaced the in-memory session, but creating an app-owned draft "
-                                           "failed: " + error + "; the current session is unbound and has not "
+                                           "failed: " +
+                                           error +
+                                           "; the current session is unbound and has not "
                                            "been persisted",
                                        "The template was applied but a project draft couldn't be created: " + error,
                                        true));
@@ -153,14 +153,12 @@ SessionSwitch apply_template(WorkerContext& ctx, const std::filesystem::path& te
     auto saved = save_project(ctx, *draft);
     if (!saved) {
         const auto& bound = ctx.engine.project_path();
-        return std::unexpected(failure("apply template outcome uncertain/partially committed: " + shown +
-                                           " replaced the in-memory session, but binding/persisting app-owned draft " +
-                                           draft->string() + " failed or could not be verified: " + saved.error() +
-                                           "; current engine binding: " +
-                                           (bound ? bound->string() : std::string("<unbound>")),
-                                       "The template was applied but its project draft couldn't be saved: " +
-                                           saved.error(),
-                                       true));
+        return std::unexpected(
+            failure("apply template outcome uncertain/partially committed: " + shown +
+                        " replaced the in-memory session, but binding/persisting app-owned draft " + draft->string() +
+                        " failed or could not be verified: " + saved.error() +
+                        "; current engine binding: " + (bound ? bound->string() : std::string("<unbound>")),
+                    "The template was applied but its project draft couldn't be saved: " + saved.error(), true));
     }
     return SessionOpened{saved->path, ctx.engine.project().name, count_missing(ctx.engine.project())};
 }
@@ -205,11 +203,10 @@ std::expected<PooledMedia, std::string> relink_media(WorkerContext& ctx, const s
     }
     const auto* outcome = std::get_if<engine::ApplyOutcome::Relinked>(&relinked->value);
     if (outcome == nullptr || outcome->media != *id) {
-        std::string text = outcome != nullptr
-                               ? "relink for media " + id_text + " returned mismatched media " +
-                                     std::to_string(outcome->media.value)
-                               : "unexpected relink outcome for media " + id_text + " to " + shown + ": " +
-                                     engine::to_string(*relinked);
+        std::string text = outcome != nullptr ? "relink for media " + id_text + " returned mismatched media " +
+                                                    std::to_string(outcome->media.value)
+                                              : "unexpected relink outcome for media " + id_text + " to " + shown +
+                                                    ": " + engine::to_string(*relinked);
         log()->error("{}", text);
         return std::unexpected(std::move(text));
     }
@@ -250,8 +247,8 @@ std::expected<std::vector<FolderRelinkEntry>, std::string> folder_relink(WorkerC
                     ". Pick individual files or choose a folder that contains them.");
     }
     for (auto& [id, candidate] : candidates) {
-        const std::string prefix = "folder relink preflight failed for media " + std::to_string(id.value) + " at " +
-                                   candidate.string() + ": ";
+        const std::string prefix =
+            "folder relink preflight failed for media " + std::to_string(id.value) + " at " + candidate.string() + ": ";
         std::error_code error;
         std::filesystem::path canonical = std::filesystem::canonical(candidate, error);
         if (error) {

@@ -21,16 +21,19 @@ void roll_back_and_publish(WorkerContext& ctx) {
 }
 
 Step shift(WorkerContext& ctx, models::TrackId track, std::int64_t at, std::int64_t delta) {
-    return edit_helpers::apply_edit(ctx.engine, engine::cmd::ShiftClips{track, {at, ctx.engine.project().timeline.frame_rate}, {delta, ctx.engine.project().timeline.frame_rate}});
+    return edit_helpers::apply_edit(ctx.engine, engine::cmd::ShiftClips{track, edit_helpers::at_tick(ctx.engine, at),
+                                                                        edit_helpers::at_tick(ctx.engine, delta)});
 }
 
 Step move_to(WorkerContext& ctx, models::ClipId clip, models::TrackId track, std::int64_t start) {
-    return edit_helpers::apply_edit(ctx.engine, engine::cmd::MoveClip{clip, track, {start, ctx.engine.project().timeline.frame_rate}});
+    return edit_helpers::apply_edit(ctx.engine,
+                                    engine::cmd::MoveClip{clip, track, edit_helpers::at_tick(ctx.engine, start)});
 }
 
 Step trim_to(WorkerContext& ctx, models::ClipId clip, std::int64_t start, std::int64_t duration) {
-    return edit_helpers::apply_edit(ctx.engine,
-                                    engine::cmd::TrimClip{clip, {{start, ctx.engine.project().timeline.frame_rate}, {duration, ctx.engine.project().timeline.frame_rate}}});
+    return edit_helpers::apply_edit(
+        ctx.engine, engine::cmd::TrimClip{
+                        clip, {edit_helpers::at_tick(ctx.engine, start), edit_helpers::at_tick(ctx.engine, duration)}});
 }
 
 // The clip removed from its lane and put back at `start` on `target`, the clips after the place
@@ -98,27 +101,6 @@ Step ripple_trim(WorkerContext& ctx, const TrimEntry& entry) {
 
 }  // namespace
 
-std::vector<models::ClipId> linked_group_of(const WorkerContext& ctx, models::ClipId clip) {
-    const models::Timeline& timeline = ctx.engine.project().timeline;
-    const models::Clip* found = timeline.clip(clip);
-    if (found == nullptr || !found->link) {
-        return {clip};
-    }
-    std::vector<models::ClipId> group;
-    for (const models::TrackId id : timeline.order) {
-        const models::Track* track = timeline.track(id);
-        if (track == nullptr) {
-            continue;
-        }
-        for (const models::Clip* other : track->clips_sorted()) {
-            if (other->link == found->link) {
-                group.push_back(other->id);
-            }
-        }
-    }
-    return group;
-}
-
 void move_clip(WorkerContext& ctx, command::MoveClip&& cmd) {
     const auto clip = parse_id<models::ClipId>(cmd.clip_id);
     if (!clip) {
@@ -150,8 +132,8 @@ void move_clip(WorkerContext& ctx, command::MoveClip&& cmd) {
         }
         ctx.engine.begin_history_group();
         if (auto moved_in = insert_move(ctx, *clip, *source, *named, start); !moved_in) {
-            log()->error("insert move failed: {} clip_id={} to_track={} start_tick={}", moved_in.error(),
-                         clip->value, named->value, start);
+            log()->error("insert move failed: {} clip_id={} to_track={} start_tick={}", moved_in.error(), clip->value,
+                         named->value, start);
             roll_back_and_publish(ctx);
             return;
         }
@@ -167,7 +149,8 @@ void move_clip(WorkerContext& ctx, command::MoveClip&& cmd) {
     if (named) {
         target = *named;
     } else {
-        auto created = edit_helpers::add_track(ctx.engine, kind, static_cast<std::size_t>(std::max<std::int64_t>(cmd.desired_row, 0)));
+        auto created = edit_helpers::add_track(ctx.engine, kind,
+                                               static_cast<std::size_t>(std::max<std::int64_t>(cmd.desired_row, 0)));
         if (!created) {
             log()->error("move failed creating {} track: {} clip_id={}", models::to_string(kind), created.error(),
                          clip->value);
@@ -176,7 +159,7 @@ void move_clip(WorkerContext& ctx, command::MoveClip&& cmd) {
         }
         target = *created;
     }
-    auto applied = ctx.engine.apply(engine::cmd::MoveClip{*clip, target, {start, ctx.engine.project().timeline.frame_rate}});
+    auto applied = ctx.engine.apply(engine::cmd::MoveClip{*clip, target, edit_helpers::at_tick(ctx.engine, start)});
     if (!applied) {
         log()->error("move clip failed: {} clip_id={} to_track={} start_tick={}", applied.error().message(),
                      clip->value, target.value, start);
@@ -222,7 +205,7 @@ void trim_clip(WorkerContext& ctx, command::TrimClip&& cmd) {
     const std::int64_t duration_delta = duration - trimmed->timeline.duration.value;
     std::vector<TrimEntry> entries{{*clip, start, duration}};
     if (ctx.linkage) {
-        for (const models::ClipId partner : linked_group_of(ctx, *clip)) {
+        for (const models::ClipId partner : edit_helpers::linked_group_of(timeline, *clip)) {
             const models::Clip* other = timeline.clip(partner);
             if (partner == *clip || other == nullptr) {
                 continue;
