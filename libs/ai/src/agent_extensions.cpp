@@ -277,21 +277,26 @@ JoinedRules join_rules(std::span<const ExtensionFile> entries) {
     return out;
 }
 
+Skill parse_builtin_skill(const BuiltinSkill& row) {
+    auto skill = parse_skill(row.id, row.text);
+    if (!skill) {
+        // The program's own texts: a failure here is a broken build, not a user's file.
+        const std::string message =
+            "bundled SKILL.md files are well-formed: SkillParseError(\"" + skill.error().message + "\")";
+        core::logger("ai")->critical("{}", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::abort();
+    }
+    return std::move(*skill);
+}
+
 std::vector<Skill> with_builtin_skills(std::vector<Skill> user_skills) {
     const std::size_t user_count = user_skills.size();
     for (const auto& row : kBuiltinSkills) {
-        auto skill = parse_skill(row.id, row.text);
-        if (!skill) {
-            // The program's own texts: a failure here is a broken build, not a user's file.
-            core::logger("ai")->critical("bundled SKILL.md files are well-formed: SkillParseError(\"{}\")",
-                                         skill.error().message);
-            std::fprintf(stderr, "bundled SKILL.md files are well-formed: SkillParseError(\"%s\")\n",
-                         skill.error().message.c_str());
-            std::abort();
-        }
+        Skill skill = parse_builtin_skill(row);
         const bool replaced = std::any_of(user_skills.begin(), user_skills.begin() + static_cast<std::ptrdiff_t>(user_count),
-                                          [&](const Skill& user) { return user.id == skill->id; });
-        if (!replaced) user_skills.push_back(std::move(*skill));
+                                          [&](const Skill& user) { return user.id == skill.id; });
+        if (!replaced) user_skills.push_back(std::move(skill));
     }
     sort_by(user_skills, &Skill::id);
     return user_skills;

@@ -80,6 +80,11 @@ TEST(SkillFormat, BuiltInSkillsAreListedByIdAndAUserSkillReplacesOne) {
     EXPECT_EQ(mixed[3].name, "Mine");
 }
 
+TEST(SkillFormatDeathTest, AMalformedBuiltInStopsTheProgram) {
+    EXPECT_DEATH(parse_builtin_skill({"broken", "---\nname: B\n---\nx"}),
+                 "bundled SKILL.md files are well-formed: SkillParseError\\(\"frontmatter is missing 'description'\"\\)");
+}
+
 TEST(SkillFormat, ReadSkillSpecAndResults) {
     const auto spec = read_skill_tool_spec();
     EXPECT_EQ(spec.name, "read_skill");

@@ -61,6 +61,8 @@ std::vector<ExtensionFile> read_markdown_folder(const std::filesystem::path& fol
 AgentExtensions load_agent_extensions(const std::filesystem::path& agent_folder);
 
 JoinedRules join_rules(std::span<const ExtensionFile> entries);
+// A row of the built-in table parsed; a row that does not parse is a broken build and aborts.
+Skill parse_builtin_skill(const BuiltinSkill& row);
 // The user's skills plus every built-in one no user skill replaces, by id.
 std::vector<Skill> with_builtin_skills(std::vector<Skill> user_skills);
 // The text to send instead of a "/command arguments" prompt, or nothing to send it as typed.
