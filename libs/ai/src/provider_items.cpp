@@ -1,6 +1,6 @@
 #include "morvane/ai/provider_items.hpp"
 
-#include "morvane/ai/base64.hpp"
+#include "morvane/core/base64.hpp"
 #include "morvane/core/json_parse.hpp"
 #include "morvane/core/unicode_space.hpp"
 
@@ -35,7 +35,7 @@ std::string compact_json(const Json& value) {
 
 std::string image_data_url(const AgentImage& image) {
     std::string url = "data:" + image.media_type + ";base64,";
-    if (image.data) url += base64_encode(*image.data);
+    if (image.data) url += core::base64_encode(*image.data);
     return url;
 }
 

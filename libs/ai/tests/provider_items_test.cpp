@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/ai/base64.hpp"
+#include "morvane/core/base64.hpp"
 #include "wire_test_support.hpp"
 
 namespace morvane::ai {
@@ -16,7 +16,7 @@ AgentImage image(std::string label, std::string bytes = "", std::string media_ty
 }
 
 std::string encoded(std::string_view text) {
-    return base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return core::base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 TEST(Base64, PadsToAMultipleOfFour) {

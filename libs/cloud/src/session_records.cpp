@@ -35,6 +35,18 @@ ReadResult<StoredSession> StoredSession::from_json(std::string_view text) {
     return detail::read_whole<StoredSession>(text);
 }
 
+StoredSession StoredSession::from_tokens(SessionTokens tokens, const SessionClock& clock) {
+    const std::uint64_t now = clock.unix_seconds().value_or(0);
+    const std::uint64_t expires_at =
+        tokens.expires_in > UINT64_MAX - now ? UINT64_MAX : now + tokens.expires_in;
+    return {std::move(tokens.access_token), std::move(tokens.refresh_token), expires_at};
+}
+
+bool StoredSession::needs_refresh(const SessionClock& clock) const {
+    const std::uint64_t now = clock.unix_seconds().value_or(0);
+    return now >= UINT64_MAX - 60 || now + 60 >= expires_at;
+}
+
 std::string StoredSession::to_json() const {
     detail::CompactObject object;
     object.string("access_token", access_token);

@@ -8,8 +8,17 @@
 #include <string_view>
 
 #include "morvane/cloud/read_error.hpp"
+#include "morvane/cloud/session_clock.hpp"
 
 namespace morvane::cloud {
+
+// The tokens of a sign-in or a refresh.
+struct SessionTokens {
+    std::string access_token;   // short-lived
+    std::string refresh_token;  // the long-lived token that obtained it
+    std::uint64_t expires_in = 0;  // seconds; 900 when the token's expiry does not read
+    bool operator==(const SessionTokens&) const = default;
+};
 
 struct StoredSession {
     std::string access_token;
@@ -17,6 +26,10 @@ struct StoredSession {
     std::uint64_t expires_at = 0;  // Unix seconds
 
     static ReadResult<StoredSession> from_json(std::string_view text);
+    // Expires `tokens.expires_in` seconds from now, at most at the largest unsigned 64-bit second.
+    static StoredSession from_tokens(SessionTokens tokens, const SessionClock& clock = SessionClock::system());
+    // True when the access token has expired or expires within the next 60 seconds.
+    bool needs_refresh(const SessionClock& clock = SessionClock::system()) const;
     // Compact, keys in the fixed order access_token, refresh_token, expires_at.
     std::string to_json() const;
 
