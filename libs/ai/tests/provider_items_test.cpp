@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/core/base64.hpp"
 #include "wire_test_support.hpp"
 
 namespace morvane::ai {
@@ -13,19 +12,6 @@ using testing::doc;
 AgentImage image(std::string label, std::string bytes = "", std::string media_type = "image/png") {
     return AgentImage{std::move(media_type), std::move(label),
                       std::make_shared<const ImageBytes>(bytes.begin(), bytes.end())};
-}
-
-std::string encoded(std::string_view text) {
-    return core::base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
-
-TEST(Base64, PadsToAMultipleOfFour) {
-    EXPECT_EQ(encoded(""), "");
-    EXPECT_EQ(encoded("f"), "Zg==");
-    EXPECT_EQ(encoded("fo"), "Zm8=");
-    EXPECT_EQ(encoded("foo"), "Zm9v");
-    EXPECT_EQ(encoded("foobar"), "Zm9vYmFy");
-    EXPECT_EQ(encoded("\xFB\xFF\xBF"), "+/+/");
 }
 
 TEST(ImageContentPart, EmbedsTheBytesAsADataUrl) {

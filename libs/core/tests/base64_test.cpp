@@ -12,12 +12,13 @@ std::string encode(std::string_view text) {
     return base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-TEST(Base64, EncodesWithPadding) {
+TEST(Base64, PadsToAMultipleOfFour) {
     EXPECT_EQ(encode(""), "");
     EXPECT_EQ(encode("f"), "Zg==");
     EXPECT_EQ(encode("fo"), "Zm8=");
     EXPECT_EQ(encode("foo"), "Zm9v");
-    EXPECT_EQ(encode("\xfb\xff"), "+/8=");
+    EXPECT_EQ(encode("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(encode("\xFB\xFF\xBF"), "+/+/");
 }
 
 TEST(Base64Url, DecodesUnpaddedGroupsAndRefusesEverythingElse) {
