@@ -58,14 +58,21 @@ std::vector<morvane::ai::testing::Step> reply_body(int scale) {
         body += "data: {\"choices\":[{\"delta\":{\"content\":\"word \"},\"index\":0}]}\n\n";
     }
     const std::string fragment(4096, 'a');
-    body += "data: " + morvane::ai::compact_json({{"choices", {{{"delta", {{"tool_calls", {{{"index", 0}, {"id", "call_1"},
-                {"function", {{"name", "f"}, {"arguments", "{\"blob\":\""}}}}}}}}}}}}) + "\n\n";
+    body += "data: " +
+            morvane::ai::compact_json({{"choices",
+                                        {{{"delta",
+                                           {{"tool_calls",
+                                             {{{"index", 0},
+                                               {"id", "call_1"},
+                                               {"function", {{"name", "f"}, {"arguments", "{\"blob\":\""}}}}}}}}}}}}) +
+            "\n\n";
     for (int i = 0; i < 256 * scale; ++i) {
-        body += "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"" + fragment +
-                "\"}}]}}]}\n\n";
+        body += "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"" +
+                fragment + "\"}}]}}]}\n\n";
     }
-    body += "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"\\\"}\"}}]},"
-            "\"finish_reason\":\"tool_calls\"}]}\n\ndata: [DONE]\n\n";
+    body +=
+        "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"\\\"}\"}}]},"
+        "\"finish_reason\":\"tool_calls\"}]}\n\ndata: [DONE]\n\n";
     std::vector<morvane::ai::testing::Step> steps;
     for (std::size_t at = 0; at < body.size(); at += 65536) steps.emplace_back(body.substr(at, 65536));
     return steps;
@@ -88,7 +95,8 @@ void BM_ChatCompletionsStream(benchmark::State& state) {
         const std::int64_t base = live_bytes;
         peak_bytes = base;
         auto start = Clock::now();
-        const auto reply = client.complete(request, cancel, [&](const morvane::ai::ProviderDelta& d) { chars += d.text.size(); });
+        const auto reply =
+            client.complete(request, cancel, [&](const morvane::ai::ProviderDelta& d) { chars += d.text.size(); });
         ours_s += std::chrono::duration<double>(Clock::now() - start).count();
         peak = std::max(peak, static_cast<double>(peak_bytes - base));
         if (!reply || reply->tool_calls.size() != 1) state.SkipWithError("the reply was not read whole");

@@ -23,8 +23,14 @@ models::Project large_project(int scale) {
     models::Project project = models::Project::make("Bench", 30, 1).value();
     const models::Rational rate{30, 1};
     for (int m = 1; m <= media_count; ++m) {
-        project.add_media({models::MediaId{static_cast<std::uint64_t>(m)}, "/media/clip_" + std::to_string(m) + ".mp4",
-                           1920, 1080, rate, {9000, rate}, true, false});
+        project.add_media({models::MediaId{static_cast<std::uint64_t>(m)},
+                           "/media/clip_" + std::to_string(m) + ".mp4",
+                           1920,
+                           1080,
+                           rate,
+                           {9000, rate},
+                           true,
+                           false});
     }
     std::uint64_t next_clip = 1;
     for (int lane = 0; lane < lanes; ++lane) {
@@ -32,9 +38,10 @@ models::Project large_project(int scale) {
         project.timeline.push_track(models::Track::make(id, models::TrackKind::Video, "Lane " + std::to_string(lane)));
         for (int c = 0; c < clips_per_lane; ++c) {
             const models::MediaId media{static_cast<std::uint64_t>((next_clip % media_count) + 1)};
-            auto clip = models::Clip::make(models::ClipId{next_clip++},
-                                           models::ClipSource{models::ClipSource::Media{media, {{30, rate}, {60, rate}}}},
-                                           {{static_cast<std::int64_t>(c) * 60, rate}, {60, rate}});
+            auto clip =
+                models::Clip::make(models::ClipId{next_clip++},
+                                   models::ClipSource{models::ClipSource::Media{media, {{30, rate}, {60, rate}}}},
+                                   {{static_cast<std::int64_t>(c) * 60, rate}, {60, rate}});
             if (c % 3 == 0) clip.volume = models::ScalarParam::constant(0.5f);
             if (c % 5 == 0) clip.crop = {0.1f, 0.0f, 0.8f, 1.0f};
             project.timeline.insert_clip(id, std::move(clip)).value();

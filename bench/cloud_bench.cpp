@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane;
 
-using bench::Usage;
 using bench::measured;
+using bench::Usage;
 
 Usage shell_measured(const std::string& command) {
     return measured([&] {
@@ -99,7 +99,8 @@ void eviction(const bench::BenchFolder& folder) {
             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             const off_t size = 1000 + (d * kPerFolder + i) % 4096;
             (void)::ftruncate(fd, size);
-            const timespec times[2] = {{1700000000 + (i * 7919 + d) % 100000, 0}, {1700000000 + (i * 7919 + d) % 100000, 0}};
+            const timespec times[2] = {{1700000000 + (i * 7919 + d) % 100000, 0},
+                                       {1700000000 + (i * 7919 + d) % 100000, 0}};
             ::futimens(fd, times);
             ::close(fd);
             total += static_cast<std::uint64_t>(size);

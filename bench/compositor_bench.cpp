@@ -62,8 +62,9 @@ Layer layer_of(Kind kind) {
     LayerContent content = SolidContent{{200, 30, 30, 160}};
     switch (kind) {
         case Solid: break;
-        case Shape: content = ShapeContent{ShapeStroke{{255, 255, 255, 255}, 6}, Star{5, 0.5f, 4}, W / 2.0f, H / 2.0f,
-                                           {30, 200, 30, 200}};
+        case Shape:
+            content = ShapeContent{
+                ShapeStroke{{255, 255, 255, 255}, 6}, Star{5, 0.5f, 4}, W / 2.0f, H / 2.0f, {30, 200, 30, 200}};
             break;
         case Bitmap:
         case BitmapMasked: content = BitmapContent{s.bitmap}; break;
@@ -119,8 +120,8 @@ void BM_Layers(benchmark::State& state) {
     const double per_frame = total / static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = per_frame;
     state.counters["readback_share"] = empty_frame_ms / per_frame;
-    static const char* const names[] = {"solid", "shape", "bitmap", "bitmap_masked", "video_i420", "video_nv12",
-                                        "video_keyed"};
+    static const char* const names[] = {"solid",      "shape",      "bitmap",     "bitmap_masked",
+                                        "video_i420", "video_nv12", "video_keyed"};
     state.SetLabel(names[kind]);
 }
 BENCHMARK(BM_Layers)

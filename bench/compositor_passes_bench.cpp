@@ -117,8 +117,8 @@ void BM_PassFrame(benchmark::State& state) {
         total += frame_ms(items);
     }
     state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
-    static const char* const names[] = {"picture", "blur16", "lut", "blur16_lut", "title", "blur16_title", "lut_title",
-                                        "blur16_lut_title"};
+    static const char* const names[] = {"picture", "blur16",       "lut",       "blur16_lut",
+                                        "title",   "blur16_title", "lut_title", "blur16_lut_title"};
     state.SetLabel(names[parts]);
 }
 BENCHMARK(BM_PassFrame)

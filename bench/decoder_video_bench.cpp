@@ -15,8 +15,8 @@ const std::string& clip() {
     static morvane::bench::BenchFolder folder;
     static const std::string path = [] {
         const std::string out = folder.path("hd.mp4");
-        morvane::bench::timed_ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " + std::to_string(kFrames) +
-                                     " -c:v libx264 -pix_fmt yuv420p '" + out + "'");
+        morvane::bench::timed_ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
+                                     std::to_string(kFrames) + " -c:v libx264 -pix_fmt yuv420p '" + out + "'");
         return out;
     }();
     return path;

@@ -24,8 +24,8 @@ const Source& source() {
     static Source s = [] {
         Source made;
         made.raw = made.folder.path("frames.rgba");
-        morvane::bench::timed_ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " + std::to_string(kFrames) +
-                                     " -pix_fmt rgba -f rawvideo '" + made.raw + "'");
+        morvane::bench::timed_ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
+                                     std::to_string(kFrames) + " -pix_fmt rgba -f rawvideo '" + made.raw + "'");
         std::ifstream in(made.raw, std::ios::binary);
         made.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return made;

@@ -62,9 +62,8 @@ Studio big_project() {
         const TrackId track = next_id<TrackId>().value();
         studio.project.timeline.push_track(Track::make(track, TrackKind::Video, "V" + std::to_string(t)));
         for (int c = 0; c < kClipsPerTrack; ++c) {
-            const ClipId id = studio.project
-                                  .add_clip(track, media, TimeRange{at(c * kLength), at(kLength)}, at(c * kSlot))
-                                  .value();
+            const ClipId id =
+                studio.project.add_clip(track, media, TimeRange{at(c * kLength), at(kLength)}, at(c * kSlot)).value();
             Clip& clip = *studio.project.timeline.clip(id);
             clip.transform.opacity = ScalarParam::keyframed(keyframes);
             for (int e = 0; e < 10; ++e) {
@@ -86,8 +85,7 @@ engine::EditCommand next_command(std::mt19937& random, const engine::Engine& eng
     const auto& timeline = engine.project().timeline;
     switch (random() % 10) {
         case 0:
-        case 1:
-            return engine::cmd::AddMarker{at(static_cast<std::int64_t>(random() % 40'000)), "beat", std::nullopt};
+        case 1: return engine::cmd::AddMarker{at(static_cast<std::int64_t>(random() % 40'000)), "beat", std::nullopt};
         case 2:
         case 3: {
             // Back and forth between the slot's first tick and 8 ticks later.

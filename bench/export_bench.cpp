@@ -29,8 +29,8 @@ using namespace morvane::models;
 constexpr Rational k30{30, 1};
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-using bench::Usage;
 using bench::measured;
+using bench::Usage;
 
 Usage ffmpeg_measured(const std::string& arguments) {
     return measured([&] {
@@ -66,10 +66,10 @@ Project timeline(const Media& m) {
         return project.timeline.push_track(Track::make(next_id<TrackId>().value(), kind, "lane"));
     };
     auto put = [&](TrackId track, ClipSource content, std::int64_t start, std::int64_t duration) -> Clip& {
-        const ClipId id = project.timeline
-                              .insert_clip(track, Clip::make(next_id<ClipId>().value(), std::move(content),
-                                                             span(start, duration)))
-                              .value();
+        const ClipId id =
+            project.timeline
+                .insert_clip(track, Clip::make(next_id<ClipId>().value(), std::move(content), span(start, duration)))
+                .value();
         return *project.timeline.clip(id);
     };
     auto media = [](MediaId id, std::int64_t duration) { return ClipSource{ClipSource::Media{id, span(0, duration)}}; };
@@ -100,7 +100,7 @@ void row(const char* name, const Usage& u) {
 // With the argument "profile" only the frame profile runs.
 int main(int argc, char** argv) {
     bench::BenchFolder folder;
-    const Media m{folder.path("a.mp4"), folder.path("b.mp4"), folder.path("c.mp4"),
+    const Media m{folder.path("a.mp4"),     folder.path("b.mp4"),    folder.path("c.mp4"),
                   folder.path("music.m4a"), folder.path("tone.m4a"), folder.path("noise.m4a")};
     std::printf("making the media...\n");
     const std::string video = " -c:v libx264 -preset veryfast -b:v 8M -pix_fmt yuv420p ";
@@ -134,10 +134,12 @@ int main(int argc, char** argv) {
             sum.raster_ms += t.raster_ms;
             sum.composite_ms += t.composite_ms;
         }
-        const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("profile: rendering alone %.1f ms a frame (video decode %.1f, raster %.1f, composite with "
-                    "readback %.1f)\n",
-                    total / kFrames, sum.decode_ms / kFrames, sum.raster_ms / kFrames, sum.composite_ms / kFrames);
+        const double total =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "profile: rendering alone %.1f ms a frame (video decode %.1f, raster %.1f, composite with "
+            "readback %.1f)\n",
+            total / kFrames, sum.decode_ms / kFrames, sum.raster_ms / kFrames, sum.composite_ms / kFrames);
         return 0;
     });
 
@@ -165,15 +167,15 @@ int main(int argc, char** argv) {
         "[a][b]xfade=transition=fade:duration=1:offset=29.5[ab];"
         "[2:v]trim=end=40,setpts=PTS-STARTPTS+10/TB,scale=768:432[c];"
         "[ab][c]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass[abc];"
-        "[abc]drawtext=fontfile=" + std::string(kFont) +
+        "[abc]drawtext=fontfile=" +
+        std::string(kFont) +
         ":text=Title:fontsize=90:fontcolor=white:x=(w-tw)/2:y=(h-th)/2:enable='lt(t,5)'[v];"
         "[3:a]atrim=end=60[m];[4:a]atrim=end=40,adelay=10000:all=1[t];"
         "[5:a]atrim=end=20,adelay=20000:all=1,volume=0.5[n];[m][t][n]amix=inputs=3:normalize=0:duration=first[aout]";
-    const Usage cli = ffmpeg_measured("-i '" + m.a + "' -i '" + m.b + "' -i '" + m.c + "' -i '" + m.music + "' -i '" +
-                                      m.tone + "' -i '" + m.noise + "' -filter_complex \"" + graph +
-                                      "\" -map '[v]' -map '[aout]' -c:v libx264 -b:v " + std::to_string(bitrate) +
-                                      " -pix_fmt yuv420p -c:a aac -b:a 128k -ar 48000 -ac 2 -t 60 '" +
-                                      folder.path("cli.mp4") + "'");
+    const Usage cli = ffmpeg_measured(
+        "-i '" + m.a + "' -i '" + m.b + "' -i '" + m.c + "' -i '" + m.music + "' -i '" + m.tone + "' -i '" + m.noise +
+        "' -filter_complex \"" + graph + "\" -map '[v]' -map '[aout]' -c:v libx264 -b:v " + std::to_string(bitrate) +
+        " -pix_fmt yuv420p -c:a aac -b:a 128k -ar 48000 -ac 2 -t 60 '" + folder.path("cli.mp4") + "'");
     const Usage floor = ffmpeg_measured("-i '" + ours + "' -map 0:v -c:v libx264 -b:v " + std::to_string(bitrate) +
                                         " '" + folder.path("floor.mp4") + "'");
 

@@ -29,8 +29,8 @@ void BM_ValueAtBezier1000(benchmark::State& state) {
             t -= 10000.0;
         }
     }
-    state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(morvane::bench::allocations() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(morvane::bench::allocations() - before),
+                                                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ValueAtBezier1000);
 

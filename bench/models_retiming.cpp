@@ -9,8 +9,8 @@ namespace {
 using namespace morvane::models;
 
 void report_allocations(benchmark::State& state, std::size_t before) {
-    state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(morvane::bench::allocations() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(morvane::bench::allocations() - before),
+                                                           benchmark::Counter::kAvgIterations);
 }
 
 // source_time on a clip with a speed ramp: two curve integrals per call.

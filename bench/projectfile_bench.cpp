@@ -98,7 +98,9 @@ void BM_ParseProject(benchmark::State& state) {
     report(state);
 }
 
-fs::path bench_file() { return fs::temp_directory_path() / ("morvane-projectfile-bench-" + std::to_string(::getpid())); }
+fs::path bench_file() {
+    return fs::temp_directory_path() / ("morvane-projectfile-bench-" + std::to_string(::getpid()));
+}
 
 // Includes the sibling write, fsync and rename of every save.
 void BM_SaveProject(benchmark::State& state) {

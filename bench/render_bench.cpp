@@ -53,7 +53,8 @@ MediaId add(Project& project, const std::string& path) {
 Clip& place(Project& project, TrackId lane, ClipSource content) {
     const ClipId id = next_id<ClipId>().value();
     const TimeRange range{{0, k30}, {kFrames, k30}};
-    return *project.timeline.clip(project.timeline.insert_clip(lane, Clip::make(id, std::move(content), range)).value());
+    return *project.timeline.clip(
+        project.timeline.insert_clip(lane, Clip::make(id, std::move(content), range)).value());
 }
 
 TrackId lane(Project& project, TrackKind kind) {
@@ -97,8 +98,8 @@ double command_line_frame() {
     const std::string filter =
         "[1:v]scale=768:432[p];[0:v][p]overlay=x=1440-384:y=810-216,"
         "drawtext=text=Morvane:fontsize=120:fontcolor=white:x=(w-tw)/2:y=(h-th)/2";
-    return bench::timed_ffmpeg("-ss 1 -i '" + media().base + "' -ss 1 -i '" + media().inset +
-                               "' -filter_complex '" + filter + "' -frames:v 1 -f rawvideo -pix_fmt rgba /dev/null");
+    return bench::timed_ffmpeg("-ss 1 -i '" + media().base + "' -ss 1 -i '" + media().inset + "' -filter_complex '" +
+                               filter + "' -frames:v 1 -f rawvideo -pix_fmt rgba /dev/null");
 }
 
 void BM_Frame1080pTwoLayersAndTitleCold(benchmark::State& state) {

@@ -105,9 +105,14 @@ void BM_InstantiateAllSlots(benchmark::State& state) {
     const Template design = slotted_template("/media/placeholder.mp4");
     std::vector<TemplatePick> picks;
     for (int i = 0; i < kSlots; ++i) {
-        picks.push_back(TemplatePick{RationalTime{i, k30},
-                                     MediaSource{MediaId{static_cast<std::uint64_t>(1000 + i)}, "/picked.mp4", 1920,
-                                                 1080, k30, {600, k30}, true, false}});
+        picks.push_back(TemplatePick{RationalTime{i, k30}, MediaSource{MediaId{static_cast<std::uint64_t>(1000 + i)},
+                                                                       "/picked.mp4",
+                                                                       1920,
+                                                                       1080,
+                                                                       k30,
+                                                                       {600, k30},
+                                                                       true,
+                                                                       false}});
     }
     for (auto _ : state) {
         auto project = design.instantiate(picks);

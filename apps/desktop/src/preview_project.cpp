@@ -8,8 +8,8 @@ namespace morvane::desktop {
 
 std::expected<PreviewProject, std::string> preview_project(const std::string& name, const std::string& path,
                                                            std::uint32_t width, std::uint32_t height,
-                                                           models::Rational rate, std::int64_t frames,
-                                                           bool has_audio, bool is_image) {
+                                                           models::Rational rate, std::int64_t frames, bool has_audio,
+                                                           bool is_image) {
     frames = std::max<std::int64_t>(frames, 1);
     auto project = models::Project::make(name, rate.num, rate.den);
     if (!project) return std::unexpected(project.error().message());

@@ -26,8 +26,8 @@ std::expected<PreviewProject, std::string> preview_project(const std::string& na
 // The same project with a stated rate and length, without sound: what a proxy re-encodes.
 std::expected<PreviewProject, std::string> preview_project(const std::string& name, const std::string& path,
                                                            std::uint32_t width, std::uint32_t height,
-                                                           models::Rational rate, std::int64_t frames,
-                                                           bool has_audio, bool is_image);
+                                                           models::Rational rate, std::int64_t frames, bool has_audio,
+                                                           bool is_image);
 
 }  // namespace morvane::desktop
 
@@ -40,8 +40,7 @@ namespace morvane::desktop {
 
 // How a media-preview worker gets its own renderer: `render::Renderer::create` unless told
 // otherwise. Called on the worker's thread.
-using PreviewRendererFactory =
-    std::function<std::expected<std::unique_ptr<render::Renderer>, render::RenderError>()>;
+using PreviewRendererFactory = std::function<std::expected<std::unique_ptr<render::Renderer>, render::RenderError>()>;
 
 inline PreviewRendererFactory default_renderer_factory() {
     return [] { return render::Renderer::create(); };

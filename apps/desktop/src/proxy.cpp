@@ -143,12 +143,12 @@ void ProxyWorker::handle(const ProxyRequest& request) {
 
     struct stat source {};
     if (::stat(request.src.c_str(), &source) != 0) return;
-    const std::uint64_t modified_ns =
-        source.st_mtim.tv_sec < 0
-            ? 0
-            : static_cast<std::uint64_t>(source.st_mtim.tv_sec) * 1'000'000'000ull +
-                  static_cast<std::uint64_t>(source.st_mtim.tv_nsec);
-    const std::string name = proxy_file_name(request.src.string(), static_cast<std::uint64_t>(source.st_size), modified_ns);
+    const std::uint64_t modified_ns = source.st_mtim.tv_sec < 0
+                                          ? 0
+                                          : static_cast<std::uint64_t>(source.st_mtim.tv_sec) * 1'000'000'000ull +
+                                                static_cast<std::uint64_t>(source.st_mtim.tv_nsec);
+    const std::string name =
+        proxy_file_name(request.src.string(), static_cast<std::uint64_t>(source.st_size), modified_ns);
     const std::filesystem::path proxy = *folder / name;
 
     struct stat existing {};

@@ -24,7 +24,8 @@ std::expected<StartupConfig, std::string> load_startup_config(const std::filesys
     if (auto layout = storage::StorageLayout::from_settings(config.settings.storage)) {
         config.layout = *std::move(layout);
     } else {
-        log->error("invalid cache storage layout; using default cache locations error=\"{}\"", layout.error().message());
+        log->error("invalid cache storage layout; using default cache locations error=\"{}\"",
+                   layout.error().message());
         auto fallback = storage::StorageLayout::from_settings(settings::StorageSettings{});
         if (!fallback) {
             return std::unexpected("default cache storage layout is invalid: " + fallback.error().message());

@@ -96,7 +96,8 @@ std::optional<StripGeometry> strip_geometry(const ClipStripView& view, double ta
                                 static_cast<double>(view.clip_frames) * view.zoom);
     if (!(start < end)) return std::nullopt;
 
-    const std::int64_t first = std::max<std::int64_t>(to_i64(std::floor((start / pps + view.source_offset_s) / step_s)), 0);
+    const std::int64_t first =
+        std::max<std::int64_t>(to_i64(std::floor((start / pps + view.source_offset_s) / step_s)), 0);
     std::int64_t last = to_i64(std::floor((end / pps + view.source_offset_s) / step_s));
     last = std::max(last, first);
     if (first <= std::numeric_limits<std::int64_t>::max() - (kMaxRows - 1)) last = std::min(last, first + kMaxRows - 1);
@@ -118,8 +119,8 @@ StripRows rows_of(std::map<Key, Entry>& cache, const StripRowRange& range, std::
         } else {
             out.missing.push_back(at);
         }
-        row.x = static_cast<float>((static_cast<double>(index) * step_s - range.source_offset_s) *
-                                   range.pixels_per_second);
+        row.x =
+            static_cast<float>((static_cast<double>(index) * step_s - range.source_offset_s) * range.pixels_per_second);
         row.width = static_cast<float>(step_s * range.pixels_per_second);
         out.rows.push_back(std::move(row));
         if (index == std::numeric_limits<std::int64_t>::max()) break;
@@ -205,8 +206,7 @@ StripRows StripTileCaches::filmstrip_rows(const StripRowRange& range, std::uint6
 }
 
 StripRows StripTileCaches::waveform_rows(const StripRowRange& range, std::uint64_t stamp) {
-    return rows_of(waveforms_, range, stamp,
-                   [&](std::int64_t at) { return WaveKey{range.media, at, range.level}; });
+    return rows_of(waveforms_, range, stamp, [&](std::int64_t at) { return WaveKey{range.media, at, range.level}; });
 }
 
 std::vector<std::int64_t> StripTileCaches::claim_filmstrip_times(models::MediaId media,
@@ -248,7 +248,8 @@ void StripTileCaches::apply_filmstrip_frames(models::MediaId media, std::vector<
     bump_tiles_revision(tiles);
 }
 
-void StripTileCaches::apply_waveform_tiles(models::MediaId media, std::int32_t level, std::vector<WaveformTile> tiles_in,
+void StripTileCaches::apply_waveform_tiles(models::MediaId media, std::int32_t level,
+                                           std::vector<WaveformTile> tiles_in,
                                            const UiHandle<MediaTilesGlobal>& tiles) {
     const std::uint64_t stamp = next_stamp();
     for (WaveformTile& tile : tiles_in) {
@@ -365,8 +366,7 @@ void StripWorker::run() {
                 if (!serve_newest() || pending_.empty()) break;
                 continue;
             }
-            auto waited =
-                receiver_.recv_until(activity.clock().now() + TimelineActivity::kRecheck, activity.clock());
+            auto waited = receiver_.recv_until(activity.clock().now() + TimelineActivity::kRecheck, activity.clock());
             if (auto* command = std::get_if<StripCommand>(&waited)) {
                 triage(std::move(*command));
             } else if (std::get<core::RecvFailure>(waited) == core::RecvFailure::Disconnected) {
@@ -470,9 +470,10 @@ void StripWorker::filmstrip(const StripCommand::Filmstrip& request) {
                 frames.push_back(std::move(frame));
                 continue;
             }
-            scratch = scratch_.insert_or_assign(media, Scratch{std::move(built->project), built->frame_rate,
-                                                               built->frame_count})
-                          .first;
+            scratch =
+                scratch_
+                    .insert_or_assign(media, Scratch{std::move(built->project), built->frame_rate, built->frame_count})
+                    .first;
         }
         frame.image = render_frame(media, scratch->second, time);
         frames.push_back(std::move(frame));
@@ -497,8 +498,8 @@ std::optional<core::RgbaImage> StripWorker::render_frame(models::MediaId media, 
         renderer_ = std::move(*made);
     }
     const double seconds = static_cast<double>(time) / 1'000'000.0;
-    const double raw = std::floor(static_cast<double>(scratch.frame_rate.num) * seconds /
-                                  static_cast<double>(scratch.frame_rate.den));
+    const double raw =
+        std::floor(static_cast<double>(scratch.frame_rate.num) * seconds / static_cast<double>(scratch.frame_rate.den));
     std::int64_t index = to_i64(raw);
     index = std::clamp<std::int64_t>(index, 0, std::max<std::int64_t>(scratch.frame_count - 1, 0));
     auto image = renderer_->render(scratch.project, models::RationalTime{index, scratch.frame_rate}, kFrameMaxWidth,
@@ -541,8 +542,9 @@ void StripWorker::waveform(const StripCommand::Waveform& request) {
     for (const std::int64_t start : request.starts) {
         WaveformTile tile{start, std::nullopt};
         if (peaks != nullptr) {
-            tile.image = render_waveform_tile(peaks->peaks, peaks->peaks_per_second,
-                                              static_cast<double>(start) / 1'000'000.0, span_s, kTileWidth, kTileHeight);
+            tile.image =
+                render_waveform_tile(peaks->peaks, peaks->peaks_per_second, static_cast<double>(start) / 1'000'000.0,
+                                     span_s, kTileWidth, kTileHeight);
         }
         tiles.push_back(std::move(tile));
     }
@@ -554,8 +556,8 @@ void StripWorker::waveform(const StripCommand::Waveform& request) {
         strip_tile_caches().apply_waveform_tiles(media, level, std::move(tiles), handle);
     });
     if (!posted) {
-        core::logger(kLogTarget)->error("failed to deliver waveform tiles to UI: {} media_id={}", posted.error(),
-                                        id_text(media));
+        core::logger(kLogTarget)
+            ->error("failed to deliver waveform tiles to UI: {} media_id={}", posted.error(), id_text(media));
     }
 }
 

@@ -59,12 +59,12 @@ struct StripCommand {
 using StripWorkerHandle = core::Sender<StripCommand>;
 
 struct FilmstripFrame {
-    std::int64_t time = 0;                  // as requested
+    std::int64_t time = 0;                 // as requested
     std::optional<core::RgbaImage> image;  // at most 256 x 128; none when it could not be made
 };
 
 struct WaveformTile {
-    std::int64_t start = 0;                 // as requested
+    std::int64_t start = 0;                // as requested
     std::optional<core::RgbaImage> image;  // 256 x 112 when present
 };
 

@@ -39,7 +39,8 @@ std::string_view to_string(ThumbnailKind kind) noexcept {
 core::RgbaImage audio_thumbnail(std::span<const float> peaks) {
     core::RgbaImage image = core::RgbaImage::make(kAudioSide, kAudioSide);
     for (std::size_t at = 0; at < image.data.size(); at += 4) {
-        std::copy(kAudioBackground.begin(), kAudioBackground.end(), image.data.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(kAudioBackground.begin(), kAudioBackground.end(),
+                  image.data.begin() + static_cast<std::ptrdiff_t>(at));
     }
     const std::size_t n = peaks.size();
     if (n == 0) return image;
@@ -117,8 +118,8 @@ void apply_thumbnail(ThumbnailDelivery delivery) {
 void evict_thumbnail(UiPost& ui, models::MediaId media) {
     auto posted = ui.post([media] { thumbnail_cache().evict(media); });
     if (!posted) {
-        core::logger(kLogTarget)->error("failed to evict thumbnail on delete: {} media_id={}", posted.error(),
-                                        id_text(media));
+        core::logger(kLogTarget)
+            ->error("failed to evict thumbnail on delete: {} media_id={}", posted.error(), id_text(media));
     }
 }
 
@@ -179,7 +180,8 @@ std::expected<core::RgbaImage, std::string> ThumbnailWorker::picture(const Thumb
     auto built = preview_project("thumbnail", path, *probe);
     if (!built) return std::unexpected(std::move(built.error()));
     const std::int64_t frame = thumbnail_sample_frame(built->frame_rate, built->frame_count);
-    auto image = renderer_->render(built->project, models::RationalTime{frame, built->frame_rate}, kFrameMax, kFrameMax);
+    auto image =
+        renderer_->render(built->project, models::RationalTime{frame, built->frame_rate}, kFrameMax, kFrameMax);
     if (!image) return std::unexpected(image.error().message());
     return std::move(*image);
 }
@@ -195,7 +197,8 @@ void ThumbnailWorker::serve(const ThumbnailRequest& request) {
     log->info("thumbnail ready media_id={} width={} height={} kind={}", id_text(request.media_id), made->width,
               made->height, to_string(request.kind));
     ThumbnailDelivery delivery{std::move(*made), context_.editor, request.media_id};
-    auto posted = context_.ui->post([delivery = std::move(delivery)]() mutable { apply_thumbnail(std::move(delivery)); });
+    auto posted =
+        context_.ui->post([delivery = std::move(delivery)]() mutable { apply_thumbnail(std::move(delivery)); });
     if (!posted) {
         log->error("failed to deliver thumbnail to UI: {} media_id={}", posted.error(), id_text(request.media_id));
     }

@@ -19,8 +19,7 @@ public:
     static constexpr std::chrono::milliseconds kRecheck{100};
 
     // The epoch is the clock's reading now. The clock must outlive the record.
-    explicit TimelineActivity(const core::Clock& clock = core::Clock::steady())
-        : clock_(clock), epoch_(clock.now()) {}
+    explicit TimelineActivity(const core::Clock& clock = core::Clock::steady()) : clock_(clock), epoch_(clock.now()) {}
 
     // UI thread: the seek handler, before it forwards the seek.
     void stamp_seek() noexcept { last_seek_ms_.store(elapsed_ms(), std::memory_order_relaxed); }

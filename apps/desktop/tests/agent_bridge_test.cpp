@@ -50,7 +50,8 @@ TEST(AgentPlanMessage, SaysWhereThePlanStoppedAndWhatStays) {
         {2, 3, 0, 4, "phase 3/3 step 1/4: no such clip \u2014 phases 1\u20132 of 3 were applied and stay undoable"},
     };
     for (const Case& row : cases) {
-        EXPECT_EQ(agent_bridge::failure_message(row.applied, row.phases, row.step, row.steps, "no such clip"), row.text);
+        EXPECT_EQ(agent_bridge::failure_message(row.applied, row.phases, row.step, row.steps, "no such clip"),
+                  row.text);
     }
 }
 
@@ -63,9 +64,10 @@ TEST_F(AgentPlans, AnEmptyPlanSucceedsAndPublishesOnce) {
 
 TEST_F(AgentPlans, AStepReachesTheObjectAnEarlierStepCreated) {
     AgentPlan plan;
-    plan.phases.push_back({step("add_track", R"({"kind": "text", "name": "Titles"})", PlanBinding{PlanBinding::Kind::Track, 7}),
-                           step("add_generated",
-                                R"({"track": 7, "generator": {"type": "text", "content": "End"}, "start": 1, "duration": 1})")});
+    plan.phases.push_back(
+        {step("add_track", R"({"kind": "text", "name": "Titles"})", PlanBinding{PlanBinding::Kind::Track, 7}),
+         step("add_generated",
+              R"({"track": 7, "generator": {"type": "text", "content": "End"}, "start": 1, "duration": 1})")});
     const std::size_t before = undo_steps();
     ASSERT_TRUE(apply(std::move(plan)).has_value());
     const models::Track* titles = nullptr;

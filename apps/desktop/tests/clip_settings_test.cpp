@@ -86,9 +86,10 @@ TEST_F(Retiming, ASpeedCurvePointIsClampedAndKeepsItsTickAndEasing) {
     const std::string before = text();
     dispatch(c::SetSpeedCurvePoint{id(video), 3, 2.0f});
     dispatch(c::SetSpeedCurvePoint{id(sound), 0, 2.0f});
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "warning set-speed-curve-point ignored: index out of range clip_id=" + id(video) + " index=3",
-                               "warning set-speed-curve-point ignored: index out of range clip_id=" + id(sound) + " index=0"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "warning set-speed-curve-point ignored: index out of range clip_id=" + id(video) + " index=3",
+                  "warning set-speed-curve-point ignored: index out of range clip_id=" + id(sound) + " index=0"}));
     EXPECT_EQ(text(), before);
 
     dispatch(c::SetSpeedCurve{id(video), std::nullopt});

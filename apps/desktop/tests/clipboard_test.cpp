@@ -24,8 +24,8 @@ protected:
         const TrackId track_id = timeline.push_track(Track::make(TrackId{id}, TrackKind::Video, "v"));
         for (const auto& [start, end] : spans) {
             const TimeRange placed{{start, k24}, {end - start, k24}};
-            Clip clip = Clip::make(ClipId{next_clip_++}, ClipSource{ClipSource::Media{MediaId{1}, {{0, k24}, {end - start, k24}}}},
-                                   placed);
+            Clip clip = Clip::make(ClipId{next_clip_++},
+                                   ClipSource{ClipSource::Media{MediaId{1}, {{0, k24}, {end - start, k24}}}}, placed);
             EXPECT_TRUE(timeline.insert_clip(track_id, std::move(clip)).has_value());
         }
         return track_id;
@@ -106,8 +106,9 @@ TEST_F(Placement, TheFirstFittingCandidateOfABigBlockOnCrowdedTracks) {
         for (int c = 0; c < 60; ++c) {
             at += next(3) * 7;  // some abut, some leave gaps
             const std::int64_t length = 1 + next(40);
-            Clip clip = Clip::make(ClipId{next_clip_++}, ClipSource{ClipSource::Media{MediaId{1}, {{0, k24}, {length, k24}}}},
-                                   TimeRange{{at, k24}, {length, k24}});
+            Clip clip =
+                Clip::make(ClipId{next_clip_++}, ClipSource{ClipSource::Media{MediaId{1}, {{0, k24}, {length, k24}}}},
+                           TimeRange{{at, k24}, {length, k24}});
             ASSERT_TRUE(timeline.insert_clip(lanes.back(), std::move(clip)));
             at += length;
         }

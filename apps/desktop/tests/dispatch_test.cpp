@@ -53,7 +53,8 @@ PreviewCommand make_command(std::size_t tag) {
         std::optional<PreviewCommand> made;
         ((tag == I ? (made.emplace(make_kind<std::variant_alternative_t<I, PreviewCommand>>()), true) : false) || ...);
         return std::move(*made);
-    }(std::make_index_sequence<std::variant_size_v<PreviewCommand>>{});
+    }
+    (std::make_index_sequence<std::variant_size_v<PreviewCommand>>{});
 }
 
 // The worker's loop state around a real engine.
@@ -64,42 +65,22 @@ struct Context : desktop::testing::LoopState {
 // The handler each kind is routed to, as its "not available yet" line names it; empty for kinds
 // the dispatcher or an operation of this build carries out.
 const std::map<std::size_t, std::string> kRoutes = {
-    {0, ""}, {1, ""}, {2, ""}, {3, ""},
-    {4, ""}, {5, ""}, {6, ""},
-    {7, ""}, {8, ""}, {9, ""},
-    {10, ""}, {11, ""}, {12, ""},
-    {13, ""}, {14, ""}, {15, ""},
-    {16, ""}, {17, ""},
-    {18, ""}, {19, ""}, {20, ""},
-    {21, ""}, {22, ""},
-    {23, ""}, {24, ""}, {25, ""},
-    {26, ""}, {27, ""}, {28, ""},
-    {29, ""}, {30, ""}, {31, ""},
-    {32, ""}, {33, ""}, {34, ""},
-    {35, ""}, {36, ""}, {37, ""},
-    {38, ""}, {39, ""}, {40, ""},
-    {41, ""}, {42, ""}, {43, ""}, {44, ""},
-    {45, ""}, {46, ""}, {47, ""},
-    {48, ""}, {49, ""},
-    {50, ""}, {51, ""},
-    {52, ""}, {53, ""}, {54, ""},
-    {55, ""}, {56, ""}, {57, ""},
-    {58, ""}, {59, ""}, {60, ""},
-    {61, ""}, {62, ""}, {63, ""}, {64, ""},
-    {65, ""}, {66, ""}, {67, ""},
-    {68, ""}, {69, ""}, {70, ""}, {71, ""}, {72, ""},
-    {73, ""}, {74, ""}, {75, ""},
-    {76, ""}, {77, ""}, {78, ""},
-    {79, ""}, {80, ""}, {81, ""},
-    {82, ""}, {83, ""}, {84, ""},
-    {85, ""}, {86, ""}, {87, ""}, {88, ""}, {89, ""},
+    {0, ""},  {1, ""},  {2, ""},  {3, ""},  {4, ""},  {5, ""},  {6, ""},  {7, ""},  {8, ""},  {9, ""},
+    {10, ""}, {11, ""}, {12, ""}, {13, ""}, {14, ""}, {15, ""}, {16, ""}, {17, ""}, {18, ""}, {19, ""},
+    {20, ""}, {21, ""}, {22, ""}, {23, ""}, {24, ""}, {25, ""}, {26, ""}, {27, ""}, {28, ""}, {29, ""},
+    {30, ""}, {31, ""}, {32, ""}, {33, ""}, {34, ""}, {35, ""}, {36, ""}, {37, ""}, {38, ""}, {39, ""},
+    {40, ""}, {41, ""}, {42, ""}, {43, ""}, {44, ""}, {45, ""}, {46, ""}, {47, ""}, {48, ""}, {49, ""},
+    {50, ""}, {51, ""}, {52, ""}, {53, ""}, {54, ""}, {55, ""}, {56, ""}, {57, ""}, {58, ""}, {59, ""},
+    {60, ""}, {61, ""}, {62, ""}, {63, ""}, {64, ""}, {65, ""}, {66, ""}, {67, ""}, {68, ""}, {69, ""},
+    {70, ""}, {71, ""}, {72, ""}, {73, ""}, {74, ""}, {75, ""}, {76, ""}, {77, ""}, {78, ""}, {79, ""},
+    {80, ""}, {81, ""}, {82, ""}, {83, ""}, {84, ""}, {85, ""}, {86, ""}, {87, ""}, {88, ""}, {89, ""},
 };
 
 TEST(Dispatch, EveryKindReachesItsHandler) {
     ASSERT_EQ(kRoutes.size(), std::variant_size_v<PreviewCommand>);
-    const char* modules[] = {"import_drop", "proxy",   "clip_place",     "timeline_ops", "clipboard",
-                             "clip_retime", "clip_audio", "clip_look",   "effects",      "overrides",
-                             "render",      "markers_tracks", "export_job", "project",   "agent_bridge"};
+    const char* modules[] = {"import_drop", "proxy",          "clip_place", "timeline_ops", "clipboard",
+                             "clip_retime", "clip_audio",     "clip_look",  "effects",      "overrides",
+                             "render",      "markers_tracks", "export_job", "project",      "agent_bridge"};
     std::vector<std::unique_ptr<LogCapture>> captures;
     for (const char* module : modules) {
         captures.push_back(std::make_unique<LogCapture>(std::string("morvane_desktop::preview_worker::") + module));
@@ -151,8 +132,9 @@ TEST(Dispatch, InlineKindsChangeTheLoopState) {
     context.dispatch(c::PasteClips{5});
     context.dispatch(c::ResizeViewport{100, 1});
     EXPECT_EQ(context.fit.viewport_width(), 128u);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"info linkage toggled enabled=false", "info export cancel requested",
-                                                     "info paste ignored: clipboard empty"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"info linkage toggled enabled=false", "info export cancel requested",
+                                        "info paste ignored: clipboard empty"}));
 
     context.gesture_active = true;
     context.dispatch(c::EndTransformGesture{});
@@ -188,10 +170,18 @@ TEST(DecimalId, AcceptsAnOptionalPlusAndDigitsWithin64Bits) {
         const char* text;
         std::optional<std::uint64_t> id;
     } cases[] = {
-        {"", std::nullopt},   {"+", std::nullopt},    {"-5", std::nullopt},
-        {" 12", std::nullopt}, {"12 ", std::nullopt}, {"18446744073709551616", std::nullopt},
-        {"++1", std::nullopt}, {"0x1", std::nullopt}, {"12", 12},
-        {"+7", 7},            {"007", 7},             {"18446744073709551615", 18446744073709551615ull},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-5", std::nullopt},
+        {" 12", std::nullopt},
+        {"12 ", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"++1", std::nullopt},
+        {"0x1", std::nullopt},
+        {"12", 12},
+        {"+7", 7},
+        {"007", 7},
+        {"18446744073709551615", 18446744073709551615ull},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_decimal_id(c.text), c.id) << '"' << c.text << '"';

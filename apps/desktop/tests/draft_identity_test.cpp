@@ -29,14 +29,14 @@ TEST_P(CanonicalDraftId, AcceptsOnlyTheLowerCaseHexTimeSequence) {
     EXPECT_EQ(is_canonical_draft_id(GetParam().text), GetParam().canonical) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CanonicalDraftId,
-    ::testing::Values(IdCase{"0-0", true}, IdCase{"1-a", true}, IdCase{"18bcfe56800-1a", true},
-                      IdCase{std::string(32, 'f') + "-" + std::string(16, 'f'), true}, IdCase{"", false},
-                      IdCase{"0", false}, IdCase{"-", false}, IdCase{"1-", false}, IdCase{"-1", false},
-                      IdCase{"01-1", false}, IdCase{"1-01", false}, IdCase{"1-2-3", false}, IdCase{"1-A", false},
-                      IdCase{"1_1", false}, IdCase{std::string(33, 'f') + "-1", false},
-                      IdCase{"1-" + std::string(17, 'f'), false}));
+INSTANTIATE_TEST_SUITE_P(Table, CanonicalDraftId,
+                         ::testing::Values(IdCase{"0-0", true}, IdCase{"1-a", true}, IdCase{"18bcfe56800-1a", true},
+                                           IdCase{std::string(32, 'f') + "-" + std::string(16, 'f'), true},
+                                           IdCase{"", false}, IdCase{"0", false}, IdCase{"-", false},
+                                           IdCase{"1-", false}, IdCase{"-1", false}, IdCase{"01-1", false},
+                                           IdCase{"1-01", false}, IdCase{"1-2-3", false}, IdCase{"1-A", false},
+                                           IdCase{"1_1", false}, IdCase{std::string(33, 'f') + "-1", false},
+                                           IdCase{"1-" + std::string(17, 'f'), false}));
 
 TEST(DraftId, MadeIdsAreCanonicalAndDistinctAcrossThreads) {
     constexpr int kThreads = 4;
@@ -82,32 +82,32 @@ TEST_P(ParseProjectPath, AcceptsOnlyRootIdProjectFileByteForByte) {
     }
     ASSERT_FALSE(parsed.has_value()) << c.project;
     EXPECT_EQ(parsed.error().kind(), Kind::InvalidInput);
-    EXPECT_EQ(parsed.error().message(), "invalid draft project path '" + morvane::core::lossy_utf8(c.project) + "': " + c.reason);
+    EXPECT_EQ(parsed.error().message(),
+              "invalid draft project path '" + morvane::core::lossy_utf8(c.project) + "': " + c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseProjectPath,
-    ::testing::Values(
-        ProjectPathCase{"/data/Morvane/projects/18bcfe56800-1a/project.morvane", ""},
-        ProjectPathCase{"/data/Morvane/projects/18bcfe56800-1a/Project.morvane",
-                        "filename must be exactly project.morvane"},
-        ProjectPathCase{"/data/Morvane/projects/18bcfe56800-1a/project.morvane/",
-                        "filename must be exactly project.morvane"},
-        ProjectPathCase{"project.morvane", "project path has no draft directory"},
-        ProjectPathCase{"/project.morvane", "project path has no draft id"},
-        ProjectPathCase{"/data/Morvane/projects/\xff-1/project.morvane", "draft id is not valid UTF-8"},
-        ProjectPathCase{"/data/Morvane/projects/ABC-1/project.morvane",
-                        "draft id must be canonical lowercase hexadecimal time-sequence"},
-        ProjectPathCase{"/data/Morvane/projects//18bcfe56800-1a/project.morvane",
-                        "path must be exactly root/draft-id/project.morvane"},
-        ProjectPathCase{"/data/Morvane//projects/18bcfe56800-1a/project.morvane",
-                        "path must be exactly root/draft-id/project.morvane"},
-        ProjectPathCase{"/data/Morvane/projects/./18bcfe56800-1a/project.morvane",
-                        "path must be exactly root/draft-id/project.morvane"},
-        ProjectPathCase{"/data/morvane/projects/18bcfe56800-1a/project.morvane",
-                        "path must be exactly root/draft-id/project.morvane"},
-        ProjectPathCase{"/elsewhere/18bcfe56800-1a/project.morvane",
-                        "path must be exactly root/draft-id/project.morvane"}));
+    ::testing::Values(ProjectPathCase{"/data/Morvane/projects/18bcfe56800-1a/project.morvane", ""},
+                      ProjectPathCase{"/data/Morvane/projects/18bcfe56800-1a/Project.morvane",
+                                      "filename must be exactly project.morvane"},
+                      ProjectPathCase{"/data/Morvane/projects/18bcfe56800-1a/project.morvane/",
+                                      "filename must be exactly project.morvane"},
+                      ProjectPathCase{"project.morvane", "project path has no draft directory"},
+                      ProjectPathCase{"/project.morvane", "project path has no draft id"},
+                      ProjectPathCase{"/data/Morvane/projects/\xff-1/project.morvane", "draft id is not valid UTF-8"},
+                      ProjectPathCase{"/data/Morvane/projects/ABC-1/project.morvane",
+                                      "draft id must be canonical lowercase hexadecimal time-sequence"},
+                      ProjectPathCase{"/data/Morvane/projects//18bcfe56800-1a/project.morvane",
+                                      "path must be exactly root/draft-id/project.morvane"},
+                      ProjectPathCase{"/data/Morvane//projects/18bcfe56800-1a/project.morvane",
+                                      "path must be exactly root/draft-id/project.morvane"},
+                      ProjectPathCase{"/data/Morvane/projects/./18bcfe56800-1a/project.morvane",
+                                      "path must be exactly root/draft-id/project.morvane"},
+                      ProjectPathCase{"/data/morvane/projects/18bcfe56800-1a/project.morvane",
+                                      "path must be exactly root/draft-id/project.morvane"},
+                      ProjectPathCase{"/elsewhere/18bcfe56800-1a/project.morvane",
+                                      "path must be exactly root/draft-id/project.morvane"}));
 
 TEST(MessagePathText, CutsAfter240CharactersAndReplacesInvalidBytes) {
     const std::string exact(240, 'p');

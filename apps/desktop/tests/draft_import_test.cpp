@@ -124,7 +124,8 @@ TEST_P(ImportRefuses, SourcesThatAreNoRegularFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ImportRefuses,
-    ::testing::Values(BadSource{"directory", make_directory, Kind::InvalidInput, "import source is not a regular file:"},
+    ::testing::Values(BadSource{"directory", make_directory, Kind::InvalidInput,
+                                "import source is not a regular file:"},
                       BadSource{"FIFO", make_fifo, Kind::InvalidInput, "import source is not a regular file:"},
                       BadSource{"link", make_link, Kind::InvalidInput, "import source is not a regular file:"},
                       BadSource{"device", device, Kind::InvalidInput, "import source is not a regular file:"},
@@ -169,7 +170,8 @@ TEST_P(ImportDiskFault, LeavesNoDraftBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ImportDiskFault,
-    ::testing::Values(ImportFault{call::kCreateFile, EROFS, Kind::ReadOnlyFilesystem, "create transactional draft file"},
+    ::testing::Values(ImportFault{call::kCreateFile, EROFS, Kind::ReadOnlyFilesystem,
+                                  "create transactional draft file"},
                       ImportFault{call::kWrite, ENOSPC, Kind::StorageFull, "copy imported project"},
                       ImportFault{call::kSync, EIO, Kind::Other, "sync imported project"},
                       ImportFault{call::kRename, EROFS, Kind::ReadOnlyFilesystem, "publish imported project"}));
@@ -217,7 +219,8 @@ TEST_F(ImportTest, AProjectFileThatAppearsBeforePublicationIsKeptOutAndTheDraftC
     auto imported = import_project_file(source("cut.morvane", "{}"), raced);
     ASSERT_FALSE(imported.has_value());
     EXPECT_EQ(imported.error().kind(), Kind::AlreadyExists);
-    EXPECT_TRUE(imported.error().message().starts_with("project destination unexpectedly exists: '" + root().string() + "/"))
+    EXPECT_TRUE(
+        imported.error().message().starts_with("project destination unexpectedly exists: '" + root().string() + "/"))
         << imported.error().message();
     EXPECT_TRUE(imported.error().message().ends_with("/project.morvane'")) << imported.error().message();
     EXPECT_TRUE(root_entries().empty());

@@ -39,27 +39,26 @@ TEST_P(ReadDraftName, FallsBackToUntitledWithoutAUsableName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadDraftName,
-    ::testing::Values(NameCase{"plain", R"({"name":"Trip"})", "Trip"},
-                      NameCase{"spaces kept", R"({"name":"  Trip  "})", "  Trip  "},
-                      NameCase{"further members ignored", R"({"other":{"name":1},"name":"Trip","n":[1]})", "Trip"},
-                      NameCase{"white space around", " \n{ \"name\" : \"Trip\" }\n ", "Trip"},
-                      NameCase{"escapes", R"({"name":"a\"b\u00e9"})", "a\"b\u00e9"},
-                      NameCase{"cut to 512 bytes", "{\"name\":\"" + std::string(600, 'a') + "\"}", std::string(512, 'a')},
-                      NameCase{"empty file", "", "Untitled project"},
-                      NameCase{"empty name", R"({"name":""})", "Untitled project"},
-                      NameCase{"blank name", R"({"name":" \t "})", "Untitled project"},
-                      NameCase{"wide blanks", "{\"name\":\"\u3000\u00a0\u2003\\u0085\"}", "Untitled project"},
-                      NameCase{"wide blanks around", "{\"name\":\"\u3000x\u3000\"}", "\u3000x\u3000"},
-                      NameCase{"no name", R"({"title":"Trip"})", "Untitled project"},
-                      NameCase{"name is a number", R"({"name":3})", "Untitled project"},
-                      NameCase{"name is an object", R"({"name":{"name":"x"}})", "Untitled project"},
-                      NameCase{"name repeated", R"({"name":"a","name":"b"})", "Untitled project"},
-                      NameCase{"malformed", R"({"name":"Trip")", "Untitled project"},
-                      NameCase{"trailing text", R"({"name":"Trip"} x)", "Untitled project"},
-                      NameCase{"not an object", R"(["Trip"])", "Untitled project"},
-                      NameCase{"invalid UTF-8", "{\"name\":\"\xff\"}", "Untitled project"},
-                      NameCase{"8193 bytes", "{\"name\":\"a\"}" + std::string(8193 - 12, ' '), "Untitled project"},
-                      NameCase{"8192 bytes", "{\"name\":\"a\"}" + std::string(8192 - 12, ' '), "a"}));
+    ::testing::Values(
+        NameCase{"plain", R"({"name":"Trip"})", "Trip"}, NameCase{"spaces kept", R"({"name":"  Trip  "})", "  Trip  "},
+        NameCase{"further members ignored", R"({"other":{"name":1},"name":"Trip","n":[1]})", "Trip"},
+        NameCase{"white space around", " \n{ \"name\" : \"Trip\" }\n ", "Trip"},
+        NameCase{"escapes", R"({"name":"a\"b\u00e9"})", "a\"b\u00e9"},
+        NameCase{"cut to 512 bytes", "{\"name\":\"" + std::string(600, 'a') + "\"}", std::string(512, 'a')},
+        NameCase{"empty file", "", "Untitled project"}, NameCase{"empty name", R"({"name":""})", "Untitled project"},
+        NameCase{"blank name", R"({"name":" \t "})", "Untitled project"},
+        NameCase{"wide blanks", "{\"name\":\"\u3000\u00a0\u2003\\u0085\"}", "Untitled project"},
+        NameCase{"wide blanks around", "{\"name\":\"\u3000x\u3000\"}", "\u3000x\u3000"},
+        NameCase{"no name", R"({"title":"Trip"})", "Untitled project"},
+        NameCase{"name is a number", R"({"name":3})", "Untitled project"},
+        NameCase{"name is an object", R"({"name":{"name":"x"}})", "Untitled project"},
+        NameCase{"name repeated", R"({"name":"a","name":"b"})", "Untitled project"},
+        NameCase{"malformed", R"({"name":"Trip")", "Untitled project"},
+        NameCase{"trailing text", R"({"name":"Trip"} x)", "Untitled project"},
+        NameCase{"not an object", R"(["Trip"])", "Untitled project"},
+        NameCase{"invalid UTF-8", "{\"name\":\"\xff\"}", "Untitled project"},
+        NameCase{"8193 bytes", "{\"name\":\"a\"}" + std::string(8193 - 12, ' '), "Untitled project"},
+        NameCase{"8192 bytes", "{\"name\":\"a\"}" + std::string(8192 - 12, ' '), "a"}));
 
 TEST_F(DraftStoreTest, ReadingRefusesLinksDirectoriesAndFifosWithoutBlocking) {
     fs::create_directories(root() / "1-1" / "meta.json");
@@ -83,13 +82,16 @@ struct BoundCase {
 
 class BoundName : public ::testing::TestWithParam<BoundCase> {};
 
-TEST_P(BoundName, CutsAtACharacterBoundaryWithin512Bytes) { EXPECT_EQ(bound_name(GetParam().text), GetParam().expected); }
+TEST_P(BoundName, CutsAtACharacterBoundaryWithin512Bytes) {
+    EXPECT_EQ(bound_name(GetParam().text), GetParam().expected);
+}
 
-INSTANTIATE_TEST_SUITE_P(Table, BoundName,
-                         ::testing::Values(BoundCase{"short", "short"}, BoundCase{std::string(512, 'a'), std::string(512, 'a')},
-                                           BoundCase{std::string(600, 'a'), std::string(512, 'a')},
-                                           BoundCase{std::string(511, 'a') + "\u20ac", std::string(511, 'a')},
-                                           BoundCase{std::string(510, 'a') + "\u00e9x", std::string(510, 'a') + "\u00e9"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoundName,
+    ::testing::Values(BoundCase{"short", "short"}, BoundCase{std::string(512, 'a'), std::string(512, 'a')},
+                      BoundCase{std::string(600, 'a'), std::string(512, 'a')},
+                      BoundCase{std::string(511, 'a') + "\u20ac", std::string(511, 'a')},
+                      BoundCase{std::string(510, 'a') + "\u00e9x", std::string(510, 'a') + "\u00e9"}));
 
 // A saved draft and the paths of its metadata.
 class MetaWriteTest : public DraftStoreTest {
@@ -162,8 +164,8 @@ TEST_F(MetaWriteTest, ALinkedMetadataFileIsRefusedAndKept) {
     fs::create_symlink(temp_.path() / "elsewhere.json", meta());
     auto written = write_meta(root(), project_, "Name");
     ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error().message(), "draft metadata file must not be a symlink: '" +
-                                             (fs::canonical(dir_) / "meta.json").string() + "'");
+    EXPECT_EQ(written.error().message(),
+              "draft metadata file must not be a symlink: '" + (fs::canonical(dir_) / "meta.json").string() + "'");
     EXPECT_TRUE(fs::is_symlink(meta()));
     EXPECT_EQ(read_file(temp_.path() / "elsewhere.json"), "keep");
 }
@@ -316,9 +318,10 @@ TEST_F(MetaWriteTest, AFailedReplacementRestoresTheOriginal) {
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().kind(), Kind::Other);
     const std::string m = written.error().message();
-    EXPECT_TRUE(m.starts_with("could not publish replacement metadata after backing up the existing file: "
-                              "publish replacement metadata '" +
-                              (fs::canonical(dir_) / "meta.json").string() + "': " + std::strerror(EIO)))
+    EXPECT_TRUE(
+        m.starts_with("could not publish replacement metadata after backing up the existing file: "
+                      "publish replacement metadata '" +
+                      (fs::canonical(dir_) / "meta.json").string() + "': " + std::strerror(EIO)))
         << m;
     EXPECT_TRUE(m.ends_with("; the original metadata was restored")) << m;
     EXPECT_EQ(read_file(meta()), R"({"name":"Old"})");
@@ -360,7 +363,8 @@ TEST_F(MetaWriteTest, ARefusedRenameWithoutAnExistingFileIsReported) {
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().kind(), Kind::ResourceBusy);
     EXPECT_EQ(written.error().message(), "publish draft metadata with atomic rename '" +
-                                             (fs::canonical(dir_) / "meta.json").string() + "': " + std::strerror(EBUSY));
+                                             (fs::canonical(dir_) / "meta.json").string() +
+                                             "': " + std::strerror(EBUSY));
     EXPECT_FALSE(fs::exists(meta()));
     EXPECT_TRUE(leftovers().empty());
 }

@@ -42,9 +42,8 @@ TEST_F(DraftStoreTest, CreateMakesTheRootAndAnEmptyDraftWithAFreshId) {
 
 TEST_F(DraftStoreTest, CreateOnAReadOnlyDiskReportsItAndLeavesNoDirectory) {
     ASSERT_TRUE(ensure_root(root()).has_value());
-    FaultySeams read_only([](std::string_view call, const fs::path&) {
-        return call == call::kMakeDirectory ? EROFS : 0;
-    });
+    FaultySeams read_only(
+        [](std::string_view call, const fs::path&) { return call == call::kMakeDirectory ? EROFS : 0; });
     auto draft = create_draft(root(), read_only);
     ASSERT_FALSE(draft.has_value());
     EXPECT_EQ(draft.error().kind(), Kind::ReadOnlyFilesystem);
@@ -270,9 +269,8 @@ TEST_F(DraftStoreTest, DeleteRefusalsAreReturnedAndLoggedAndTouchNothing) {
 
 TEST_F(DraftStoreTest, DeleteOfADraftMovedAwayBetweenTheChecksEndsQuietly) {
     const fs::path project = saved_draft();
-    Seams moved_away{.before_recheck = [&](std::string_view, const fs::path& dir) {
-        fs::rename(dir, temp_.path() / "moved");
-    }};
+    Seams moved_away{
+        .before_recheck = [&](std::string_view, const fs::path& dir) { fs::rename(dir, temp_.path() / "moved"); }};
     EXPECT_TRUE(delete_draft(project, moved_away).has_value());
     EXPECT_TRUE(fs::exists(temp_.path() / "moved" / "project.morvane"));
 }
@@ -322,8 +320,8 @@ TEST_F(DraftStoreTest, ATombstoneThatCannotBeRemovedStaysAndTheDeletionStillCoun
     ASSERT_TRUE(listed.has_value());
     EXPECT_TRUE(listed->empty());
     EXPECT_TRUE(log.contains("draft deletion committed but tombstone cleanup failed path=\"" + tombstone.string() +
-                             "\" error=\"recursively remove draft tombstone '" + tombstone.string() + "': " +
-                             std::strerror(EBUSY)));
+                             "\" error=\"recursively remove draft tombstone '" + tombstone.string() +
+                             "': " + std::strerror(EBUSY)));
 }
 
 TEST_F(DraftStoreTest, TombstoningRefusesDirectoriesOutsideTheRoot) {

@@ -137,7 +137,8 @@ public:
     std::vector<std::string> lines() const { return sink_->last_formatted(); }
     bool contains(std::string_view text) const {
         auto all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
 private:

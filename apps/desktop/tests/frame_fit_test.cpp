@@ -18,8 +18,8 @@ TEST(FrameFit, RoundsTheViewportUpToSixtyFourAndReportsChanges) {
         std::uint32_t w, h, stored_w, stored_h;
         bool changed;
     } cases[] = {
-        {0, 0, 64, 64, true}, {1, 1, 64, 64, false}, {64, 65, 64, 128, true}, {1920, 1080, 1920, 1088, true},
-        {1919, 1081, 1920, 1088, false},
+        {0, 0, 64, 64, true},           {1, 1, 64, 64, false},           {64, 65, 64, 128, true},
+        {1920, 1080, 1920, 1088, true}, {1919, 1081, 1920, 1088, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fit.set_viewport(c.w, c.h), c.changed) << c.w << "x" << c.h;
@@ -44,7 +44,7 @@ TEST(FrameFit, RenderSizeFollowsTheTierWithTheLongerSideAtMost1440) {
         std::uint32_t tier, w, h;
         PreviewSize size;
     } cases[] = {
-        {0, 1920, 1088, {1440, 816}}, {2, 1920, 1088, {960, 544}}, {3, 64, 64, {22, 22}},
+        {0, 1920, 1088, {1440, 816}}, {2, 1920, 1088, {960, 544}},  {3, 64, 64, {22, 22}},
         {1, 64, 64, {45, 45}},        {0, 3840, 2176, {1440, 816}}, {3, 3840, 2176, {1344, 762}},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,8 @@ using desktop::testing::RecordingUi;
 
 TEST(PreviewWorkerHandle, SpawnsAWorkerThatAnswersAndEndsWithItsLastSender) {
     auto ui = std::make_shared<RecordingUi>();
-    auto handle = PreviewWorkerHandle::spawn(100, desktop::testing::link_to(ui), ::morvane::render::Renderer::factory());
+    auto handle =
+        PreviewWorkerHandle::spawn(100, desktop::testing::link_to(ui), ::morvane::render::Renderer::factory());
     ASSERT_TRUE(handle.has_value()) << handle.error();
     EXPECT_EQ(handle->ready(), (PreviewWorkerReady{0, models::Rational{24, 1}}));
 
@@ -34,7 +35,8 @@ TEST(PreviewWorkerHandle, PassesOnTheWorkersStartUpFailure) {
             std::unexpected(engine::RenderError{"no Vulkan device"}));
     };
     desktop::testing::LogCapture log("morvane_desktop::preview_worker::worker_loop");
-    auto handle = PreviewWorkerHandle::spawn(100, desktop::testing::link_to(std::make_shared<RecordingUi>()), no_device);
+    auto handle =
+        PreviewWorkerHandle::spawn(100, desktop::testing::link_to(std::make_shared<RecordingUi>()), no_device);
     ASSERT_FALSE(handle.has_value());
     const engine::EngineError error = engine::RenderError{"no Vulkan device"};
     EXPECT_EQ(handle.error(), error.message());
@@ -43,9 +45,8 @@ TEST(PreviewWorkerHandle, PassesOnTheWorkersStartUpFailure) {
 
 TEST(PreviewWorkerHandle, AWorkerThatEndsBeforeItsReportFailsTheSpawn) {
     // The thread ends while the engine is built, as a killed one would.
-    const engine::RendererFactory ends_the_thread = []() -> std::expected<std::unique_ptr<engine::Renderer>, engine::RenderError> {
-        ::pthread_exit(nullptr);
-    };
+    const engine::RendererFactory ends_the_thread =
+        []() -> std::expected<std::unique_ptr<engine::Renderer>, engine::RenderError> { ::pthread_exit(nullptr); };
     auto handle =
         PreviewWorkerHandle::spawn(100, desktop::testing::link_to(std::make_shared<RecordingUi>()), ends_the_thread);
     ASSERT_FALSE(handle.has_value());

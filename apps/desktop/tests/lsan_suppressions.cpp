@@ -12,6 +12,5 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-[[maybe_unused]] const void* const kKeepDriverMapped =
-    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+[[maybe_unused]] const void* const kKeepDriverMapped = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
 }  // namespace

@@ -26,8 +26,9 @@ protected:
         if (!stickers) {
             stickers = lane(TrackKind::Sticker);
         }
-        auto added = edit_helpers::add_clip(engine, *stickers, models::ClipSource{models::Generator{models::Generator::SolidColor{{200, 10, 10, 255}}}},
-                                            length, start);
+        auto added = edit_helpers::add_clip(
+            engine, *stickers, models::ClipSource{models::Generator{models::Generator::SolidColor{{200, 10, 10, 255}}}},
+            length, start);
         EXPECT_TRUE(added.has_value()) << added.error();
         return *added;
     }
@@ -38,7 +39,11 @@ TEST_F(LiveOverrides, ALookOverrideIsStoredClampedAndReplacesTheOneBefore) {
     const ClipId b = solid(48);
     const std::uint64_t revision = engine.revision();
     dispatch(c::LookOverride{id(a), "warm", 0, 1.7f, {0.5f, 0, 0, 0, 0}});
-    dispatch(c::LookOverride{id(b), "  \t", 0, std::numeric_limits<float>::quiet_NaN(), {-3.0f, 2.0f, std::numeric_limits<float>::infinity(), 0.25f, 0}});
+    dispatch(c::LookOverride{id(b),
+                             "  \t",
+                             0,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             {-3.0f, 2.0f, std::numeric_limits<float>::infinity(), 0.25f, 0}});
     ASSERT_TRUE(engine.look_override().has_value());
     EXPECT_EQ(engine.look_override()->clip, b) << "only the second clip keeps an override";
     EXPECT_FALSE(engine.look_override()->filter.has_value()) << "a blank preset id means no filter";
@@ -118,7 +123,8 @@ TEST_F(LiveOverrides, FitAndFillCommitTheScaleThatCoversTheCanvas) {
     models::TransformSample off_centre;
     off_centre.position_x = 0.3f;
     off_centre.rotation = 15.0f;
-    ASSERT_TRUE(edit_helpers::apply_edit(engine, engine::cmd::SetClipTransform{wide, off_centre, models::RationalTime{0, k24}}));
+    ASSERT_TRUE(edit_helpers::apply_edit(
+        engine, engine::cmd::SetClipTransform{wide, off_centre, models::RationalTime{0, k24}}));
 
     dispatch(c::FitFill{id(wide), 10, true});
     const models::TransformSample filled = at(wide).transform.sample(10);

@@ -31,6 +31,7 @@ TEST_P(AppDataDir, JoinsTheDataHomeWithTheAppFolder) {
 INSTANTIATE_TEST_SUITE_P(Environments, AppDataDir,
                          ::testing::Values(DataHomeCase{"/home/editor", "/data", "/data/Morvane"},
                                            DataHomeCase{"/home/editor", nullptr, "/home/editor/.local/share/Morvane"},
-                                           DataHomeCase{"/home/editor", "relative", "/home/editor/.local/share/Morvane"}));
+                                           DataHomeCase{"/home/editor", "relative",
+                                                        "/home/editor/.local/share/Morvane"}));
 
 }  // namespace

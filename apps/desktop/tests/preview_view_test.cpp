@@ -19,10 +19,10 @@ TEST(PreviewView, ZoomClampAndPanOverflow) {
     };
     const Case cases[] = {
         {20, 0, 0, {8, 0, 0}},
-        {0.01, 50, 50, {0.1, 0, 0}},           // smaller than the viewport: pan forced to 0
-        {nan, 10, 10, {1, 0, 0}},              // fitted exactly: no overflow
+        {0.01, 50, 50, {0.1, 0, 0}},  // smaller than the viewport: pan forced to 0
+        {nan, 10, 10, {1, 0, 0}},     // fitted exactly: no overflow
         {inf, 10, 10, {1, 0, 0}},
-        {2, 10000, -10000, {2, 480, -270}},    // shown 1920x1080 in 960x540: overflow 480, 270
+        {2, 10000, -10000, {2, 480, -270}},  // shown 1920x1080 in 960x540: overflow 480, 270
         {2, 100, 100, {2, 100, 100}},
     };
     for (const auto& c : cases) {
@@ -53,9 +53,9 @@ TEST(WindowHitTest, TopEdgeAndCornersResize) {
         WindowHit expected;
     };
     const Case cases[] = {
-        {105, 55, WindowHit::top_left}, {500, 55, WindowHit::top},    {895, 55, WindowHit::top_right},
-        {500, 58, WindowHit::client},   {892, 55, WindowHit::top_right}, {891, 55, WindowHit::top},
-        {500, 300, WindowHit::client},  {100, 300, WindowHit::left},  {899, 300, WindowHit::right},
+        {105, 55, WindowHit::top_left}, {500, 55, WindowHit::top},          {895, 55, WindowHit::top_right},
+        {500, 58, WindowHit::client},   {892, 55, WindowHit::top_right},    {891, 55, WindowHit::top},
+        {500, 300, WindowHit::client},  {100, 300, WindowHit::left},        {899, 300, WindowHit::right},
         {500, 645, WindowHit::bottom},  {105, 645, WindowHit::bottom_left}, {895, 645, WindowHit::bottom_right},
     };
     for (const auto& c : cases) {

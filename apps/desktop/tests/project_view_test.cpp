@@ -10,9 +10,10 @@ using namespace morvane::models;
 
 Clip media_clip(std::uint64_t id, std::uint64_t media, std::int64_t start, std::int64_t duration, Rational rate,
                 Rational source_rate, std::int64_t source_start = 0) {
-    return Clip::make(ClipId{id},
-                      ClipSource{ClipSource::Media{MediaId{media}, {{source_start, source_rate}, {duration, source_rate}}}},
-                      {{start, rate}, {duration, rate}});
+    return Clip::make(
+        ClipId{id},
+        ClipSource{ClipSource::Media{MediaId{media}, {{source_start, source_rate}, {duration, source_rate}}}},
+        {{start, rate}, {duration, rate}});
 }
 
 TEST(ClipRowLabels, DurationAndSpeedTexts) {
@@ -98,7 +99,8 @@ TEST(ProjectViewRows, LanesNewestFirstWithoutFilterLanesAndMediaRows) {
         std::int64_t start;
     } clips[] = {{1, a, 1, 0}, {2, a, 1, 10}, {3, c, 1, 0}, {4, c, 3, 20}};
     for (const auto& placed : clips) {
-        ASSERT_TRUE(timeline.insert_clip(placed.track, media_clip(placed.id, placed.media, placed.start, 10, r30, r30)));
+        ASSERT_TRUE(
+            timeline.insert_clip(placed.track, media_clip(placed.id, placed.media, placed.start, 10, r30, r30)));
     }
     MediaSource video;
     video.id = MediaId{1};

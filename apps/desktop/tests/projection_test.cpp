@@ -68,8 +68,8 @@ TEST_F(Projection, MeasuresGeneratedClipsAtTheirFirstTickAndNeverMedia) {
     const models::TrackId stickers = track(models::TrackKind::Sticker);
     const auto shape_clip = edit_helpers::add_clip(engine, stickers, models::ClipSource{shape(200, 100)}, 30, 0);
     ASSERT_TRUE(shape_clip.has_value()) << shape_clip.error();
-    const auto solid = edit_helpers::add_clip(engine, stickers,
-                                              models::ClipSource{models::Generator{models::Generator::SolidColor{}}}, 0, 40);
+    const auto solid = edit_helpers::add_clip(
+        engine, stickers, models::ClipSource{models::Generator{models::Generator::SolidColor{}}}, 0, 40);
     ASSERT_TRUE(solid.has_value()) << solid.error();
     EXPECT_EQ(engine.project().clip(*solid)->timeline.duration.value, 1) << "a duration of 0 becomes one tick";
 
@@ -124,7 +124,10 @@ TEST(ProjectionState, RevisionStopsAtTheIntMaximum) {
 
 TEST(LossyText, ReplacesBytesThatAreNotUtf8) {
     EXPECT_EQ(publish::lossy_text("caf\xC3\xA9"), "caf\xC3\xA9");
-    EXPECT_EQ(publish::lossy_text("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(publish::lossy_text("a\xFF"
+                                  "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(publish::lossy_text("\xE2\x82"), "\xEF\xBF\xBD");
 }
 

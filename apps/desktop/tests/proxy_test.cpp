@@ -40,8 +40,8 @@ TEST(ProxyName, OutputSizeKeepsTheAspectAt960OnTheLongerSide) {
 
 // Key-frame flags of the video frames, read with the ffprobe command line.
 std::vector<bool> key_frames(const std::filesystem::path& file) {
-    const std::string command = "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" +
-                                file.string() + "'";
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" + file.string() + "'";
     std::vector<bool> keys;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char line[64];
@@ -73,14 +73,16 @@ protected:
         });
     }
     std::pair<core::Sender<ProxyRequest>, core::Receiver<ProxyRequest>> channel = core::channel<ProxyRequest>();
-    ProxyWorker worker{std::move(channel.second), ProxyWorkerContext{
-        activity, layout, slot, [this]() -> std::expected<std::unique_ptr<render::Renderer>, render::RenderError> {
-            if (renderer_failures > 0) {
-                --renderer_failures;
-                return std::unexpected(render::RenderError::unsupported("no device here"));
-            }
-            return render::Renderer::create();
-        }}};
+    ProxyWorker worker{
+        std::move(channel.second),
+        ProxyWorkerContext{activity, layout, slot,
+                           [this]() -> std::expected<std::unique_ptr<render::Renderer>, render::RenderError> {
+                               if (renderer_failures > 0) {
+                                   --renderer_failures;
+                                   return std::unexpected(render::RenderError::unsupported("no device here"));
+                               }
+                               return render::Renderer::create();
+                           }}};
 
     std::filesystem::path folder() const { return root.path() / "proxies"; }
 

@@ -70,13 +70,17 @@ TEST(MediaRows, KeepTheEntriesOrderWithTheirMissingFlagAndUseCount) {
     const std::vector<MediaSource> entries{media(3, "c"), media(1, "a"), media(2, "b")};
     const publish::MissingMedia missing{MediaId{1}};
     const MediaUseCounts uses{{MediaId{3}, 2}, {MediaId{1}, 5}};
-    auto rows = collect_media_rows(entries, Rational{30000, 1001}, missing, uses,
-                                   [](const MediaSource& entry, std::int32_t num, std::int32_t den, bool is_missing,
-                                      std::uint32_t count) { return Row{entry.id.value, num, den, is_missing, count}; });
-    EXPECT_EQ(rows, (std::vector<Row>{{3, 30000, 1001, false, 2}, {1, 30000, 1001, true, 5}, {2, 30000, 1001, false, 0}}));
+    auto rows = collect_media_rows(
+        entries, Rational{30000, 1001}, missing, uses,
+        [](const MediaSource& entry, std::int32_t num, std::int32_t den, bool is_missing, std::uint32_t count) {
+            return Row{entry.id.value, num, den, is_missing, count};
+        });
+    EXPECT_EQ(rows,
+              (std::vector<Row>{{3, 30000, 1001, false, 2}, {1, 30000, 1001, true, 5}, {2, 30000, 1001, false, 0}}));
 
-    auto none = collect_media_rows(std::span<const MediaSource>{}, Rational{24, 1}, missing, uses,
-                                   [](const MediaSource&, std::int32_t, std::int32_t, bool, std::uint32_t) { return 0; });
+    auto none =
+        collect_media_rows(std::span<const MediaSource>{}, Rational{24, 1}, missing, uses,
+                           [](const MediaSource&, std::int32_t, std::int32_t, bool, std::uint32_t) { return 0; });
     EXPECT_TRUE(none.empty());
 }
 

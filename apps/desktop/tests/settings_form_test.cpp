@@ -4,20 +4,21 @@
 
 namespace {
 
-using morvane::desktop::CacheRequest;
 using morvane::desktop::cache_request_refusal;
+using morvane::desktop::CacheRequest;
 using morvane::desktop::find_cache;
 using morvane::desktop::parse_download_quota;
 
 TEST(DownloadQuota, BlanksAndOnePlusAreAllowedAroundAWholeNumber) {
-    const std::pair<const char*, std::uint64_t> accepted[] = {
-        {" +512 ", 512}, {"512", 512}, {"\t2048\n", 2048}, {"1", 1}, {"1048576", 1048576}, {"007", 7}};
+    const std::pair<const char*, std::uint64_t> accepted[] = {{" +512 ", 512}, {"512", 512},         {"\t2048\n", 2048},
+                                                              {"1", 1},        {"1048576", 1048576}, {"007", 7}};
     for (auto [text, quota] : accepted) {
         auto parsed = parse_download_quota(text);
         ASSERT_TRUE(parsed) << text;
         EXPECT_EQ(*parsed, quota) << text;
     }
-    const char* refused[] = {"", "  ", "+", "++5", "-5", "0", "1048577", "5 12", "5.5", "12MiB", "18446744073709551616"};
+    const char* refused[] = {
+        "", "  ", "+", "++5", "-5", "0", "1048577", "5 12", "5.5", "12MiB", "18446744073709551616"};
     for (const char* text : refused) {
         auto parsed = parse_download_quota(text);
         ASSERT_FALSE(parsed) << text;

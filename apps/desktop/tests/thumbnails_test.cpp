@@ -80,7 +80,8 @@ protected:
     core::ManualClock clock;
     std::shared_ptr<TimelineActivity> activity = std::make_shared<TimelineActivity>(clock);
     std::shared_ptr<RecordingUiLoop> ui = std::make_shared<RecordingUiLoop>();
-    std::shared_ptr<RecordingEditor> editor = std::make_shared<RecordingEditor>(std::vector<std::string>{"1", "2", "1"});
+    std::shared_ptr<RecordingEditor> editor =
+        std::make_shared<RecordingEditor>(std::vector<std::string>{"1", "2", "1"});
     int renderer_failures = 0;
     int renderer_attempts = 0;
 

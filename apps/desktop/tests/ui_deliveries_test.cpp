@@ -78,11 +78,12 @@ TEST(UiDeliveries, OnlyTheLatestCacheOperationsResultIsApplied) {
     apply_cache_op_result(stale);
     EXPECT_TRUE(window->state.calls.empty());
 
-    CacheOpResult rowless{std::nullopt, "", "Cache cleared, but its usage could not be refreshed.", generation, 4,
-                          UiHandle<UiWindow>::of(window)};
+    CacheOpResult rowless{std::nullopt, "", "Cache cleared, but its usage could not be refreshed.",
+                          generation,   4,  UiHandle<UiWindow>::of(window)};
     apply_cache_op_result(rowless);
-    EXPECT_EQ(window->state.calls,
-              (std::vector<std::string>{"busy=", "status=", "error=Cache cleared, but its usage could not be refreshed."}));
+    EXPECT_EQ(
+        window->state.calls,
+        (std::vector<std::string>{"busy=", "status=", "error=Cache cleared, but its usage could not be refreshed."}));
     EXPECT_EQ(window->state.rows.size(), 1u);  // the earlier rows stay
 
     window->state.calls.clear();

@@ -27,8 +27,9 @@ struct Rig {
         auto [sender, receiver] = core::channel<PreviewCommand>();
         auto [reply, report] = core::reply_channel<PreviewWorkerStartup>();
         commands.emplace(std::move(sender));
-        auto started = WorkerLoop::start(WorkerInputs{std::move(receiver), std::move(reply), 100,
-                                              desktop::testing::link_to(ui), ::morvane::render::Renderer::factory(), &clock});
+        auto started =
+            WorkerLoop::start(WorkerInputs{std::move(receiver), std::move(reply), 100, desktop::testing::link_to(ui),
+                                           ::morvane::render::Renderer::factory(), &clock});
         if (started) {
             loop.emplace(std::move(*started));
         }

@@ -28,19 +28,33 @@ class RecordingUi final : public WorkerUi {
 public:
     std::optional<std::string> refusal;
 
-    Result preview_frame(FramePixels frame) override { return record([&] { frames.push_back(std::move(frame)); }); }
-    Result gesture_sprites(engine::GestureSprites) override { return record([&] { ++sprite_posts; }); }
-    Result gesture_frame(FramePixels frame, bool) override { return record([&] { frames.push_back(std::move(frame)); }); }
-    Result clear_gesture_sprites() override { return record([&] { ++sprite_clears; }); }
-    Result bump_keyframe_epoch() override { return record([&] { ++keyframe_epochs; }); }
+    Result preview_frame(FramePixels frame) override {
+        return record([&] { frames.push_back(std::move(frame)); });
+    }
+    Result gesture_sprites(engine::GestureSprites) override {
+        return record([&] { ++sprite_posts; });
+    }
+    Result gesture_frame(FramePixels frame, bool) override {
+        return record([&] { frames.push_back(std::move(frame)); });
+    }
+    Result clear_gesture_sprites() override {
+        return record([&] { ++sprite_clears; });
+    }
+    Result bump_keyframe_epoch() override {
+        return record([&] { ++keyframe_epochs; });
+    }
     Result projection(ProjectionSnapshot snapshot) override {
         return record([&] {
             state.apply(snapshot);
             projections.push_back(std::move(snapshot));
         });
     }
-    Result bump_session_epoch() override { return record([&] { ++session_epochs; }); }
-    Result session_error(std::string text) override { return record([&] { session_errors.push_back(std::move(text)); }); }
+    Result bump_session_epoch() override {
+        return record([&] { ++session_epochs; });
+    }
+    Result session_error(std::string text) override {
+        return record([&] { session_errors.push_back(std::move(text)); });
+    }
     Result export_status(::morvane::render::ExportStatus status) override {
         return record([&] { export_statuses.push_back(std::move(status)); });
     }
@@ -111,8 +125,17 @@ struct LoopState {
     std::shared_ptr<ExportSlots> slots = std::make_shared<ExportSlots>();
 
     WorkerContext ctx() {
-        return WorkerContext{engine, clipboard, magnet,         linkage, engine.project().timeline.frame_rate,
-                             fit,    cache,     core::Clock::steady(), gesture_active, slots, link};
+        return WorkerContext{engine,
+                             clipboard,
+                             magnet,
+                             linkage,
+                             engine.project().timeline.frame_rate,
+                             fit,
+                             cache,
+                             core::Clock::steady(),
+                             gesture_active,
+                             slots,
+                             link};
     }
     void dispatch(PreviewCommand command) {
         WorkerContext context = ctx();

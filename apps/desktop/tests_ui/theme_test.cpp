@@ -14,11 +14,8 @@ TEST(ThemePalette, ColumnByThemeIndex) {
         qreal radius_large;
     };
     const Case cases[] = {
-        {0, "#00E5C7", "#00E5C724", 8},
-        {1, "#FFB454", "#FFB45424", 10},
-        {2, "#D4A017", "#12161F", 8},
-        {5, "#D4A017", "#12161F", 8},
-        {-1, "#D4A017", "#12161F", 8},
+        {0, "#00E5C7", "#00E5C724", 8}, {1, "#FFB454", "#FFB45424", 10}, {2, "#D4A017", "#12161F", 8},
+        {5, "#D4A017", "#12161F", 8},   {-1, "#D4A017", "#12161F", 8},
     };
     for (const auto& c : cases) {
         auto palette = theme_palette(c.index);

@@ -31,21 +31,25 @@ protected:
             return SequenceLength{rate_numerator, rate_denominator, frames};
         });
         globals->playback_bridge->on_play([this](int frame, int rate, int divisor) {
-            calls.push_back("play " + std::to_string(frame) + " " + std::to_string(rate) + "/" + std::to_string(divisor));
+            calls.push_back("play " + std::to_string(frame) + " " + std::to_string(rate) + "/" +
+                            std::to_string(divisor));
         });
         globals->playback_bridge->on_pause([this] { calls.push_back("pause"); });
-        globals->lut_catalog_state->on_find_clip_row([this](const QVariant&, const QString& track, const QString& clip) {
+        globals->lut_catalog_state->on_find_clip_row([this](const QVariant&, const QString& track,
+                                                            const QString& clip) {
             for (const auto& row : rows) {
                 if (!track.isEmpty() && !clip.isEmpty() && row.track_id == track && row.clip_id == clip) {
-                    return ClipDetails{row.clip_id, row.track_id,        row.start, row.duration, row.can_extract_audio,
-                                       false,       {},                  row.track_kind, true};
+                    return ClipDetails{row.clip_id, row.track_id, row.start,      row.duration, row.can_extract_audio,
+                                       false,       {},           row.track_kind, true};
                 }
             }
             return ClipDetails{};
         });
         auto& editor = *globals->editor_state;
         auto ids = [this](const char* name) {
-            return [this, name](const QStringList& clip_ids) { calls.push_back(name + (" " + clip_ids.join(",").toStdString())); };
+            return [this, name](const QStringList& clip_ids) {
+                calls.push_back(name + (" " + clip_ids.join(",").toStdString()));
+            };
         };
         auto id = [this](const char* name) {
             return [this, name](const QString& clip_id) { calls.push_back(name + (" " + clip_id.toStdString())); };
@@ -63,7 +67,8 @@ protected:
         editor.on_paste_clips([this](int frame) { calls.push_back("paste " + std::to_string(frame)); });
         editor.on_set_linkage([this](bool on) { calls.push_back(on ? "linkage true" : "linkage false"); });
         editor.on_set_main_track_magnet([this](bool on) { calls.push_back(on ? "magnet true" : "magnet false"); });
-        globals->timeline_state->on_update_marker([this](const QString& marker, int frame, const QString& name, const QString&) {
+        globals->timeline_state->on_update_marker([this](const QString& marker, int frame, const QString& name,
+                                                         const QString&) {
             calls.push_back("marker " + marker.toStdString() + " " + std::to_string(frame) + " " + name.toStdString());
         });
         globals->timeline_state->on_add_marker([this](const QString& name, int frame, const QString& colour) {
@@ -94,11 +99,9 @@ TEST_F(TimelineControllerTest, ShuttleRatesDoubleUpToEightInEachDirection) {
         std::vector<int> rates;
     };
     const Case cases[] = {
-        {"LLLLL", {1, 2, 4, 8, 8}},
-        {"JJJJ", {-1, -2, -4, -8}},
-        {"LLJ", {1, 2, -1}},
-        {"JJL", {-1, -2, 1}},
-        {"LLKL", {1, 2, 2, 1}},  // K pauses and keeps the rate; the next L starts again at 1
+        {"LLLLL", {1, 2, 4, 8, 8}}, {"JJJJ", {-1, -2, -4, -8}}, {"LLJ", {1, 2, -1}},
+        {"JJL", {-1, -2, 1}},       {"LLKL", {1, 2, 2, 1}},  // K pauses and keeps the rate; the next L starts again at
+                                                             // 1
     };
     for (const auto& c : cases) {
         controller.pause();
@@ -336,7 +339,9 @@ TEST_F(TimelineControllerTest, CommandsFollowTheirGuards) {
     const Case cases[] = {
         {"list only", "", "t1", {"paste 10"}},
         {"no track", "c1", "", {"copy c1,c2", "duplicate c1,c2", "reverse c1", "paste 10", "delete c1,c2"}},
-        {"whole", "c1", "t1",
+        {"whole",
+         "c1",
+         "t1",
          {"split c1 10", "copy c1,c2", "duplicate c1,c2", "reverse c1", "extract c1", "paste 10", "delete c1,c2"}},
     };
     for (const auto& c : cases) {
@@ -369,7 +374,8 @@ TEST_F(TimelineControllerTest, DeletesClearTheSelectionAtOnce) {
 
 TEST_F(TimelineControllerTest, UnlinkNeedsALinkedClipInTheSelection) {
     bool linked = false;
-    globals->selection_queries->on_any_selected_linked([&linked](const QVariant&, const QStringList&) { return linked; });
+    globals->selection_queries->on_any_selected_linked(
+        [&linked](const QVariant&, const QStringList&) { return linked; });
     select("c1", "t1", {"c1"});
     EXPECT_FALSE(controller.unlink_selection());
     linked = true;

@@ -23,7 +23,8 @@ constexpr BuiltinSkill kBuiltinTable[] = {
     {"social-media-cut",
      "---\r\n"
      "name: Social media cut\r\n"
-     "description: Turn the current edit into a short vertical 9:16 cut with a hook, captions-style title, and tight pacing.\r\n"
+     "description: Turn the current edit into a short vertical 9:16 cut with a hook, captions-style title, and tight "
+     "pacing.\r\n"
      "---\r\n"
      "\r\n"
      "# Social media cut\r\n"
@@ -54,12 +55,12 @@ constexpr BuiltinSkill kBuiltinTable[] = {
      "7. If there is music, keep it under speech: `set_clip_audio` with volume\r\n"
      "   about 0.4 on the music clip, fades of 0.3 s in and out.\r\n"
      "8. Finish with `describe_project` and report the final duration and what\r\n"
-     "   was cut.\r\n"
-    },
+     "   was cut.\r\n"},
     {"podcast-cleanup",
      "---\r\n"
      "name: Podcast cleanup\r\n"
-     "description: Clean up a recorded conversation: denoise voices, level volumes, duck music, and add gentle fades.\r\n"
+     "description: Clean up a recorded conversation: denoise voices, level volumes, duck music, and add gentle "
+     "fades.\r\n"
      "---\r\n"
      "\r\n"
      "# Podcast cleanup\r\n"
@@ -83,12 +84,12 @@ constexpr BuiltinSkill kBuiltinTable[] = {
      "   with obvious silence the user mentioned, `trim_clip` it tight, then add\r\n"
      "   a 0.3 s fade in on the first audible clip and a 0.5 s fade out on the\r\n"
      "   last (`set_clip_audio`).\r\n"
-     "7. Report what changed per clip in one short list.\r\n"
-    },
+     "7. Report what changed per clip in one short list.\r\n"},
     {"highlights-reel",
      "---\r\n"
      "name: Highlights reel\r\n"
-     "description: Build a fast montage from the timeline's best moments with markers, crossfades, and an end title.\r\n"
+     "description: Build a fast montage from the timeline's best moments with markers, crossfades, and an end "
+     "title.\r\n"
      "---\r\n"
      "\r\n"
      "# Highlights reel\r\n"
@@ -115,8 +116,7 @@ constexpr BuiltinSkill kBuiltinTable[] = {
      "   on a text track over the last 2 s, with a fade `in` animation\r\n"
      "   (`set_clip_animation`).\r\n"
      "7. Finish with `describe_project` and report the reel's final duration and\r\n"
-     "   the segments kept.\r\n"
-    },
+     "   the segments kept.\r\n"},
 };
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -174,8 +174,10 @@ std::expected<Skill, SkillParseError> parse_skill(std::string_view id, std::stri
         if (colon == std::string_view::npos) continue;
         const std::string_view key = trim(line.substr(0, colon));
         const std::string_view value = strip_quotes(trim(line.substr(colon + 1)));
-        if (key == "name") name = value;
-        else if (key == "description") description = value;
+        if (key == "name")
+            name = value;
+        else if (key == "description")
+            description = value;
     }
     if (name.empty()) return std::unexpected(SkillParseError{"frontmatter is missing 'name'"});
     if (description.empty()) return std::unexpected(SkillParseError{"frontmatter is missing 'description'"});
@@ -191,7 +193,8 @@ std::optional<std::string> read_extension_file(const std::filesystem::path& path
     struct stat info {};
     if (::fstat(fd->get(), &info) != 0) return std::nullopt;
     const auto too_large = [&] {
-        warnings.push_back(path_text(path) + " skipped: larger than " + std::to_string(kExtensionFileCap / 1024) + " KB");
+        warnings.push_back(path_text(path) + " skipped: larger than " + std::to_string(kExtensionFileCap / 1024) +
+                           " KB");
         return std::nullopt;
     };
     if (static_cast<std::uint64_t>(info.st_size) > kExtensionFileCap) return too_large();
@@ -216,7 +219,8 @@ std::optional<std::string> read_extension_file(const std::filesystem::path& path
     return text;
 }
 
-std::vector<ExtensionFile> read_markdown_folder(const std::filesystem::path& folder, std::vector<std::string>& warnings) {
+std::vector<ExtensionFile> read_markdown_folder(const std::filesystem::path& folder,
+                                                std::vector<std::string>& warnings) {
     std::vector<ExtensionFile> files;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
@@ -249,8 +253,11 @@ AgentExtensions load_agent_extensions(const std::filesystem::path& agent_folder)
             const auto text = read_extension_file(file, out.warnings);
             if (!text) continue;
             auto skill = parse_skill(id, *text);
-            if (skill) out.skills.push_back(std::move(*skill));
-            else out.warnings.push_back("skill '" + id + "' skipped: " + skill.error().message + " (" + path_text(file) + ")");
+            if (skill)
+                out.skills.push_back(std::move(*skill));
+            else
+                out.warnings.push_back("skill '" + id + "' skipped: " + skill.error().message + " (" + path_text(file) +
+                                       ")");
         }
     }
     sort_by(out.skills, &Skill::id);
@@ -294,8 +301,9 @@ std::vector<Skill> with_builtin_skills(std::vector<Skill> user_skills) {
     const std::size_t user_count = user_skills.size();
     for (const auto& row : kBuiltinSkills) {
         Skill skill = parse_builtin_skill(row);
-        const bool replaced = std::any_of(user_skills.begin(), user_skills.begin() + static_cast<std::ptrdiff_t>(user_count),
-                                          [&](const Skill& user) { return user.id == skill.id; });
+        const bool replaced =
+            std::any_of(user_skills.begin(), user_skills.begin() + static_cast<std::ptrdiff_t>(user_count),
+                        [&](const Skill& user) { return user.id == skill.id; });
         if (!replaced) user_skills.push_back(std::move(skill));
     }
     sort_by(user_skills, &Skill::id);
@@ -343,16 +351,16 @@ std::optional<std::string> expand_command(std::string_view prompt, std::span<con
 }
 
 ToolSpec read_skill_tool_spec() {
-    return {"read_skill",
-            "Fetch the full step-by-step procedure of a skill by id. The available skills (id, name, and what they're "
-            "for) are listed in the system prompt. Call this before starting a task a skill covers, then follow the "
-            "returned procedure.",
-            nlohmann::json{{"type", "object"},
-                           {"properties",
-                            {{"id",
-                              {{"type", "string"},
-                               {"description", "The skill id, exactly as listed in the system prompt."}}}}},
-                           {"required", {"id"}}}};
+    return {
+        "read_skill",
+        "Fetch the full step-by-step procedure of a skill by id. The available skills (id, name, and what they're "
+        "for) are listed in the system prompt. Call this before starting a task a skill covers, then follow the "
+        "returned procedure.",
+        nlohmann::json{
+            {"type", "object"},
+            {"properties",
+             {{"id", {{"type", "string"}, {"description", "The skill id, exactly as listed in the system prompt."}}}}},
+            {"required", {"id"}}}};
 }
 
 std::string read_skill_result(const nlohmann::json& arguments, std::span<const Skill> skills) {

@@ -65,10 +65,10 @@ struct ChatStream {
         if (!c.is_object()) return true;
         if (const auto reason = c.find("finish_reason"); reason != c.end() && reason->is_string()) {
             const auto& r = reason->get_ref<const std::string&>();
-            finish = r == "stop" ? FinishReason::Stop
-                   : r == "tool_calls" ? FinishReason::ToolCalls
-                   : r == "length" ? FinishReason::Length
-                                   : FinishReason::Other;
+            finish = r == "stop"         ? FinishReason::Stop
+                     : r == "tool_calls" ? FinishReason::ToolCalls
+                     : r == "length"     ? FinishReason::Length
+                                         : FinishReason::Other;
         }
         const auto d = c.find("delta");
         if (d == c.end() || !d->is_object()) return true;
@@ -116,9 +116,9 @@ struct ChatStream {
             if (!core::is_blank(slot.arguments)) {
                 auto parsed = core::json::parse(slot.arguments);
                 if (!parsed) {
-                    return std::unexpected(ProviderError::protocol("tool call '" + slot.name +
-                                                                   "' has unparseable arguments: " +
-                                                                   parsed.error().message() + ": " + slot.arguments));
+                    return std::unexpected(ProviderError::protocol(
+                        "tool call '" + slot.name + "' has unparseable arguments: " + parsed.error().message() + ": " +
+                        slot.arguments));
                 }
                 arguments = *std::move(parsed);
             }
@@ -131,9 +131,8 @@ struct ChatStream {
 };
 
 bool mentions_reasoning_and_tools(std::string body) {
-    std::transform(body.begin(), body.end(), body.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(body.begin(), body.end(), body.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     const auto has = [&](std::string_view word) { return body.find(word) != std::string::npos; };
     return (has("reasoning_effort") || has("reasoning effort")) && (has("tool") || has("function"));
 }
@@ -166,7 +165,8 @@ Json chat_request_body(const ProviderRequest& request, std::string_view model) {
             std::vector<AgentImage> images;
             for (; i < all.size() && std::holds_alternative<ToolResultMessage>(all[i]); ++i) {
                 const auto& result = std::get<ToolResultMessage>(all[i]);
-                messages.push_back(Json{{"role", "tool"}, {"tool_call_id", result.call_id}, {"content", result.content}});
+                messages.push_back(
+                    Json{{"role", "tool"}, {"tool_call_id", result.call_id}, {"content", result.content}});
                 if (result.images.empty()) continue;
                 if (!groups.empty()) groups += "; ";
                 groups += attachment_note(result.call_id, result.images);
@@ -203,7 +203,8 @@ std::expected<ProviderReply, ProviderError> ChatCompletionsProvider::complete(co
             return std::unexpected(ProviderError::transport("stream read failed: " + read->text));
         }
         ProviderError error = std::get<ProviderError>(sent.error());
-        if (error.kind() == ProviderError::Kind::Http && error.status() == 400 && mentions_reasoning_and_tools(error.text())) {
+        if (error.kind() == ProviderError::Kind::Http && error.status() == 400 &&
+            mentions_reasoning_and_tools(error.text())) {
             error = ProviderError::http(400, error.text() + std::string(kReasoningToolsHint));
         }
         return std::unexpected(std::move(error));

@@ -14,8 +14,7 @@ namespace {
 
 constexpr long kConnectTimeoutMs = 10'000;
 constexpr int kAttempts = 3;
-constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::milliseconds(300),
-                                                      std::chrono::milliseconds(900)};
+constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::milliseconds(300), std::chrono::milliseconds(900)};
 constexpr std::chrono::milliseconds kWaitStep(50);
 constexpr std::size_t kErrorBodyCut = 500;
 
@@ -49,7 +48,7 @@ struct Transfer {
     long status = 0;  // read when the first body bytes arrive
     LineSplitter splitter;
     std::size_t body_bytes = 0;
-    std::string text;        // the gathered success text, or the error body
+    std::string text;  // the gathered success text, or the error body
     bool error_body_cut = false;
     bool sink_stopped = false;
     bool cancelled = false;

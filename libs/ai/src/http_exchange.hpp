@@ -45,9 +45,8 @@ public:
     // POSTs `body` to base + path, retrying as the exchange allows, and hands every line of a
     // successful reply to `on_line` until it returns false or the body ends. An HTTP failure
     // carries the body cut at 500 bytes. The calling thread.
-    std::expected<void, ExchangeError> post_lines(std::string_view path, const std::string& body,
-                                                  HttpOptions options, const CancelFlag& cancel,
-                                                  const LineSplitter::Sink& on_line);
+    std::expected<void, ExchangeError> post_lines(std::string_view path, const std::string& body, HttpOptions options,
+                                                  const CancelFlag& cancel, const LineSplitter::Sink& on_line);
 
     // One GET of base + path with no retry; the body as text, or an HTTP failure whose body is
     // cut at `error_cut` bytes.

@@ -26,14 +26,22 @@ std::string shape_name(const models::ShapeKind& shape) {
     return std::visit(
         [](const auto& kind) -> std::string {
             using T = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<T, K::Rectangle>) return "rectangle";
-            else if constexpr (std::is_same_v<T, K::Ellipse>) return "ellipse";
-            else if constexpr (std::is_same_v<T, K::Polygon>) return "polygon(" + std::to_string(kind.sides) + ")";
-            else if constexpr (std::is_same_v<T, K::Star>) return "star(" + std::to_string(kind.points) + ")";
-            else if constexpr (std::is_same_v<T, K::Line>) return "line";
-            else if constexpr (std::is_same_v<T, K::Arrow>) return "arrow";
-            else if constexpr (std::is_same_v<T, K::Heart>) return "heart";
-            else return "path";
+            if constexpr (std::is_same_v<T, K::Rectangle>)
+                return "rectangle";
+            else if constexpr (std::is_same_v<T, K::Ellipse>)
+                return "ellipse";
+            else if constexpr (std::is_same_v<T, K::Polygon>)
+                return "polygon(" + std::to_string(kind.sides) + ")";
+            else if constexpr (std::is_same_v<T, K::Star>)
+                return "star(" + std::to_string(kind.points) + ")";
+            else if constexpr (std::is_same_v<T, K::Line>)
+                return "line";
+            else if constexpr (std::is_same_v<T, K::Arrow>)
+                return "arrow";
+            else if constexpr (std::is_same_v<T, K::Heart>)
+                return "heart";
+            else
+                return "path";
         },
         shape.kind);
 }
@@ -44,7 +52,8 @@ std::array<std::uint8_t, 4> rgba_bytes(const core::Rgba& c) noexcept { return c;
 // or "..", which have none.
 std::string_view final_component(std::string_view path) {
     std::size_t root = 0;
-    if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
         root = 2;
     while (path.size() > root && is_separator(path.back())) path.remove_suffix(1);
     std::size_t begin = root;
@@ -111,18 +120,24 @@ ClipContentSnapshot ClipContentSnapshot::from_source(const models::Project& proj
     return std::visit(
         [](const auto& g) -> ClipContentSnapshot {
             using T = std::decay_t<decltype(g)>;
-            if constexpr (std::is_same_v<T, G::Text>) return {Text{g.content}};
-            else if constexpr (std::is_same_v<T, G::SolidColor>) return {Solid{rgba_bytes(g.rgba)}};
+            if constexpr (std::is_same_v<T, G::Text>)
+                return {Text{g.content}};
+            else if constexpr (std::is_same_v<T, G::SolidColor>)
+                return {Solid{rgba_bytes(g.rgba)}};
             else if constexpr (std::is_same_v<T, G::Shape>)
                 return {Shape{shape_name(g.shape), rgba_bytes(g.rgba.value_at_color(0.0)),
                               static_cast<double>(g.width.value_at_f32(0.0)),
                               static_cast<double>(g.height.value_at_f32(0.0))}};
             else if constexpr (std::is_same_v<T, G::Sticker>)
                 return {Other{g.asset.empty() ? std::string("sticker") : "sticker:" + g.asset}};
-            else if constexpr (std::is_same_v<T, G::Lottie>) return {Other{"lottie:" + lottie_stem(g.path)}};
-            else if constexpr (std::is_same_v<T, G::Effect>) return {Other{"effect"}};
-            else if constexpr (std::is_same_v<T, G::Filter>) return {Other{"filter"}};
-            else return {Other{"adjustment"}};
+            else if constexpr (std::is_same_v<T, G::Lottie>)
+                return {Other{"lottie:" + lottie_stem(g.path)}};
+            else if constexpr (std::is_same_v<T, G::Effect>)
+                return {Other{"effect"}};
+            else if constexpr (std::is_same_v<T, G::Filter>)
+                return {Other{"filter"}};
+            else
+                return {Other{"adjustment"}};
         },
         generated.value);
 }
@@ -161,7 +176,8 @@ EffectSnapshot EffectSnapshot::build(const models::EffectInstance& instance) {
     EffectSnapshot out{.effect = instance.effect_id};
     if (const auto* def = models::EffectDef::find(instance.effect_id)) {
         for (const auto& param : def->params) {
-            if (auto v = instance.resolve_params(param.name, 0.0)) out.params.emplace(param.name, static_cast<double>(*v));
+            if (auto v = instance.resolve_params(param.name, 0.0))
+                out.params.emplace(param.name, static_cast<double>(*v));
         }
     }
     return out;

@@ -29,9 +29,7 @@ bool has_type(const Json& item, std::string_view type) {
 
 }  // namespace
 
-std::string compact_json(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string compact_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string image_data_url(const AgentImage& image) {
     std::string url = "data:" + image.media_type + ";base64,";
@@ -53,8 +51,9 @@ Json image_content_part(const AgentImage& image) {
 }
 
 Json chat_tool(const ToolSpec& tool) {
-    return Json{{"type", "function"},
-                {"function", Json{{"name", tool.name}, {"description", tool.description}, {"parameters", tool.parameters}}}};
+    return Json{
+        {"type", "function"},
+        {"function", Json{{"name", tool.name}, {"description", tool.description}, {"parameters", tool.parameters}}}};
 }
 
 Json responses_tool(const ToolSpec& tool) {
@@ -100,9 +99,9 @@ std::expected<std::vector<ToolCall>, ProviderError> output_tool_calls(std::span<
         if (text != nullptr && !core::is_blank(*text)) {
             auto parsed = core::json::parse(*text);
             if (!parsed) {
-                return std::unexpected(ProviderError::protocol("Responses function call '" + *name +
-                                                               "' has unparseable arguments: " +
-                                                               parsed.error().message() + ": " + *text));
+                return std::unexpected(
+                    ProviderError::protocol("Responses function call '" + *name +
+                                            "' has unparseable arguments: " + parsed.error().message() + ": " + *text));
             }
             arguments = *std::move(parsed);
         }

@@ -82,26 +82,26 @@ private:
 // The plain value, a repeated key keeping its last value.
 Json to_value(const Node& node) {
     switch (node.kind) {
-    case Node::Kind::Scalar: return node.scalar;
-    case Node::Kind::Object: {
-        Json object = Json::object();
-        for (const auto& [key, member] : node.members) object[key] = to_value(member);
-        return object;
-    }
-    case Node::Kind::Array: {
-        Json array = Json::array();
-        for (const Node& element : node.elements) array.push_back(to_value(element));
-        return array;
-    }
+        case Node::Kind::Scalar: return node.scalar;
+        case Node::Kind::Object: {
+            Json object = Json::object();
+            for (const auto& [key, member] : node.members) object[key] = to_value(member);
+            return object;
+        }
+        case Node::Kind::Array: {
+            Json array = Json::array();
+            for (const Node& element : node.elements) array.push_back(to_value(element));
+            return array;
+        }
     }
     return {};
 }
 
 std::string found(const Node& node) {
     switch (node.kind) {
-    case Node::Kind::Scalar: return core::json::found_text(node.scalar);
-    case Node::Kind::Object: return core::json::found_text(Json::object());
-    case Node::Kind::Array: return core::json::found_text(Json::array());
+        case Node::Kind::Scalar: return core::json::found_text(node.scalar);
+        case Node::Kind::Object: return core::json::found_text(Json::object());
+        case Node::Kind::Array: return core::json::found_text(Json::array());
     }
     return {};
 }
@@ -176,7 +176,8 @@ Read<ResponseEnvelope> read_envelope(const Node& node) {
                 if (key != kEnvelopeMembers[k]) continue;
                 if (seen[k]) return std::unexpected(ReadError::duplicate_field(key));
                 seen[k] = true;
-                if (auto failure = read_envelope_member(k, value, envelope)) return std::unexpected(std::move(*failure));
+                if (auto failure = read_envelope_member(k, value, envelope))
+                    return std::unexpected(std::move(*failure));
             }
         }
         return envelope;
@@ -186,7 +187,8 @@ Read<ResponseEnvelope> read_envelope(const Node& node) {
             return std::unexpected(ReadError::invalid_length(node.elements.size(), elements_in_sequence(3)));
         }
         for (std::size_t k = 0; k < node.elements.size(); ++k) {
-            if (auto failure = read_envelope_member(k, node.elements[k], envelope)) return std::unexpected(std::move(*failure));
+            if (auto failure = read_envelope_member(k, node.elements[k], envelope))
+                return std::unexpected(std::move(*failure));
         }
         return envelope;
     }
@@ -197,12 +199,12 @@ enum class Member { Delta, OutputIndex, Item, Arguments, Response, Message };
 
 std::string_view member_name(Member m) {
     switch (m) {
-    case Member::Delta: return "delta";
-    case Member::OutputIndex: return "output_index";
-    case Member::Item: return "item";
-    case Member::Arguments: return "arguments";
-    case Member::Response: return "response";
-    case Member::Message: return "message";
+        case Member::Delta: return "delta";
+        case Member::OutputIndex: return "output_index";
+        case Member::Item: return "item";
+        case Member::Arguments: return "arguments";
+        case Member::Response: return "response";
+        case Member::Message: return "message";
     }
     return {};
 }
@@ -219,7 +221,9 @@ const std::vector<VariantSpec>& variants() {
         {"response.reasoning_summary_text.delta", "ReasoningSummaryTextDelta", {Member::Delta}},
         {"response.output_item.added", "OutputItemAdded", {Member::OutputIndex, Member::Item}},
         {"response.function_call_arguments.delta", "FunctionCallArgumentsDelta", {Member::OutputIndex, Member::Delta}},
-        {"response.function_call_arguments.done", "FunctionCallArgumentsDone", {Member::OutputIndex, Member::Arguments}},
+        {"response.function_call_arguments.done",
+         "FunctionCallArgumentsDone",
+         {Member::OutputIndex, Member::Arguments}},
         {"response.output_item.done", "OutputItemDone", {Member::OutputIndex, Member::Item}},
         {"response.completed", "Completed", {Member::Response}},
         {"response.incomplete", "Incomplete", {Member::Response}},
@@ -238,35 +242,35 @@ struct Gathered {
 
     bool has(Member m) const {
         switch (m) {
-        case Member::OutputIndex: return output_index.has_value();
-        case Member::Item: return item.has_value();
-        case Member::Response: return response.has_value();
-        default: return text.has_value();
+            case Member::OutputIndex: return output_index.has_value();
+            case Member::Item: return item.has_value();
+            case Member::Response: return response.has_value();
+            default: return text.has_value();
         }
     }
 };
 
 std::optional<ReadError> gather(Member m, const Node& value, Gathered& into) {
     switch (m) {
-    case Member::OutputIndex: {
-        auto read = read_index(value);
-        if (!read) return std::move(read.error());
-        into.output_index = *read;
-        return std::nullopt;
-    }
-    case Member::Item: into.item = to_value(value); return std::nullopt;
-    case Member::Response: {
-        auto read = read_envelope(value);
-        if (!read) return std::move(read.error());
-        into.response = std::move(*read);
-        return std::nullopt;
-    }
-    default: {
-        auto read = read_text(value);
-        if (!read) return std::move(read.error());
-        into.text = std::move(*read);
-        return std::nullopt;
-    }
+        case Member::OutputIndex: {
+            auto read = read_index(value);
+            if (!read) return std::move(read.error());
+            into.output_index = *read;
+            return std::nullopt;
+        }
+        case Member::Item: into.item = to_value(value); return std::nullopt;
+        case Member::Response: {
+            auto read = read_envelope(value);
+            if (!read) return std::move(read.error());
+            into.response = std::move(*read);
+            return std::nullopt;
+        }
+        default: {
+            auto read = read_text(value);
+            if (!read) return std::move(read.error());
+            into.text = std::move(*read);
+            return std::nullopt;
+        }
     }
 }
 
@@ -275,17 +279,17 @@ ResponsesEvent build(std::size_t variant, Gathered g) {
     const std::uint64_t index = g.output_index.value_or(0);
     std::string text = std::move(g.text).value_or(std::string());
     switch (variant) {
-    case 0: return {E::OutputTextDelta{std::move(text)}};
-    case 1: return {E::ReasoningSummaryTextDelta{std::move(text)}};
-    case 2: return {E::OutputItemAdded{index, std::move(*g.item)}};
-    case 3: return {E::FunctionCallArgumentsDelta{index, std::move(text)}};
-    case 4: return {E::FunctionCallArgumentsDone{index, std::move(text)}};
-    case 5: return {E::OutputItemDone{index, std::move(*g.item)}};
-    case 6: return {E::Completed{std::move(*g.response)}};
-    case 7: return {E::Incomplete{std::move(*g.response)}};
-    case 8: return {E::Failed{std::move(*g.response)}};
-    case 9: return {E::Error{std::move(text)}};
-    default: return {E::Other{}};
+        case 0: return {E::OutputTextDelta{std::move(text)}};
+        case 1: return {E::ReasoningSummaryTextDelta{std::move(text)}};
+        case 2: return {E::OutputItemAdded{index, std::move(*g.item)}};
+        case 3: return {E::FunctionCallArgumentsDelta{index, std::move(text)}};
+        case 4: return {E::FunctionCallArgumentsDone{index, std::move(text)}};
+        case 5: return {E::OutputItemDone{index, std::move(*g.item)}};
+        case 6: return {E::Completed{std::move(*g.response)}};
+        case 7: return {E::Incomplete{std::move(*g.response)}};
+        case 8: return {E::Failed{std::move(*g.response)}};
+        case 9: return {E::Error{std::move(text)}};
+        default: return {E::Other{}};
     }
 }
 
@@ -338,7 +342,8 @@ Read<ResponsesEvent> read_event(const Node& node) {
         const std::size_t wanted = v == table.size() ? 0 : table[v].members.size();
         Gathered g;
         for (std::size_t k = 0; k < std::min(given, wanted); ++k) {
-            if (auto failure = gather(table[v].members[k], node.elements[k + 1], g)) return std::unexpected(std::move(*failure));
+            if (auto failure = gather(table[v].members[k], node.elements[k + 1], g))
+                return std::unexpected(std::move(*failure));
         }
         if (given < wanted) {
             std::string expected = "struct variant ResponsesEvent::" + std::string(table[v].name) + " with " +

@@ -60,7 +60,9 @@ struct ResponsesStream {
         if (data.empty()) return true;
         if (data == "[DONE]") return false;
         auto event = read_responses_event(data);
-        if (!event) return fail(ProviderError::protocol("bad Responses SSE event: " + event.error() + ": " + std::string(data)));
+        if (!event)
+            return fail(
+                ProviderError::protocol("bad Responses SSE event: " + event.error() + ": " + std::string(data)));
         using E = ResponsesEvent;
         return std::visit(
             [this](auto& e) -> bool {
@@ -128,8 +130,8 @@ Json tool_result_input(const ToolResultMessage& result) {
         item["output"] = result.content;
         return item;
     }
-    Json output = Json::array(
-        {Json{{"type", "input_text"}, {"text", result.content + "\n[attachments: " + image_labels(result.images) + "]"}}});
+    Json output = Json::array({Json{
+        {"type", "input_text"}, {"text", result.content + "\n[attachments: " + image_labels(result.images) + "]"}}});
     for (const AgentImage& image : result.images) output.push_back(input_image_part(image));
     item["output"] = std::move(output);
     return item;
@@ -144,8 +146,9 @@ std::vector<Json> responses_input_items(std::span<const AgentMessage> messages) 
             items.push_back(Json{{"role", "user"}, {"content", std::move(content)}});
         } else if (const auto* assistant = std::get_if<AssistantMessage>(&message)) {
             if (!assistant->content.empty()) {
-                items.push_back(Json{{"role", "assistant"},
-                                     {"content", Json::array({Json{{"type", "output_text"}, {"text", assistant->content}}})}});
+                items.push_back(
+                    Json{{"role", "assistant"},
+                         {"content", Json::array({Json{{"type", "output_text"}, {"text", assistant->content}}})}});
             }
             for (const ToolCall& call : assistant->tool_calls) items.push_back(function_call_item(call));
         } else if (const auto* result = std::get_if<ToolResultMessage>(&message)) {
@@ -256,7 +259,9 @@ std::expected<ProviderReply, ProviderError> ResponsesProvider::complete(const Pr
         if (!calls) return failed(std::move(calls.error()));
         reply.tool_calls = std::move(*calls);
     }
-    reply.finish = !reply.tool_calls.empty() ? FinishReason::ToolCalls : truncated ? FinishReason::Length : FinishReason::Stop;
+    reply.finish = !reply.tool_calls.empty() ? FinishReason::ToolCalls
+                   : truncated               ? FinishReason::Length
+                                             : FinishReason::Stop;
 
     if (reply.finish != FinishReason::ToolCalls) {
         clear_continuation();

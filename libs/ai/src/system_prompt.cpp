@@ -16,7 +16,8 @@ constexpr std::string_view kStateHeading = "Current state (the user's selection 
 
 }  // namespace
 
-const std::string_view kAgentBaseInstructions = R"text(You are the editing agent inside Morvane, a video editor. You edit the user's timeline by calling tools; you never invent state.
+const std::string_view kAgentBaseInstructions =
+    R"text(You are the editing agent inside Morvane, a video editor. You edit the user's timeline by calling tools; you never invent state.
 
 Rules:
 - All times are in seconds; they snap to whole frames at the project frame rate.
@@ -35,9 +36,11 @@ const std::string_view kHostToolsNote = R"text(
 
 Host tools: tools named {namespace}_{tool} (app_…, media_…, python_…) reach the surrounding application rather than the timeline. Read-only and workspace tools run immediately. Tools with system-wide effects may pause for the user's confirmation and can be declined. Treat a decline as an instruction to change course, not an error to retry.)text";
 
-const std::string_view kSensesNoteTail = R"text() inspect the complete current project snapshot and sandbox, including edits already completed in this prompt. Source footage is available through these senses: do not claim that you cannot browse or verify it without attempting the relevant sense. Open-ended creative requests such as freestyle edits, montages, or "make something interesting" are fully actionable. Survey the media pool with media_pool_sheet when it is listed, inspect promising sources with media_asset_strip, then use visual evidence and editorial judgment to make concrete edits rather than declining or asking the user to choose placements and ranges. Media-pool sources need no pre-placement: when the timeline is empty, create the required tracks with add_track and build the sequence with add_clip. Before finalizing visual or timing work, use the cheapest relevant sense to verify it: prefer a schematic timeline map for placement and timing, and a composited preview frame only when appearance or layering matters. Never claim a check succeeded if a sense failed.)text";
+const std::string_view kSensesNoteTail =
+    R"text() inspect the complete current project snapshot and sandbox, including edits already completed in this prompt. Source footage is available through these senses: do not claim that you cannot browse or verify it without attempting the relevant sense. Open-ended creative requests such as freestyle edits, montages, or "make something interesting" are fully actionable. Survey the media pool with media_pool_sheet when it is listed, inspect promising sources with media_asset_strip, then use visual evidence and editorial judgment to make concrete edits rather than declining or asking the user to choose placements and ranges. Media-pool sources need no pre-placement: when the timeline is empty, create the required tracks with add_track and build the sequence with add_clip. Before finalizing visual or timing work, use the cheapest relevant sense to verify it: prefer a schematic timeline map for placement and timing, and a composited preview frame only when appearance or layering matters. Never claim a check succeeded if a sense failed.)text";
 
-std::string build_system_prompt(const ProjectSnapshot& project, const EditorContext& editor, const RulesAndSkills& extras) {
+std::string build_system_prompt(const ProjectSnapshot& project, const EditorContext& editor,
+                                const RulesAndSkills& extras) {
     std::string text(kAgentBaseInstructions);
     if (!extras.rules.empty()) {
         text += kRulesHeading;

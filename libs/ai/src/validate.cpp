@@ -85,7 +85,8 @@ const models::Track* holding_track(const Project& project, const models::Clip& c
 Checked<void> require_visual_frame(const Project& project, const models::Clip& clip, std::string_view phrase) {
     const models::Track* track = holding_track(project, clip);
     if (track != nullptr && track->kind == models::TrackKind::Audio) {
-        return std::unexpected("clip " + std::to_string(clip.id.value) + " is on an audio lane; " + std::string(phrase));
+        return std::unexpected("clip " + std::to_string(clip.id.value) + " is on an audio lane; " +
+                               std::string(phrase));
     }
     return {};
 }

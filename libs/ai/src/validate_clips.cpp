@@ -31,7 +31,7 @@ Checked<models::RationalTime> placed_start(const Project& project, double start)
 
 template <class Call>
 Checked<std::pair<const models::Track*, MediaPlacement>> place_media(const Call& call, double position,
-                                                                    std::string_view field, const Project& project) {
+                                                                     std::string_view field, const Project& project) {
     auto track = resolve_track(project, call.track);
     if (!track) return std::unexpected(track.error());
     auto media = resolve_media(project, call.media);
@@ -73,7 +73,8 @@ Lowered lower(const ExtractAudio& call, const Project& project) {
     const auto holder_id = project.timeline.track_of_clip(clip.id);
     if (!holder_id) return std::unexpected("clip " + id + " is not on the timeline");
     const models::Track* holder = project.timeline.track(*holder_id);
-    if (holder == nullptr) return std::unexpected("clip " + id + " refers to missing track " + id_text(holder_id->value));
+    if (holder == nullptr)
+        return std::unexpected("clip " + id + " refers to missing track " + id_text(holder_id->value));
     const auto* media_range = clip.content.media();
     if (media_range == nullptr) {
         return std::unexpected("clip " + id + " is generated; extract_audio requires a media-backed video clip");
@@ -83,8 +84,8 @@ Lowered lower(const ExtractAudio& call, const Project& project) {
                                " track; extract_audio requires a video-track clip");
     }
     if (holder->locked) {
-        return std::unexpected("video track " + id_text(holder->id.value) + " is locked; unlock it before extracting clip " +
-                               id + "'s audio");
+        return std::unexpected("video track " + id_text(holder->id.value) +
+                               " is locked; unlock it before extracting clip " + id + "'s audio");
     }
     auto media = resolve_media(project, media_range->media.value);
     if (!media) return std::unexpected(media.error());
@@ -112,7 +113,8 @@ Lowered lower(const ExtractAudio& call, const Project& project) {
                                " track; extract_audio needs an audio track");
     }
     if (lane.locked) {
-        return std::unexpected("audio track " + id_text(call.track) + " is locked; unlock it or choose another audio track");
+        return std::unexpected("audio track " + id_text(call.track) +
+                               " is locked; unlock it or choose another audio track");
     }
     auto overlap = lane.check_overlap(clip.timeline);
     if (!overlap) return std::unexpected(overlap.error().message());
@@ -145,12 +147,12 @@ Lowered lower(const DuplicateClip& call, const Project& project) {
     if (!overlap) return std::unexpected(overlap.error().message());
     if (*overlap) {
         const std::int64_t length = range.duration.value;
-        return std::unexpected(
-            "track " + id_text(call.to_track) + " has a clip overlapping duplicate of clip " + id_text(call.clip) +
-            " in the exact destination range " + timeline_seconds(project, start->value) + "s to " +
-            timeline_seconds(project, static_cast<std::int64_t>(range.end_tick())) +
-            "s; choose another target track or a start with " + timeline_seconds(project, length) +
-            "s of free space \u2014 duplicate_clip does not ripple or search for space");
+        return std::unexpected("track " + id_text(call.to_track) + " has a clip overlapping duplicate of clip " +
+                               id_text(call.clip) + " in the exact destination range " +
+                               timeline_seconds(project, start->value) + "s to " +
+                               timeline_seconds(project, static_cast<std::int64_t>(range.end_tick())) +
+                               "s; choose another target track or a start with " + timeline_seconds(project, length) +
+                               "s of free space \u2014 duplicate_clip does not ripple or search for space");
     }
     return engine::cmd::DuplicateClip{(*clip)->id, lane.id, *start};
 }
@@ -231,7 +233,8 @@ Lowered lower(const LinkClips& call, const Project& project) {
 }
 
 Lowered lower(const UnlinkClips& call, const Project& project) {
-    if (call.clips.size() < kUnlinkMinimum) return std::unexpected(std::string("unlink_clips needs at least one clip id"));
+    if (call.clips.size() < kUnlinkMinimum)
+        return std::unexpected(std::string("unlink_clips needs at least one clip id"));
     if (call.clips.size() > kListMaximum) {
         return std::unexpected("unlink_clips accepts at most " + std::to_string(kListMaximum) + " clip ids (got " +
                                std::to_string(call.clips.size()) + ")");
@@ -249,7 +252,8 @@ Lowered lower(const UnlinkClips& call, const Project& project) {
         any_linked = any_linked || (*clip)->link.has_value();
     }
     if (!any_linked) {
-        return std::unexpected(std::string("unlink_clips found no linked clips; all referenced clips are already unlinked"));
+        return std::unexpected(
+            std::string("unlink_clips found no linked clips; all referenced clips are already unlinked"));
     }
     return engine::cmd::UnlinkClips{clip_ids(call.clips)};
 }

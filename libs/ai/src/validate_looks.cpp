@@ -248,10 +248,11 @@ Lowered lower(const SetClipAdjustments& call, const Project& project) {
     auto clip = visual_clip(project, call.clip, "adjustments need a visual frame");
     if (!clip) return std::unexpected(clip.error());
     models::ColorAdjustments adjust = (*clip)->adjust;
-    const std::pair<const std::optional<double>&, float&> sliders[] = {
-        {call.brightness, adjust.brightness}, {call.contrast, adjust.contrast},
-        {call.saturation, adjust.saturation}, {call.exposure, adjust.exposure},
-        {call.temperature, adjust.temperature}};
+    const std::pair<const std::optional<double>&, float&> sliders[] = {{call.brightness, adjust.brightness},
+                                                                       {call.contrast, adjust.contrast},
+                                                                       {call.saturation, adjust.saturation},
+                                                                       {call.exposure, adjust.exposure},
+                                                                       {call.temperature, adjust.temperature}};
     constexpr std::string_view kNames[] = {"brightness", "contrast", "saturation", "exposure", "temperature"};
     for (std::size_t i = 0; i < 5; ++i) {
         if (!sliders[i].first) continue;
@@ -276,7 +277,8 @@ Lowered lower(const SetClipAnimation& call, const Project& project) {
                                "others from the catalog");
     }
     if (preset->slot != slot) {
-        return std::unexpected("animation '" + id + "' does not fit the " + std::string(slot_word(call.slot)) + " slot");
+        return std::unexpected("animation '" + id + "' does not fit the " + std::string(slot_word(call.slot)) +
+                               " slot");
     }
     const models::Generator* content = (*clip)->content.generated();
     if (preset->text_only && (content == nullptr || content->get_if<models::Generator::Text>() == nullptr)) {

@@ -93,7 +93,8 @@ Lowered lower(const SetClipCrop& call, const Project& project) {
                                number_text(right) + " and top " + number_text(top) + " + bottom " +
                                number_text(bottom) + " must each keep at least 1% of the frame");
     }
-    return engine::cmd::SetClipCrop{clip.id, crop, call.flip_h.value_or(clip.flip_h), call.flip_v.value_or(clip.flip_v)};
+    return engine::cmd::SetClipCrop{clip.id, crop, call.flip_h.value_or(clip.flip_h),
+                                    call.flip_v.value_or(clip.flip_v)};
 }
 
 Lowered lower(const AddEffect& call, const Project& project) {
@@ -161,7 +162,8 @@ Lowered lower(const AddTransition& call, const Project& project) {
     const models::Track* track = holding_track(project, clip);
     if (track != nullptr && track->kind != models::TrackKind::Video && track->kind != models::TrackKind::Text &&
         track->kind != models::TrackKind::Sticker) {
-        return std::unexpected("clip " + id_text(call.clip) + " is on a " + std::string(models::to_string(track->kind)) +
+        return std::unexpected("clip " + id_text(call.clip) + " is on a " +
+                               std::string(models::to_string(track->kind)) +
                                " lane; transitions need a lane that composites frames (video, sticker, or text)");
     }
     if (models::transitions::builtin(call.transition) == nullptr) {
@@ -171,8 +173,8 @@ Lowered lower(const AddTransition& call, const Project& project) {
     bool butted = false;
     if (track != nullptr) {
         for (const auto& [id, other] : track->clips) {
-            butted = butted || (id != clip.id && static_cast<models::Int128>(other.timeline.start.value) ==
-                                                     clip.timeline.end_tick());
+            butted = butted || (id != clip.id &&
+                                static_cast<models::Int128>(other.timeline.start.value) == clip.timeline.end_tick());
         }
     }
     if (!butted) {

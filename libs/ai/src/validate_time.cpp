@@ -132,9 +132,8 @@ Checked<models::RationalTime> keyframe_time(double seconds, const models::Clip& 
 
 Checked<models::Rational> speed_ratio(double speed) {
     if (!within(speed, 0.05, 100.0)) {
-        return std::unexpected(std::string("speed must be between 0.05 and 100 (got ")
-                                   .append(number_text(speed))
-                                   .append(")"));
+        return std::unexpected(
+            std::string("speed must be between 0.05 and 100 (got ").append(number_text(speed)).append(")"));
     }
     // Within 5..=10000 here, so no clamping to the 32-bit range is ever needed.
     const auto hundredths = static_cast<std::int32_t>(round_half_away(speed * 100.0));
@@ -193,7 +192,8 @@ models::Generator generator_from_wire(const WireGenerator& wire, const models::G
 
         models::Generator operator()(const WireGenerator::Text& text) const {
             const auto* was = current != nullptr ? current->get_if<models::Generator::Text>() : nullptr;
-            return models::Generator{models::Generator::Text{text.content, was != nullptr ? was->style : models::TextStyle{}}};
+            return models::Generator{
+                models::Generator::Text{text.content, was != nullptr ? was->style : models::TextStyle{}}};
         }
         models::Generator operator()(const WireGenerator::Solid& solid) const {
             const auto& c = solid.rgba;

@@ -81,23 +81,27 @@ TEST(SkillFormat, BuiltInSkillsAreListedByIdAndAUserSkillReplacesOne) {
 }
 
 TEST(SkillFormatDeathTest, AMalformedBuiltInStopsTheProgram) {
-    EXPECT_DEATH(parse_builtin_skill({"broken", "---\nname: B\n---\nx"}),
-                 "bundled SKILL.md files are well-formed: SkillParseError\\(\"frontmatter is missing 'description'\"\\)");
+    EXPECT_DEATH(
+        parse_builtin_skill({"broken", "---\nname: B\n---\nx"}),
+        "bundled SKILL.md files are well-formed: SkillParseError\\(\"frontmatter is missing 'description'\"\\)");
 }
 
 TEST(SkillFormat, ReadSkillSpecAndResults) {
     const auto spec = read_skill_tool_spec();
     EXPECT_EQ(spec.name, "read_skill");
-    EXPECT_EQ(dump_compact(spec.parameters),
-              R"({"properties":{"id":{"description":"The skill id, exactly as listed in the system prompt.","type":"string"}},"required":["id"],"type":"object"})");
+    EXPECT_EQ(
+        dump_compact(spec.parameters),
+        R"({"properties":{"id":{"description":"The skill id, exactly as listed in the system prompt.","type":"string"}},"required":["id"],"type":"object"})");
     const std::vector<Skill> skills = {{"a", "A", "d", "do it"}, {"b", "B", "d", "x"}};
     EXPECT_EQ(read_skill_result({{"id", "a"}}, skills), "# A (a)\n\ndo it");
     EXPECT_EQ(read_skill_result({{"id", 3}}, skills), "rejected: unknown skill ''; available skills: a, b");
-    EXPECT_EQ(read_skill_result(nlohmann::json::object(), skills), "rejected: unknown skill ''; available skills: a, b");
+    EXPECT_EQ(read_skill_result(nlohmann::json::object(), skills),
+              "rejected: unknown skill ''; available skills: a, b");
 }
 
 TEST(Commands, ExpandOnlyKnownCommands) {
-    const std::vector<ExtensionFile> commands = {{"cut", "Cut it $ARGUMENTS now"}, {"plain", "Do this"}, {"blank", "$ARGUMENTS"}};
+    const std::vector<ExtensionFile> commands = {
+        {"cut", "Cut it $ARGUMENTS now"}, {"plain", "Do this"}, {"blank", "$ARGUMENTS"}};
     struct Case {
         std::string prompt;
         std::optional<std::string> sent;
@@ -111,14 +115,17 @@ TEST(Commands, ExpandOnlyKnownCommands) {
         {"/cut", "Cut it  now"},
         {"/plain  fast ", "Do this\n\nfast"},
         {"/plain", "Do this"},
-        {"/plain\xE2\x80\x83" "fast", "Do this\n\nfast"},
+        {"/plain\xE2\x80\x83"
+         "fast",
+         "Do this\n\nfast"},
         {"/blank", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(expand_command(c.prompt, commands), c.sent) << c.prompt;
 }
 
 TEST(Commands, HostToolNames) {
-    for (std::string_view name : {"app_state", "media_timeline_map", "analysis_x_1"}) EXPECT_TRUE(is_host_tool_name(name)) << name;
+    for (std::string_view name : {"app_state", "media_timeline_map", "analysis_x_1"})
+        EXPECT_TRUE(is_host_tool_name(name)) << name;
     for (std::string_view name : {"app_", "App_state", "apps_state", "app-state", "app_State", "app", ""})
         EXPECT_FALSE(is_host_tool_name(name)) << name;
     EXPECT_EQ(tool_namespace("media_timeline_map"), "media");
@@ -143,7 +150,8 @@ TEST(Rules, JoinKeepsTheCapOnACharacterBoundary) {
     EXPECT_EQ(over.text, head + std::string(4096 - head.size(), 'x') + marker);
 
     // A three-byte character straddling the cap is dropped whole.
-    const auto split = join_rules(std::vector<ExtensionFile>{{"r", std::string(4095 - head.size(), 'x') + "\xE2\x82\xAC"}});
+    const auto split =
+        join_rules(std::vector<ExtensionFile>{{"r", std::string(4095 - head.size(), 'x') + "\xE2\x82\xAC"}});
     EXPECT_EQ(split.text, head + std::string(4095 - head.size(), 'x') + marker);
 }
 

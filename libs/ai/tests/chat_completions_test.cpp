@@ -85,8 +85,9 @@ TEST_F(ChatCompletions, PostsTheConversationWithExactlyTheOwnHeaders) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].path, "/chat/completions");
-    EXPECT_EQ(seen[0].body,
-              R"({"messages":[{"content":"s","role":"system"},{"content":"hi","role":"user"}],"model":"m","stream":true})");
+    EXPECT_EQ(
+        seen[0].body,
+        R"({"messages":[{"content":"s","role":"system"},{"content":"hi","role":"user"}],"model":"m","stream":true})");
     std::set<std::string> names;
     for (const auto& [name, value] : seen[0].headers) names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"Content-Length", "Content-Type", "Host"}));
@@ -99,28 +100,34 @@ TEST_F(ChatCompletions, ConversationsWithToolsCallsAndImagesTakeTheirWireForms) 
     const ProviderRequest request{
         {SystemMessage{"s"}, UserMessage{"look", {image("u.png")}}, AssistantMessage{"", {}},
          AssistantMessage{"", {ToolCall{"call_1", "f", doc(R"({"b":1,"a":2})")}, ToolCall{"call_2", "g", doc("{}")}}},
-         ToolResultMessage{"call_1", "ok: one", {}}, ToolResultMessage{"call_2", "ok: two", {image("a.png"), image("b.png")}},
-         AssistantMessage{"next", {}}, ToolResultMessage{"call_3", "ok", {image("c.png")}}},
+         ToolResultMessage{"call_1", "ok: one", {}},
+         ToolResultMessage{"call_2", "ok: two", {image("a.png"), image("b.png")}}, AssistantMessage{"next", {}},
+         ToolResultMessage{"call_3", "ok", {image("c.png")}}},
         {ToolSpec{"f", "Does f.", doc(R"({"type":"object"})")}}};
     server.script(stream({text_chunk("ok")}));
     ASSERT_TRUE(complete(request));
     const std::string part = R"({"image_url":{"url":"data:image/png;base64,Zm8="},"type":"image_url"})";
     EXPECT_EQ(server.requests().at(0).body,
               R"({"messages":[{"content":"s","role":"system"},)"
-              R"({"content":[{"text":"look","type":"text"},)" + part + R"(],"role":"user"},)"
-              R"({"content":"","role":"assistant"},)"
-              R"({"content":"","role":"assistant","tool_calls":[)"
-              R"({"function":{"arguments":"{\"a\":2,\"b\":1}","name":"f"},"id":"call_1","type":"function"},)"
-              R"({"function":{"arguments":"{}","name":"g"},"id":"call_2","type":"function"}]},)"
-              R"({"content":"ok: one","role":"tool","tool_call_id":"call_1"},)"
-              R"({"content":"ok: two","role":"tool","tool_call_id":"call_2"},)"
-              R"({"content":[{"text":"[tool attachments: call_2: a.png, b.png]","type":"text"},)" + part + "," + part +
+              R"({"content":[{"text":"look","type":"text"},)" +
+                  part +
                   R"(],"role":"user"},)"
-              R"({"content":"next","role":"assistant"},)"
-              R"({"content":"ok","role":"tool","tool_call_id":"call_3"},)"
-              R"({"content":[{"text":"[tool attachments: call_3: c.png]","type":"text"},)" + part + R"(],"role":"user"}],)"
-              R"("model":"m","stream":true,"tools":[{"function":{"description":"Does f.","name":"f",)"
-              R"("parameters":{"type":"object"}},"type":"function"}]})");
+                  R"({"content":"","role":"assistant"},)"
+                  R"({"content":"","role":"assistant","tool_calls":[)"
+                  R"({"function":{"arguments":"{\"a\":2,\"b\":1}","name":"f"},"id":"call_1","type":"function"},)"
+                  R"({"function":{"arguments":"{}","name":"g"},"id":"call_2","type":"function"}]},)"
+                  R"({"content":"ok: one","role":"tool","tool_call_id":"call_1"},)"
+                  R"({"content":"ok: two","role":"tool","tool_call_id":"call_2"},)"
+                  R"({"content":[{"text":"[tool attachments: call_2: a.png, b.png]","type":"text"},)" +
+                  part + "," + part +
+                  R"(],"role":"user"},)"
+                  R"({"content":"next","role":"assistant"},)"
+                  R"({"content":"ok","role":"tool","tool_call_id":"call_3"},)"
+                  R"({"content":[{"text":"[tool attachments: call_3: c.png]","type":"text"},)" +
+                  part +
+                  R"(],"role":"user"}],)"
+                  R"("model":"m","stream":true,"tools":[{"function":{"description":"Does f.","name":"f",)"
+                  R"("parameters":{"type":"object"}},"type":"function"}]})");
 }
 
 TEST_F(ChatCompletions, RetryableStatusesAreTriedThreeTimesWithGrowingWaits) {
@@ -193,7 +200,8 @@ TEST_F(ChatCompletions, AnUnreachableAddressIsATransportFailureAfterThreeAttempt
     const auto reply = client.complete(hello(), cancel, [](const ProviderDelta&) {});
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error().kind(), ProviderError::Kind::Transport);
-    EXPECT_TRUE(reply.error().message().starts_with(kTransport + url + "/chat/completions: ")) << reply.error().message();
+    EXPECT_TRUE(reply.error().message().starts_with(kTransport + url + "/chat/completions: "))
+        << reply.error().message();
     EXPECT_GT(reply.error().message().size(), (kTransport + url + "/chat/completions: ").size());
     EXPECT_GE(Clock::now() - started, 1150ms);
 }
@@ -302,12 +310,14 @@ TEST_F(ChatCompletions, OverlongLinesAndRepliesAreReadFailures) {
 }
 
 std::string tool_chunk(std::string_view calls, std::string_view finish = "null") {
-    return R"({"choices":[{"delta":{"tool_calls":)" + std::string(calls) + R"(},"finish_reason":)" + std::string(finish) + "}]}";
+    return R"({"choices":[{"delta":{"tool_calls":)" + std::string(calls) + R"(},"finish_reason":)" +
+           std::string(finish) + "}]}";
 }
 
 std::string shown_calls(const ProviderReply& reply) {
     std::string shown;
-    for (const ToolCall& call : reply.tool_calls) shown += call.id + "|" + call.name + "|" + compact_json(call.arguments) + ";";
+    for (const ToolCall& call : reply.tool_calls)
+        shown += call.id + "|" + call.name + "|" + compact_json(call.arguments) + ";";
     return shown;
 }
 
@@ -322,16 +332,20 @@ TEST_F(ChatCompletions, ToolCallsAreAssembledFromTheirFragments) {
           tool_chunk(R"([{"index":0,"function":{"arguments":"{\"kind\""}}])"),
           tool_chunk(R"([{"index":0,"function":{"arguments":":\"video\""}}])"),
           tool_chunk(R"([{"index":0,"function":{"arguments":"}"}}])", R"("tool_calls")")},
-         R"(call_1|add_track|{"kind":"video"};)", FinishReason::ToolCalls},
+         R"(call_1|add_track|{"kind":"video"};)",
+         FinishReason::ToolCalls},
         {{tool_chunk(R"([{"index":0,"id":"a","function":{"name":"f"}}])"),
           tool_chunk(R"([{"index":2,"id":"c","function":{"name":"h","arguments":" "}}])", R"("weird")")},
-         "a|f|{};||{};c|h|{};", FinishReason::ToolCalls},
+         "a|f|{};||{};c|h|{};",
+         FinishReason::ToolCalls},
         {{tool_chunk(R"([{"id":"x","function":{"name":"f"}}])"), tool_chunk(R"([{"index":-1,"id":"x"}])"),
           tool_chunk(R"([{"index":"0","id":"x"}])")},
-         "xxx|f|{};", FinishReason::ToolCalls},
+         "xxx|f|{};",
+         FinishReason::ToolCalls},
         {{R"({"choices":[{"delta":{"content":"cut"},"finish_reason":"length"}]})"}, "", FinishReason::Length},
         {{R"({"choices":[{"delta":{},"finish_reason":"stop"}]})", R"({"choices":[{"delta":{},"finish_reason":null}]})"},
-         "", FinishReason::Stop},
+         "",
+         FinishReason::Stop},
         {{R"({"choices":[{"delta":{},"finish_reason":"content_filter"}]})"}, "", FinishReason::Other},
     };
     for (const Row& row : rows) {
@@ -366,7 +380,8 @@ TEST_F(ChatCompletions, TheConnectionTestCountsTheModels) {
         {status(200, R"({"data":{"a":1}})"), "Connected."},
         {status(200, R"({"data":[{"id":"a"}]})"), "Connected \xC2\xB7 1 model available."},
         {status(200, R"({"data":[1,2,3]})"), "Connected \xC2\xB7 3 models available."},
-        {status(404, std::string(300, 'n')), "the AI provider returned HTTP 404: " + std::string(200, 'n') + "\xE2\x80\xA6"},
+        {status(404, std::string(300, 'n')),
+         "the AI provider returned HTTP 404: " + std::string(200, 'n') + "\xE2\x80\xA6"},
         {status(200, "<html>"), kProtocol + "bad /models response: " + core::json::parse("<html>").error().message()},
         {status(200, "\xFF"), kTransport + "reading /models: stream did not contain valid UTF-8"},
     };

@@ -25,7 +25,8 @@ TEST(ClipRecords, ObjectAndArrayFormsGiveTheSameRecord) {
     for (const char* text :
          {R"({"kind": "audio", "name": "Music"})", R"({"kind": "audio", "name": "Music", "index": null})",
           R"(["audio", "Music"])", R"(["audio", "Music", null])"}) {
-        EXPECT_EQ(record_ok<ai::AddTrack>(text), (ai::AddTrack{ai::WireTrackKind::Audio, "Music", std::nullopt})) << text;
+        EXPECT_EQ(record_ok<ai::AddTrack>(text), (ai::AddTrack{ai::WireTrackKind::Audio, "Music", std::nullopt}))
+            << text;
     }
     EXPECT_EQ(record_ok<ai::AddTrack>(R"({"kind": {"text": null}, "name": "", "index": 4294967295})"),
               (ai::AddTrack{ai::WireTrackKind::Text, "", 4294967295u}));
@@ -123,7 +124,6 @@ TEST(ClipRecords, BadValuesFailWithTheReadersText) {
     };
     for (const auto& c : generators) EXPECT_EQ(read_error<ai::AddGenerated>(c.text), c.outcome) << c.text;
 }
-
 
 TEST(ClipRecords, EveryRecordNamesItselfInItsArrayFormTexts) {
     const std::vector<ai::testing::ArrayForm> forms = {

@@ -41,8 +41,8 @@ TEST(LineSplitter, LinesEndAtLineFeedsWhereverThePiecesBreak) {
     const Row rows[] = {
         {{"a\nb\n"}, {"a", "b"}},
         {{"a\r\nb\r\n"}, {"a", "b"}},
-        {{"a\r", "\nb"}, {"a", "b"}},          // the "\r" and "\n" in separate pieces; last line without "\n"
-        {{"a\r\r\n"}, {"a\r"}},                 // only one "\r" is dropped
+        {{"a\r", "\nb"}, {"a", "b"}},  // the "\r" and "\n" in separate pieces; last line without "\n"
+        {{"a\r\r\n"}, {"a\r"}},        // only one "\r" is dropped
         {{"\n\n"}, {"", ""}},
         {{"x", "y", "z\n"}, {"xyz"}},
         {{"data: \xE2", "\x82", "\xAC\n"}, {"data: " + euro}},  // a character split across pieces

@@ -139,7 +139,6 @@ TEST(LookRecords, BadValuesFailWithTheReadersText) {
               "unknown variant `dialogue`, expected one of `music`, `sfx`, `voiceover`, `extracted`");
 }
 
-
 TEST(LookRecords, EveryRecordNamesItselfInItsArrayFormTexts) {
     const std::vector<ai::testing::ArrayForm> forms = {
         {read_error<ai::SetClipTransform>, "SetClipTransform", "[1, 0, 0, 0.5, 0.5, 1, 0, 1]", "[]",

@@ -120,7 +120,8 @@ private:
             SeenRequest seen{req.method, req.path, {}, req.body, std::chrono::steady_clock::now()};
             for (const auto& [name, value] : req.headers) {
                 // The server library adds the peer's addresses to the request's headers.
-                if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+                if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+                    continue;
                 seen.headers.emplace(name, value);
             }
             seen_.push_back(std::move(seen));

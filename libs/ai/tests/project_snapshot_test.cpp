@@ -25,8 +25,9 @@ models::Project demo_project() {
     main.main = true;
     project.timeline.push_track(std::move(main));
     project.add_media({MediaId{1}, "C:\\clips\\beach.mp4", 1920, 1080, {30, 1}, {300, {30, 1}}, true, false});
-    auto clip = models::Clip::make(ClipId{5}, models::ClipSource{models::ClipSource::Media{MediaId{1}, span(30, 90, {30, 1})}},
-                                   span(0, 90, {30, 1}));
+    auto clip =
+        models::Clip::make(ClipId{5}, models::ClipSource{models::ClipSource::Media{MediaId{1}, span(30, 90, {30, 1})}},
+                           span(0, 90, {30, 1}));
     project.timeline.insert_clip(TrackId{2}, std::move(clip)).value();
     project.timeline.add_marker({models::MarkerId{7}, {45, {30, 1}}, "", models::MarkerColor::Red}).value();
     return project;
@@ -35,14 +36,15 @@ models::Project demo_project() {
 TEST(ProjectSnapshot, WorkedExampleIsOneCompactSortedLine) {
     const auto project = demo_project();
     const EditorContext editor{.selected_clips = {ClipId{5}}, .playhead_seconds = 1.5};
-    EXPECT_EQ(snapshot_document(ProjectSnapshot::build(project), editor),
-              R"({"editor":{"playhead_seconds":1.5,"selected_clips":[5]},"project":{"duration_seconds":3.0,)"
-              R"("frame_rate_fps":30.0,"markers":[{"at_frames":45,"at_seconds":1.5,"color":"red","id":7}],)"
-              R"("media":[{"duration_seconds":10.0,"file":"beach.mp4","fps":30.0,"has_audio":true,"height":1080,"id":1,)"
-              R"("width":1920}],"name":"Demo","tracks":[{"clips":[{"content":"media","duration_frames":90,)"
-              R"("duration_seconds":3.0,"file":"beach.mp4","id":5,"media":1,"source_duration_seconds":3.0,)"
-              R"("source_start_seconds":1.0,"start_frames":0,"start_seconds":0.0}],"enabled":true,"id":2,)"
-              R"("kind":"video","locked":false,"main":true,"muted":false,"name":"Main"}]}})");
+    EXPECT_EQ(
+        snapshot_document(ProjectSnapshot::build(project), editor),
+        R"({"editor":{"playhead_seconds":1.5,"selected_clips":[5]},"project":{"duration_seconds":3.0,)"
+        R"("frame_rate_fps":30.0,"markers":[{"at_frames":45,"at_seconds":1.5,"color":"red","id":7}],)"
+        R"("media":[{"duration_seconds":10.0,"file":"beach.mp4","fps":30.0,"has_audio":true,"height":1080,"id":1,)"
+        R"("width":1920}],"name":"Demo","tracks":[{"clips":[{"content":"media","duration_frames":90,)"
+        R"("duration_seconds":3.0,"file":"beach.mp4","id":5,"media":1,"source_duration_seconds":3.0,)"
+        R"("source_start_seconds":1.0,"start_frames":0,"start_seconds":0.0}],"enabled":true,"id":2,)"
+        R"("kind":"video","locked":false,"main":true,"muted":false,"name":"Main"}]}})");
 }
 
 TEST(ProjectSnapshot, LoopRangeCanvasAndInvalidBytesAreWrittenWithoutThrowing) {
@@ -116,7 +118,8 @@ models::Project plain_project() {
 }
 
 models::Clip plain_clip() {
-    return models::Clip::make(ClipId{3}, models::ClipSource{models::ClipSource::Media{MediaId{1}, span(0, 24, {24, 1})}},
+    return models::Clip::make(ClipId{3},
+                              models::ClipSource{models::ClipSource::Media{MediaId{1}, span(0, 24, {24, 1})}},
                               span(24, 24, {24, 1}));
 }
 
@@ -132,20 +135,46 @@ TEST(ProjectSnapshot, ClipEntriesShowOnlyWhatDiffersFromAPlainClip) {
     const std::vector<Case> cases = {
         {"plain", [](models::Clip&) {}, ""},
         {"pitch", [](models::Clip& c) { c.preserve_pitch = false; }, R"("pitch_follows_speed":true,)"},
-        {"speed 2/2", [](models::Clip& c) { c.speed = {2, 2}; }, ""},
-        {"speed 1/2", [](models::Clip& c) { c.speed = {1, 2}; }, R"("speed":0.5,)"},
-        {"speed n/0", [](models::Clip& c) { c.speed = {3, 0}; }, R"("speed":null,)"},
+        {"speed 2/2",
+         [](models::Clip& c) {
+             c.speed = {2, 2};
+         },
+         ""},
+        {"speed 1/2",
+         [](models::Clip& c) {
+             c.speed = {1, 2};
+         },
+         R"("speed":0.5,)"},
+        {"speed n/0",
+         [](models::Clip& c) {
+             c.speed = {3, 0};
+         },
+         R"("speed":null,)"},
         {"volume 0.8", [](models::Clip& c) { c.volume = models::ScalarParam::constant(0.8f); },
          R"("volume":0.800000011920929,)"},
         {"volume 0", [](models::Clip& c) { c.volume = models::ScalarParam::constant(0.0f); }, R"("volume":0.0,)"},
         {"keyframed volume", [](models::Clip& c) { c.volume.set_keyframe(0, 0.5f, {}); }, ""},
         {"keyframed ramp of 1",
-         [](models::Clip& c) { c.speed_curve = models::ScalarParam::keyframed({{0, 1.0f, {}}}); },
+         [](models::Clip& c) {
+             c.speed_curve = models::ScalarParam::keyframed({{0, 1.0f, {}}});
+         },
          R"("speed_ramp":true,)"},
-        {"crop", [](models::Clip& c) { c.crop = {0.1f, 0.0f, 0.8f, 1.0f}; },
+        {"crop",
+         [](models::Clip& c) {
+             c.crop = {0.1f, 0.0f, 0.8f, 1.0f};
+         },
          R"("crop":[0.10000000149011612,0.0,0.09999996423721313,0.0],)"},
-        {"crop quarter", [](models::Clip& c) { c.crop = {0.25f, 0.0f, 0.5f, 1.0f}; }, R"("crop":[0.25,0.0,0.25,0.0],)"},
-        {"fades", [](models::Clip& c) { c.fade_in = 1; c.fade_out = 0; }, R"("fade_in":0.041666666666666664,)"},
+        {"crop quarter",
+         [](models::Clip& c) {
+             c.crop = {0.25f, 0.0f, 0.5f, 1.0f};
+         },
+         R"("crop":[0.25,0.0,0.25,0.0],)"},
+        {"fades",
+         [](models::Clip& c) {
+             c.fade_in = 1;
+             c.fade_out = 0;
+         },
+         R"("fade_in":0.041666666666666664,)"},
         {"flags",
          [](models::Clip& c) {
              c.reversed = true;
@@ -182,7 +211,8 @@ TEST(ProjectSnapshot, ClipEntriesShowOnlyWhatDiffersFromAPlainClip) {
     flagged.mask = models::Mask{.kind = models::MaskKind::Heart};
     flagged.filter = models::Filter{.id = "warm"};
     const auto text = clip_entry(plain_project(), flagged);
-    for (const auto& key : {R"("flip_h":true)", R"("link":9)", R"("mask":"heart")", R"("filter":"warm")", R"("reversed":true)"})
+    for (const auto& key :
+         {R"("flip_h":true)", R"("link":9)", R"("mask":"heart")", R"("filter":"warm")", R"("reversed":true)"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
     EXPECT_EQ(text.find("flip_v"), std::string::npos);
 }
@@ -201,8 +231,10 @@ TEST(ProjectSnapshot, ContentGroupsNameWhatTheClipShows) {
         {models::ClipSource{G{G::Shape{.shape = star}}},
          R"x("content":"shape","height":540.0,"rgba":[255,255,255,255],"shape":"star(5)","width":960.0)x"},
         {models::ClipSource{G{G::Lottie{.path = "/anims/.."}}}, R"("content":"other","kind":"lottie:animation")"},
-        {models::ClipSource{G{G::Lottie{.path = "/anims/wave.v2.json"}}}, R"("content":"other","kind":"lottie:wave.v2")"},
-        {models::ClipSource{G{G::Lottie{.path = "/anims/b\xff.json"}}}, R"("content":"other","kind":"lottie:animation")"},
+        {models::ClipSource{G{G::Lottie{.path = "/anims/wave.v2.json"}}},
+         R"("content":"other","kind":"lottie:wave.v2")"},
+        {models::ClipSource{G{G::Lottie{.path = "/anims/b\xff.json"}}},
+         R"("content":"other","kind":"lottie:animation")"},
         {models::ClipSource{G{G::Sticker{.asset = ""}}}, R"("content":"other","kind":"sticker")"},
         {models::ClipSource{G{G::Sticker{.asset = "star_burst"}}}, R"("content":"other","kind":"sticker:star_burst")"},
         {models::ClipSource{G{G::SolidColor{{1, 2, 3, 4}}}}, R"("content":"solid","rgba":[1,2,3,4])"},

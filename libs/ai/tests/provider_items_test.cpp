@@ -27,16 +27,20 @@ TEST(ImageContentPart, EmbedsTheBytesAsADataUrl) {
 
 TEST(ProviderItems, WritersGiveEachProtocolItsShape) {
     const ToolSpec tool{"add_track", "Adds a track.", doc(R"({"type":"object"})")};
-    EXPECT_EQ(compact_json(chat_tool(tool)),
-              R"({"function":{"description":"Adds a track.","name":"add_track","parameters":{"type":"object"}},"type":"function"})");
-    EXPECT_EQ(compact_json(responses_tool(tool)),
-              R"({"description":"Adds a track.","name":"add_track","parameters":{"type":"object"},"strict":false,"type":"function"})");
+    EXPECT_EQ(
+        compact_json(chat_tool(tool)),
+        R"({"function":{"description":"Adds a track.","name":"add_track","parameters":{"type":"object"}},"type":"function"})");
+    EXPECT_EQ(
+        compact_json(responses_tool(tool)),
+        R"({"description":"Adds a track.","name":"add_track","parameters":{"type":"object"},"strict":false,"type":"function"})");
 
     const ToolCall call{"call_1", "split_clip", doc(R"({"z":1,"a":[true,null]})")};
-    EXPECT_EQ(compact_json(chat_tool_call(call)),
-              R"({"function":{"arguments":"{\"a\":[true,null],\"z\":1}","name":"split_clip"},"id":"call_1","type":"function"})");
-    EXPECT_EQ(compact_json(function_call_item(call)),
-              R"({"arguments":"{\"a\":[true,null],\"z\":1}","call_id":"call_1","name":"split_clip","type":"function_call"})");
+    EXPECT_EQ(
+        compact_json(chat_tool_call(call)),
+        R"({"function":{"arguments":"{\"a\":[true,null],\"z\":1}","name":"split_clip"},"id":"call_1","type":"function"})");
+    EXPECT_EQ(
+        compact_json(function_call_item(call)),
+        R"({"arguments":"{\"a\":[true,null],\"z\":1}","call_id":"call_1","name":"split_clip","type":"function_call"})");
 
     const AgentImage images[] = {image("a.png"), image("b.png")};
     EXPECT_EQ(attachment_note("call_2", images), "call_2: a.png, b.png");
@@ -66,12 +70,14 @@ TEST(ProviderItems, OutputToolCallsReadFunctionCallItems) {
         {R"([{"type":"function_call","call_id":"c","name":"f","arguments":""}])", "c f {};"},
         {R"([{"type":"function_call","call_id":"c","name":"f","arguments":7}])", "c f {};"},
         {R"([{"type":"Function_call","name":"f"}])", ""},
-        {R"([{"type":"function_call","call_id":"","id":"i","name":"f"}])", bad + "Responses function call is missing call_id"},
+        {R"([{"type":"function_call","call_id":"","id":"i","name":"f"}])",
+         bad + "Responses function call is missing call_id"},
         {R"([{"type":"function_call","call_id":5,"name":"f"}])", bad + "Responses function call is missing call_id"},
-        {R"([{"type":"function_call","call_id":"c9","name":""}])", bad + "Responses function call c9 is missing a name"},
+        {R"([{"type":"function_call","call_id":"c9","name":""}])",
+         bad + "Responses function call c9 is missing a name"},
         {R"([{"type":"function_call","call_id":"c","name":"f","arguments":"{\"a\":"},{"type":"function_call"}])",
-         bad + "Responses function call 'f' has unparseable arguments: " + core::json::parse("{\"a\":").error().message() +
-             ": {\"a\":"},
+         bad + "Responses function call 'f' has unparseable arguments: " +
+             core::json::parse("{\"a\":").error().message() + ": {\"a\":"},
     };
     for (const auto& [text, want] : rows) EXPECT_EQ(calls_or_error(text), want) << text;
 }

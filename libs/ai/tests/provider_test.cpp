@@ -21,8 +21,8 @@ TEST(ResolveApiKey, TheNamedVariableWinsAndNeverFallsBack) {
     ::setenv("MORVANE_TEST_KEY_BAD", "\xFF", 1);
     ::unsetenv("MORVANE_TEST_KEY_UNSET");
     const auto unset = [](const char* name) {
-        return KeyResult(std::unexpect, std::string("api_key_env points at '") + name +
-                                            "' but that environment variable is unset");
+        return KeyResult(std::unexpect,
+                         std::string("api_key_env points at '") + name + "' but that environment variable is unset");
     };
     using O = std::optional<std::string>;
     EXPECT_EQ(resolve_api_key(O("literal"), O("MORVANE_TEST_KEY_SET")), KeyResult(O("from-env")));
@@ -124,11 +124,13 @@ TEST_F(ProviderChoice, TheEndpointSettingsChooseTheProtocolAndKey) {
 }
 
 TEST_F(ProviderChoice, TheResponsesClientRetriesLikeTheExchangeSays) {
-    Provider provider(server.url(), "m", std::nullopt, settings::ApiProtocol::responses, settings::ReasoningSummary::off);
+    Provider provider(server.url(), "m", std::nullopt, settings::ApiProtocol::responses,
+                      settings::ReasoningSummary::off);
     server.script(ScriptedReply{429, {"later"}});
     server.script(ScriptedReply{429, {"later"}});
-    server.script(ScriptedReply{200, {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"hey\"}\n\n",
-                                      "data: {\"type\":\"response.completed\",\"response\":{}}\n\n"}});
+    server.script(ScriptedReply{200,
+                                {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"hey\"}\n\n",
+                                 "data: {\"type\":\"response.completed\",\"response\":{}}\n\n"}});
     const auto reply = run(provider);
     ASSERT_TRUE(reply) << reply.error().message();
     EXPECT_EQ(reply->text, "hey");
@@ -161,7 +163,8 @@ TEST_F(ProviderChoice, TheConnectionTestUsesTheFormsEndpointValues) {
     ::unsetenv("MORVANE_TEST_KEY_NEVER_SET");
     const auto unresolved = test_connection(form);
     EXPECT_FALSE(unresolved.ok);
-    EXPECT_EQ(unresolved.text, "api_key_env points at 'MORVANE_TEST_KEY_NEVER_SET' but that environment variable is unset");
+    EXPECT_EQ(unresolved.text,
+              "api_key_env points at 'MORVANE_TEST_KEY_NEVER_SET' but that environment variable is unset");
     EXPECT_EQ(server.requests().size(), 2u);
 }
 

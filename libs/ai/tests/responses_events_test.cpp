@@ -23,7 +23,8 @@ std::string read_error(std::string_view text) {
 }
 
 TEST(ResponsesEvents, EachTagReadsItsVariant) {
-    EXPECT_EQ(read_ok(R"({"delta":"hi","x":1,"x":2,"type":"response.output_text.delta"})"), (E{E::OutputTextDelta{"hi"}}));
+    EXPECT_EQ(read_ok(R"({"delta":"hi","x":1,"x":2,"type":"response.output_text.delta"})"),
+              (E{E::OutputTextDelta{"hi"}}));
     EXPECT_EQ(read_ok(R"({"type":"response.output_text.delta","delta":""})"), (E{E::OutputTextDelta{""}}));
     EXPECT_EQ(read_ok(R"({"type":"response.reasoning_summary_text.delta","delta":"\u00e9"})"),
               (E{E::ReasoningSummaryTextDelta{"\xC3\xA9"}}));
@@ -38,8 +39,9 @@ TEST(ResponsesEvents, EachTagReadsItsVariant) {
     EXPECT_EQ(read_ok(R"({"type":"response.completed","response":{"id":"r"}})"), (E{E::Completed{}}));
     EXPECT_EQ(read_ok(R"({"type":"response.completed","response":{"output":[1,"a",{}],"error":null}})"),
               (E{E::Completed{ResponseEnvelope{{doc("1"), doc("\"a\""), doc("{}")}, std::nullopt, std::nullopt}}}));
-    EXPECT_EQ(read_ok(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"}}})"),
-              (E{E::Incomplete{ResponseEnvelope{{}, std::nullopt, IncompleteDetails{"max_output_tokens"}}}}));
+    EXPECT_EQ(
+        read_ok(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"}}})"),
+        (E{E::Incomplete{ResponseEnvelope{{}, std::nullopt, IncompleteDetails{"max_output_tokens"}}}}));
     EXPECT_EQ(read_ok(R"({"type":"response.failed","response":{"error":{},"incomplete_details":{}}})"),
               (E{E::Failed{ResponseEnvelope{{}, ResponseApiError{""}, IncompleteDetails{""}}}}));
     EXPECT_EQ(read_ok(R"({"type":"error","message":"boom","code":7})"), (E{E::Error{"boom"}}));
@@ -71,20 +73,24 @@ TEST(ResponsesEvents, BadEventsNameTheirFault) {
         {R"({"type":"response.output_item.added","output_index":0})", "missing field `item`"},
         {R"({"type":"response.completed","response":{"output":null}})", "invalid type: null, expected a sequence"},
         {R"({"type":"response.completed","response":null})", "invalid type: null, expected struct ResponseEnvelope"},
-        {R"({"type":"response.failed","response":"x"})", "invalid type: string \"x\", expected struct ResponseEnvelope"},
+        {R"({"type":"response.failed","response":"x"})",
+         "invalid type: string \"x\", expected struct ResponseEnvelope"},
         {R"({"type":"response.completed"})", "missing field `response`"},
-        {R"({"type":"response.failed","response":{"error":"x"}})", "invalid type: string \"x\", expected struct ResponseApiError"},
+        {R"({"type":"response.failed","response":{"error":"x"}})",
+         "invalid type: string \"x\", expected struct ResponseApiError"},
         {R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":null}}})",
          "invalid type: null, expected a string"},
         {R"({"type":"response.completed","response":{"output":[],"output":[]}})", "duplicate field `output`"},
         {R"({"type":"error","error":{"message":"nested"}})", "missing field `message`"},
-        {R"("response.completed")", "invalid type: string \"response.completed\", expected internally tagged enum ResponsesEvent"},
+        {R"("response.completed")",
+         "invalid type: string \"response.completed\", expected internally tagged enum ResponsesEvent"},
         {R"(5)", "invalid type: integer `5`, expected internally tagged enum ResponsesEvent"},
         {R"(["response.output_item.added",0])",
          "invalid length 1, expected struct variant ResponsesEvent::OutputItemAdded with 2 elements"},
         {R"(["response.output_text.delta","a",5])", "invalid length 2, expected 1 element in sequence"},
         {R"(["response.created",1])", "invalid length 1, expected 0 elements in sequence"},
-        {R"(["response.completed"])", "invalid length 0, expected struct variant ResponsesEvent::Completed with 1 element"},
+        {R"(["response.completed"])",
+         "invalid length 0, expected struct variant ResponsesEvent::Completed with 1 element"},
     };
     for (const auto& [text, message] : rows) EXPECT_EQ(read_error(text), message) << text;
 

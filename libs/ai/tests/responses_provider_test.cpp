@@ -65,9 +65,10 @@ TEST_F(Responses, TheRequestBodyAndHeaders) {
     ASSERT_TRUE(complete(hi()));
     const auto seen = server.requests().at(0);
     EXPECT_EQ(seen.path, "/responses");
-    EXPECT_EQ(seen.body,
-              R"({"include":["reasoning.encrypted_content"],"input":[{"content":[{"text":"hi","type":"input_text"}],"role":"user"}],)"
-              R"("instructions":"","model":"m","store":false,"stream":true})");
+    EXPECT_EQ(
+        seen.body,
+        R"({"include":["reasoning.encrypted_content"],"input":[{"content":[{"text":"hi","type":"input_text"}],"role":"user"}],)"
+        R"("instructions":"","model":"m","store":false,"stream":true})");
     EXPECT_EQ(seen.header("Accept"), "text/event-stream");
     EXPECT_EQ(seen.header("Content-Type"), "application/json");
     EXPECT_FALSE(seen.has_header("Authorization"));
@@ -81,15 +82,19 @@ TEST_F(Responses, TheRequestBodyAndHeaders) {
                                   {ToolSpec{"f", "F.", doc(R"({"type":"object"})")}}};
     ASSERT_TRUE(summaries.complete(request, cancel, [](const ProviderDelta&) {}));
     const std::string image = R"({"detail":"auto","image_url":"data:image/png;base64,Zg==","type":"input_image"})";
-    EXPECT_EQ(last_body(),
-              R"({"include":["reasoning.encrypted_content"],"input":[)"
-              R"({"content":[{"text":"","type":"input_text"},)" + image + R"(],"role":"user"},)"
-              R"({"arguments":"{}","call_id":"c1","name":"f","type":"function_call"},)"
-              R"({"call_id":"c1","output":[{"text":"ok\n[attachments: a.png, a.png]","type":"input_text"},)" + image + "," +
-                  image + R"(],"type":"function_call_output"},)"
-              R"({"content":[{"text":"said","type":"output_text"}],"role":"assistant"}],)"
-              R"("instructions":"one\n\ntwo","model":"m","reasoning":{"summary":"auto"},"store":false,"stream":true,)"
-              R"("tools":[{"description":"F.","name":"f","parameters":{"type":"object"},"strict":false,"type":"function"}]})");
+    EXPECT_EQ(
+        last_body(),
+        R"({"include":["reasoning.encrypted_content"],"input":[)"
+        R"({"content":[{"text":"","type":"input_text"},)" +
+            image +
+            R"(],"role":"user"},)"
+            R"({"arguments":"{}","call_id":"c1","name":"f","type":"function_call"},)"
+            R"({"call_id":"c1","output":[{"text":"ok\n[attachments: a.png, a.png]","type":"input_text"},)" +
+            image + "," + image +
+            R"(],"type":"function_call_output"},)"
+            R"({"content":[{"text":"said","type":"output_text"}],"role":"assistant"}],)"
+            R"("instructions":"one\n\ntwo","model":"m","reasoning":{"summary":"auto"},"store":false,"stream":true,)"
+            R"("tools":[{"description":"F.","name":"f","parameters":{"type":"object"},"strict":false,"type":"function"}]})");
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer k");
 }
 
@@ -166,7 +171,8 @@ TEST_F(Responses, EveryFailureEmptiesTheSlot) {
     const std::vector<std::string> failing[] = {
         {R"({"type":"error","message":"slow down"})"},
         {text_delta("x"), "[DONE]"},
-        {R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","name":"f"}})", completed()},
+        {R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","name":"f"}})",
+         completed()},
     };
     for (const auto& stream : failing) {
         server.script(events({completed("[" + kCall1 + "]")}));
@@ -175,7 +181,8 @@ TEST_F(Responses, EveryFailureEmptiesTheSlot) {
         EXPECT_FALSE(complete(next));
         server.script(events({completed()}));
         ASSERT_TRUE(complete(next));
-        EXPECT_EQ(last_body().find(R"("id":"fc_1")"), std::string::npos) << "the stored items were sent after a failure";
+        EXPECT_EQ(last_body().find(R"("id":"fc_1")"), std::string::npos)
+            << "the stored items were sent after a failure";
     }
 }
 
@@ -187,20 +194,24 @@ TEST_F(Responses, TheStreamIsReadAsEventsWithTheirOwnEndings) {
     };
     const std::string incomplete = R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":")";
     const Row rows[] = {
-        {{event(text_delta("a")), "event: x\n", ": comment\n", "\n", "data:   \n", event(text_delta("b")), event(completed()),
-          event(text_delta("never"))},
+        {{event(text_delta("a")), "event: x\n", ": comment\n", "\n", "data:   \n", event(text_delta("b")),
+          event(completed()), event(text_delta("never"))},
          "reply: ab"},
-        {{event(text_delta("a")), event("[DONE]"), event(completed())}, kProtocol + "Responses stream ended without a terminal event"},
+        {{event(text_delta("a")), event("[DONE]"), event(completed())},
+         kProtocol + "Responses stream ended without a terminal event"},
         {{event(text_delta("a"))}, kProtocol + "Responses stream ended without a terminal event"},
         {{event(incomplete + R"(content_filter"}}})")}, kProtocol + "Responses request was incomplete: content_filter"},
-        {{event(R"({"type":"response.incomplete","response":{}})")}, kProtocol + "Responses request was incomplete: unknown"},
+        {{event(R"({"type":"response.incomplete","response":{}})")},
+         kProtocol + "Responses request was incomplete: unknown"},
         {{event(R"({"type":"response.failed","response":{"error":{"message":"quota"}}})")},
          kProtocol + "Responses request failed: quota"},
         {{event(R"({"type":"response.failed","response":{"error":{"message":""}}})")},
          kProtocol + "Responses request failed: unknown provider error"},
         {{event(R"({"type":"error","message":"boom"})")}, kProtocol + "Responses stream error: boom"},
-        {{event(R"({"type":"a","type":"b"})")}, kProtocol + R"(bad Responses SSE event: duplicate field `type`: {"type":"a","type":"b"})"},
-        {{"data: \xFF\n"}, "could not reach the AI provider: Responses stream read failed: stream did not contain valid UTF-8"},
+        {{event(R"({"type":"a","type":"b"})")},
+         kProtocol + R"(bad Responses SSE event: duplicate field `type`: {"type":"a","type":"b"})"},
+        {{"data: \xFF\n"},
+         "could not reach the AI provider: Responses stream read failed: stream did not contain valid UTF-8"},
     };
     for (const Row& row : rows) {
         server.script(ScriptedReply{200, row.body});
@@ -208,9 +219,9 @@ TEST_F(Responses, TheStreamIsReadAsEventsWithTheirOwnEndings) {
     }
 
     deltas.clear();
-    server.script(events({text_delta("so far"),
-                          R"({"type":"response.output_item.done","output_index":1,"item":)" + kCall1 + "}",
-                          incomplete + R"(max_output_tokens"}}})"}));
+    server.script(
+        events({text_delta("so far"), R"({"type":"response.output_item.done","output_index":1,"item":)" + kCall1 + "}",
+                incomplete + R"(max_output_tokens"}}})"}));
     const auto cut = complete(request);
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->text, "so far");
@@ -219,29 +230,28 @@ TEST_F(Responses, TheStreamIsReadAsEventsWithTheirOwnEndings) {
 }
 
 TEST_F(Responses, ItemsTrackedByOutputIndexMakeTheReplyWhenTheEnvelopeHasNone) {
-    server.script(events({
-        R"({"type":"response.output_item.added","output_index":18446744073709551615,"item":{"type":"function_call","call_id":"late","name":"z"}})",
-        R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":"{\"q\""})",
-        R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":":1}"})",
-        R"({"type":"response.output_item.added","output_index":2,"item":"not an object"})",
-        R"({"type":"response.function_call_arguments.done","output_index":2,"arguments":"{}"})",
-        R"({"type":"response.output_item.done","output_index":0,"item":{"type":"message","content":[{"type":"output_text","text":"whole"}]}})",
-        R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","call_id":"first","name":"a","arguments":"{\"x\":1}"}})",
-        R"({"type":"response.function_call_arguments.done","output_index":1,"arguments":"{\"x\":2}"})",
-        completed()}));
+    server.script(events(
+        {R"({"type":"response.output_item.added","output_index":18446744073709551615,"item":{"type":"function_call","call_id":"late","name":"z"}})",
+         R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":"{\"q\""})",
+         R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":":1}"})",
+         R"({"type":"response.output_item.added","output_index":2,"item":"not an object"})",
+         R"({"type":"response.function_call_arguments.done","output_index":2,"arguments":"{}"})",
+         R"({"type":"response.output_item.done","output_index":0,"item":{"type":"message","content":[{"type":"output_text","text":"whole"}]}})",
+         R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","call_id":"first","name":"a","arguments":"{\"x\":1}"}})",
+         R"({"type":"response.function_call_arguments.done","output_index":1,"arguments":"{\"x\":2}"})", completed()}));
     const auto reply = complete(hi());
     ASSERT_FALSE(reply);  // the item rebuilt from a non-object has no call id
     EXPECT_EQ(reply.error().message(), kProtocol + "Responses function call is missing call_id");
 
     deltas.clear();
-    server.script(events({
-        R"({"type":"response.output_item.added","output_index":18446744073709551615,"item":{"type":"function_call","call_id":"late","name":"z"}})",
-        R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":"{\"q\""})",
-        R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":":1}"})",
-        R"({"type":"response.output_item.done","output_index":0,"item":{"type":"message","content":[{"type":"output_text","text":"whole"}]}})",
-        R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","call_id":"first","name":"a","arguments":"{\"x\":1}"}})",
-        R"({"type":"response.function_call_arguments.done","output_index":1,"arguments":"{\"x\":2}"})",
-        R"({"type":"response.completed","response":{"output":[]}})"}));
+    server.script(events(
+        {R"({"type":"response.output_item.added","output_index":18446744073709551615,"item":{"type":"function_call","call_id":"late","name":"z"}})",
+         R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":"{\"q\""})",
+         R"({"type":"response.function_call_arguments.delta","output_index":18446744073709551615,"delta":":1}"})",
+         R"({"type":"response.output_item.done","output_index":0,"item":{"type":"message","content":[{"type":"output_text","text":"whole"}]}})",
+         R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","call_id":"first","name":"a","arguments":"{\"x\":1}"}})",
+         R"({"type":"response.function_call_arguments.done","output_index":1,"arguments":"{\"x\":2}"})",
+         R"({"type":"response.completed","response":{"output":[]}})"}));
     const auto ok = complete(hi());
     ASSERT_TRUE(ok) << ok.error().message();
     EXPECT_EQ(ok->text, "whole");
@@ -252,7 +262,8 @@ TEST_F(Responses, ItemsTrackedByOutputIndexMakeTheReplyWhenTheEnvelopeHasNone) {
 
     // Summary text only in the envelope reaches the agent once, after the text.
     deltas.clear();
-    server.script(events({completed(R"([{"type":"reasoning","summary":[{"text":"why"}]},{"type":"message","content":[{"type":"output_text","text":"what"}]}])")}));
+    server.script(events({completed(
+        R"([{"type":"reasoning","summary":[{"text":"why"}]},{"type":"message","content":[{"type":"output_text","text":"what"}]}])")}));
     const auto both = complete(hi());
     ASSERT_TRUE(both);
     EXPECT_EQ(both->reasoning, "why");

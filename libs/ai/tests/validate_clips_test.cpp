@@ -80,7 +80,8 @@ TEST(ClipPlacement, ExtractAudioNeedsSoundOnAVideoLaneAndAFreeAudioLane) {
             {"extract_audio", R"({"clip": 22, "track": 2})", "clip 22 uses media 30 with no audio stream to extract"},
             {"extract_audio", R"({"clip": 5, "track": 2})",
              "clip 5 already has extracted audio; use its linked audio-lane companion"},
-            {"extract_audio", R"({"clip": 20, "track": 9})", "track 9 does not exist; tracks on the timeline: 1, 2, 3, 4, 6"},
+            {"extract_audio", R"({"clip": 20, "track": 9})",
+             "track 9 does not exist; tracks on the timeline: 1, 2, 3, 4, 6"},
             {"extract_audio", R"({"clip": 20, "track": 6})",
              "track 6 is a video track; extract_audio needs an audio track"},
         },
@@ -102,8 +103,8 @@ TEST(ClipPlacement, ExtractAudioNeedsSoundOnAVideoLaneAndAFreeAudioLane) {
     EXPECT_EQ(outcome("extract_audio", R"({"clip": 20, "track": 2})", linked),
               "clip 20 is already linked to clips 9; call unlink_clips first, then retry extract_audio");
     models::Project busy = project;
-    busy.timeline.insert_clip(kAudioLane, media_clip(ClipId{24}, kVoice, {{0, {48, 1}}, {24, {48, 1}}},
-                                                     {{204, k24}, {12, k24}}))
+    busy.timeline
+        .insert_clip(kAudioLane, media_clip(ClipId{24}, kVoice, {{0, {48, 1}}, {24, {48, 1}}}, {{204, k24}, {12, k24}}))
         .value();
     EXPECT_EQ(outcome("extract_audio", R"({"clip": 20, "track": 2})", busy),
               "audio track 2 already has a clip overlapping clip 20's exact timeline range; choose or add a free audio "
@@ -157,16 +158,17 @@ TEST(ClipPlacement, CutsTrimsShiftsAndRemovals) {
     EXPECT_EQ(lowered<cmd::RippleDelete>("ripple_delete", R"({"clip": 13})").clip, kVoiceClip);
 
     expect_outcomes({
-        {"split_clip", R"({"clip": 9, "at": 2})", "split position 2.000s is not strictly inside clip 9 (2.000s to 5.000s)"},
-        {"split_clip", R"({"clip": 9, "at": 5})", "split position 5.000s is not strictly inside clip 9 (2.000s to 5.000s)"},
+        {"split_clip", R"({"clip": 9, "at": 2})",
+         "split position 2.000s is not strictly inside clip 9 (2.000s to 5.000s)"},
+        {"split_clip", R"({"clip": 9, "at": 5})",
+         "split position 5.000s is not strictly inside clip 9 (2.000s to 5.000s)"},
         {"split_clip", R"({"clip": 9, "at": 1e300})", "at of 1" + std::string(300, '0') + "s is out of range"},
         {"trim_clip", R"({"clip": 9, "start": -1, "duration": 0})", "start must not be negative (got -1s)"},
         {"trim_clip", R"({"clip": 9, "start": 1, "duration": -2})", "duration must be positive (got -2s)"},
         {"shift_clips", R"({"track": 4, "from": 0, "delta": 0.01})",
          "delta of +0.0100s rounds to zero frames at the timeline rate; nothing would move"},
         {"shift_clips", R"({"track": 4, "from": -1, "delta": 1e15})", "from must not be negative (got -1s)"},
-        {"shift_clips", R"({"track": 4, "from": 0, "delta": 1e15})",
-         "delta of 1000000000000000s is out of range"},
+        {"shift_clips", R"({"track": 4, "from": 0, "delta": 1e15})", "delta of 1000000000000000s is out of range"},
         {"remove_clip", R"({"clip": 99})", "clip 99 does not exist; clips on the timeline: 5, 8, 9, 10, 11, 12, 13"},
         {"ripple_delete", R"({"clip": 0})", "clip 0 does not exist; clips on the timeline: 5, 8, 9, 10, 11, 12, 13"},
     });

@@ -29,17 +29,17 @@ inline constexpr TrackId kMain{1};
 inline constexpr TrackId kAudioLane{2};
 inline constexpr TrackId kTextLane{3};
 inline constexpr TrackId kStickerLane{4};
-inline constexpr TrackId kOverlayVideo{6};  // a second, locked video lane
-inline constexpr MediaId kFootage{3};   // 10 s at 25/1 with picture and sound
-inline constexpr MediaId kVoice{4};     // sound only, 20 s at 48/1
-inline constexpr MediaId kPhoto{7};     // a still image
-inline constexpr ClipId kVideoClip{5};    // footage on the main lane, 2 s to 4 s, linked to kAudioClip
-inline constexpr ClipId kAudioClip{12};   // its sound on the audio lane, 2 s to 4 s
-inline constexpr ClipId kTextClip{8};     // a styled title, 0 s to 2 s
-inline constexpr ClipId kSolidClip{9};    // 2 s to 5 s on the sticker lane
-inline constexpr ClipId kShapeClip{10};   // 6 s to 8 s, keyframed width, stroked
-inline constexpr ClipId kPhotoClip{11};   // the still on the main lane, 5 s to 7 s
-inline constexpr ClipId kVoiceClip{13};   // audio-only media on the audio lane, 5 s to 6 s
+inline constexpr TrackId kOverlayVideo{6};     // a second, locked video lane
+inline constexpr MediaId kFootage{3};          // 10 s at 25/1 with picture and sound
+inline constexpr MediaId kVoice{4};            // sound only, 20 s at 48/1
+inline constexpr MediaId kPhoto{7};            // a still image
+inline constexpr ClipId kVideoClip{5};         // footage on the main lane, 2 s to 4 s, linked to kAudioClip
+inline constexpr ClipId kAudioClip{12};        // its sound on the audio lane, 2 s to 4 s
+inline constexpr ClipId kTextClip{8};          // a styled title, 0 s to 2 s
+inline constexpr ClipId kSolidClip{9};         // 2 s to 5 s on the sticker lane
+inline constexpr ClipId kShapeClip{10};        // 6 s to 8 s, keyframed width, stroked
+inline constexpr ClipId kPhotoClip{11};        // the still on the main lane, 5 s to 7 s
+inline constexpr ClipId kVoiceClip{13};        // audio-only media on the audio lane, 5 s to 6 s
 inline constexpr models::MarkerId kMarker{1};  // at 1 s, "Intro", blue
 
 inline models::TimeRange seconds_span(std::int64_t start, std::int64_t duration) {
@@ -107,8 +107,7 @@ inline models::Project build_fixture() {
     timeline.insert_clip(kAudioLane, std::move(sound)).value();
     timeline.insert_clip(kMain, media_clip(kPhotoClip, kPhoto, {{0, {25, 1}}, {50, {25, 1}}}, seconds_span(5, 2)))
         .value();
-    timeline.insert_clip(kAudioLane,
-                         media_clip(kVoiceClip, kVoice, {{0, {48, 1}}, {48, {48, 1}}}, seconds_span(5, 1)))
+    timeline.insert_clip(kAudioLane, media_clip(kVoiceClip, kVoice, {{0, {48, 1}}, {48, {48, 1}}}, seconds_span(5, 1)))
         .value();
     timeline.insert_clip(kTextLane, generated_clip(kTextClip, styled_title(), seconds_span(0, 2))).value();
     timeline

@@ -15,8 +15,8 @@ using namespace testing;
 namespace cmd = engine::cmd;
 
 TEST(KeyframeTools, ValuesFitTheirPropertyAndTimesTheClip) {
-    const auto keyframe =
-        lowered<cmd::SetParamKeyframe>("set_param_keyframe", R"({"clip": 5, "param": "scale", "at": 3.97, "value": 2})");
+    const auto keyframe = lowered<cmd::SetParamKeyframe>("set_param_keyframe",
+                                                         R"({"clip": 5, "param": "scale", "at": 3.97, "value": 2})");
     EXPECT_EQ(keyframe.target, models::ParamTarget{models::ParamTarget::Scale{}});
     EXPECT_EQ(keyframe.time, (models::RationalTime{95, k24}));
     EXPECT_EQ(keyframe.value, models::ParamValue{2.0f});
@@ -59,7 +59,8 @@ TEST(SpeedTools, MediaClipsOnlyAndOmittedValuesKept) {
     EXPECT_FALSE(lowered<cmd::SetSpeedCurve>("set_speed_curve", R"({"clip": 5})").curve.has_value());
     EXPECT_EQ(lowered<cmd::SetSpeedCurve>("set_speed_curve", R"({"clip": 5, "preset": "hero"})").curve,
               models::ScalarParam::keyframed(*models::SpeedRamp::preset("hero")));
-    EXPECT_FALSE(lowered<cmd::SetClipPitch>("set_clip_pitch", R"({"clip": 12, "preserve_pitch": false})").preserve_pitch);
+    EXPECT_FALSE(
+        lowered<cmd::SetClipPitch>("set_clip_pitch", R"({"clip": 12, "preserve_pitch": false})").preserve_pitch);
 
     expect_outcomes({
         {"set_clip_speed", R"({"clip": 8, "speed": 500})",
@@ -88,30 +89,36 @@ TEST(SoundTools, TheAudibleClipCarriesTheSound) {
 
     models::Project frozen = fixture();
     frozen.timeline.clip(kPhotoClip)->freeze_frame = true;
-    expect_outcomes({
-        {"set_clip_audio", R"({"clip": 5, "volume": 11})",
-         "clip 5 is not on an audio lane; its audio plays through linked clip 12 \u2014 call set_clip_audio on clip 12 "
-         "instead"},
-        {"set_denoise", R"({"clip": 5, "denoise": true})",
-         "clip 5 is not on an audio lane; its audio plays through linked clip 12 \u2014 call set_denoise on clip 12 "
-         "instead"},
-        {"set_clip_audio", R"({"clip": 12, "fade_in": 2.05})", "fade_in of 2.05s is longer than clip 12 (2.000s)"},
-        {"set_clip_audio", R"({"clip": 12, "volume": 10.01})", "volume must be between 0 (mute) and 10 (got 10.01)"},
-        {"set_clip_audio", R"({"clip": 12, "volume": -0.1})", "volume must be between 0 (mute) and 10 (got -0.1)"},
-        {"set_clip_audio", R"({"clip": 12, "fade_out": -1})", "fade_out must not be negative (got -1s)"},
-        {"set_clip_audio", R"({"clip": 12, "fade_out": 1e300})",
-         "fade_out of 1" + std::string(300, '0') + "s is out of range"},
-        {"set_clip_audio", R"({"clip": 8, "volume": -1})",
-         "clip 8 is a generated clip; set_clip_audio only works on media clips (footage with a source file)"},
-        {"set_denoise", R"({"clip": 8, "denoise": true})",
-         "clip 8 is a generated clip; set_denoise only works on media clips (footage with a source file)"},
-        {"set_clip_audio", R"({"clip": 11, "volume": 1})",
-         "clip 11 is not on an audio lane and has no linked audio companion; there is nothing audible to adjust"},
-        {"set_denoise", R"({"clip": 11, "denoise": true})",
-         "clip 11 is not on an audio lane and has no linked audio companion; there is nothing audible to clean"},
-    }, frozen);
+    expect_outcomes(
+        {
+            {"set_clip_audio", R"({"clip": 5, "volume": 11})",
+             "clip 5 is not on an audio lane; its audio plays through linked clip 12 \u2014 call set_clip_audio on "
+             "clip 12 "
+             "instead"},
+            {"set_denoise", R"({"clip": 5, "denoise": true})",
+             "clip 5 is not on an audio lane; its audio plays through linked clip 12 \u2014 call set_denoise on clip "
+             "12 "
+             "instead"},
+            {"set_clip_audio", R"({"clip": 12, "fade_in": 2.05})", "fade_in of 2.05s is longer than clip 12 (2.000s)"},
+            {"set_clip_audio", R"({"clip": 12, "volume": 10.01})",
+             "volume must be between 0 (mute) and 10 (got 10.01)"},
+            {"set_clip_audio", R"({"clip": 12, "volume": -0.1})", "volume must be between 0 (mute) and 10 (got -0.1)"},
+            {"set_clip_audio", R"({"clip": 12, "fade_out": -1})", "fade_out must not be negative (got -1s)"},
+            {"set_clip_audio", R"({"clip": 12, "fade_out": 1e300})",
+             "fade_out of 1" + std::string(300, '0') + "s is out of range"},
+            {"set_clip_audio", R"({"clip": 8, "volume": -1})",
+             "clip 8 is a generated clip; set_clip_audio only works on media clips (footage with a source file)"},
+            {"set_denoise", R"({"clip": 8, "denoise": true})",
+             "clip 8 is a generated clip; set_denoise only works on media clips (footage with a source file)"},
+            {"set_clip_audio", R"({"clip": 11, "volume": 1})",
+             "clip 11 is not on an audio lane and has no linked audio companion; there is nothing audible to adjust"},
+            {"set_denoise", R"({"clip": 11, "denoise": true})",
+             "clip 11 is not on an audio lane and has no linked audio companion; there is nothing audible to clean"},
+        },
+        frozen);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(check(WireCommand{SetClipAudio{12, nan, {}, {}}}).error(), "volume must be between 0 (mute) and 10 (got NaN)");
+    EXPECT_EQ(check(WireCommand{SetClipAudio{12, nan, {}, {}}}).error(),
+              "volume must be between 0 (mute) and 10 (got NaN)");
     EXPECT_EQ(check(WireCommand{SetClipAudio{12, {}, nan, {}}}).error(), "fade_in must be a finite number");
     EXPECT_EQ(check(WireCommand{SetClipAudio{12, {}, {}, -std::numeric_limits<double>::infinity()}}).error(),
               "fade_out must not be negative (got -infs)");
@@ -127,8 +134,9 @@ TEST(LookTools, VisualLanesFirstThenMediaThenValues) {
     const auto mask = lowered<cmd::SetClipMask>("set_clip_mask", R"({"clip": 5, "mask": {"kind": "star"}})");
     EXPECT_EQ(mask.mask, (models::Mask{models::MaskKind::Star, 0.0f, false}));
     EXPECT_FALSE(lowered<cmd::SetClipMask>("set_clip_mask", R"({"clip": 5, "mask": null})").mask.has_value());
-    EXPECT_EQ(lowered<cmd::SetClipChroma>("set_clip_chroma", R"({"clip": 5, "chroma": {"rgb": [0, 255, 0]}})").chroma_key,
-              (models::ChromaKey{{0, 255, 0}, 0.0f, 0.0f}));
+    EXPECT_EQ(
+        lowered<cmd::SetClipChroma>("set_clip_chroma", R"({"clip": 5, "chroma": {"rgb": [0, 255, 0]}})").chroma_key,
+        (models::ChromaKey{{0, 255, 0}, 0.0f, 0.0f}));
     EXPECT_EQ(lowered<cmd::SetClipStabilize>("set_clip_stabilize", R"({"clip": 5, "level": "max_smooth"})").level,
               models::StabilizeLevel::MaxSmooth);
     EXPECT_EQ(lowered<cmd::SetClipFilter>("set_clip_filter", R"({"clip": 8, "filter": {"id": "warm"}})").filter,
@@ -136,8 +144,8 @@ TEST(LookTools, VisualLanesFirstThenMediaThenValues) {
     const auto adjusted =
         lowered<cmd::SetClipAdjustments>("set_clip_adjustments", R"({"clip": 9, "contrast": -1, "temperature": 0.5})");
     EXPECT_EQ(adjusted.adjust, (models::ColorAdjustments{0.0f, -1.0f, 0.0f, 0.0f, 0.5f}));
-    const auto typed = lowered<cmd::SetClipAnimation>(
-        "set_clip_animation", R"({"clip": 8, "slot": "combo", "animation": "typewriter"})");
+    const auto typed = lowered<cmd::SetClipAnimation>("set_clip_animation",
+                                                      R"({"clip": 8, "slot": "combo", "animation": "typewriter"})");
     EXPECT_EQ(typed.slot, models::AnimationSlot::Combo);
     EXPECT_EQ(typed.animation, models::AnimationRef{"typewriter"});
     EXPECT_FALSE(lowered<cmd::SetClipAnimation>("set_clip_animation", R"({"clip": 9, "slot": "out"})").animation);
@@ -159,12 +167,14 @@ TEST(LookTools, VisualLanesFirstThenMediaThenValues) {
         {"set_clip_stabilize", R"({"clip": 12})", "clip 12 is on an audio lane; stabilization needs a visual frame"},
         {"set_clip_filter", R"({"clip": 12})", "clip 12 is on an audio lane; filters need a visual frame"},
         {"set_clip_filter", R"({"clip": 5, "filter": {"id": "sepia"}})",
-         "unknown filter 'sepia'; available filters: vivid, warm, cool, mono, fade, chrome, noir, sunset, forest, berry"},
+         "unknown filter 'sepia'; available filters: vivid, warm, cool, mono, fade, chrome, noir, sunset, forest, "
+         "berry"},
         {"set_clip_adjustments", R"({"clip": 13, "brightness": 5})",
          "clip 13 is on an audio lane; adjustments need a visual frame"},
         {"set_clip_adjustments", R"({"clip": 5, "exposure": 1.5, "brightness": -2})",
          "brightness must be between -1 and 1 (got -2)"},
-        {"set_clip_animation", R"({"clip": 12, "slot": "in"})", "clip 12 is on an audio lane; animations need a visual frame"},
+        {"set_clip_animation", R"({"clip": 12, "slot": "in"})",
+         "clip 12 is on an audio lane; animations need a visual frame"},
         {"set_clip_animation", R"({"clip": 9, "slot": "combo", "animation": "typewriter"})",
          "animation 'typewriter' is a text-only preset"},
         {"set_clip_animation", R"({"clip": 5, "slot": "out", "animation": "fade_in"})",

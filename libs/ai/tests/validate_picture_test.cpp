@@ -23,10 +23,12 @@ models::Project with_effects() {
     clip.transform.position = models::Vec2Param::keyframed({{0, {0.25f, -0.5f}, {}}, {24, {1.0f, 1.0f}, {}}});
     clip.transform.scale = models::ScalarParam::constant(2.0f);
     clip.transform.rotation = models::ScalarParam::constant(30.0f);
-    project.timeline.insert_clip(kStickerLane, generated_clip(ClipId{31}, models::Generator{models::Generator::SolidColor{}},
-                                                              seconds_span(5, 1)))
+    project.timeline
+        .insert_clip(kStickerLane,
+                     generated_clip(ClipId{31}, models::Generator{models::Generator::SolidColor{}}, seconds_span(5, 1)))
         .value();
-    project.timeline.track(kStickerLane)->upsert_transition(models::Transition::make(kSolidClip, ClipId{31}, "slide", 12));
+    project.timeline.track(kStickerLane)
+        ->upsert_transition(models::Transition::make(kSolidClip, ClipId{31}, "slide", 12));
     return project;
 }
 
@@ -70,11 +72,12 @@ TEST(PictureTools, EffectChainIndicesAndParameters) {
     const models::Project project = with_effects();
     EXPECT_EQ(lowered<cmd::AddEffect>("add_effect", R"({"clip": 9, "effect": "glow"})").effect_id, "glow");
     EXPECT_EQ(lowered<cmd::RemoveEffect>("remove_effect", R"({"clip": 5, "index": 1})", project).index, 1u);
-    const auto moved = lowered<cmd::MoveEffect>("move_effect", R"({"clip": 5, "from_index": 1, "to_index": 0})", project);
+    const auto moved =
+        lowered<cmd::MoveEffect>("move_effect", R"({"clip": 5, "from_index": 1, "to_index": 0})", project);
     EXPECT_EQ(moved.from, 1u);
     EXPECT_EQ(moved.to, 0u);
-    const auto at_bound =
-        lowered<cmd::SetEffectParam>("set_effect_param", R"({"clip": 5, "index": 0, "param": "radius", "value": 64})", project);
+    const auto at_bound = lowered<cmd::SetEffectParam>(
+        "set_effect_param", R"({"clip": 5, "index": 0, "param": "radius", "value": 64})", project);
     EXPECT_EQ(at_bound.effect, 0u);
     EXPECT_EQ(at_bound.param, 0u);
     EXPECT_EQ(at_bound.value, 64.0f);
@@ -86,7 +89,8 @@ TEST(PictureTools, EffectChainIndicesAndParameters) {
             {"add_effect", R"({"clip": 5, "effect": "blur"})",
              "unknown effect 'blur'; available effects: gaussian_blur, vignette, sharpen, pixelate, glitch, "
              "chromatic_aberration, grain, glow, zoom_blur, mirror"},
-            {"add_effect", R"({"clip": 12, "effect": "blur"})", "clip 12 is on an audio lane; effects need a visual frame"},
+            {"add_effect", R"({"clip": 12, "effect": "blur"})",
+             "clip 12 is on an audio lane; effects need a visual frame"},
             {"remove_effect", R"({"clip": 9, "index": 0})", "clip 9 has no effect at index 0 (chain length 0)"},
             {"move_effect", R"({"clip": 5, "from_index": 1, "to_index": 1})",
              "effect 1 on clip 5 is already at index 1; move_effect would make no change"},
@@ -114,7 +118,8 @@ TEST(PictureTools, TransitionsNeedACompositingLaneAndANeighbour) {
     EXPECT_EQ(lowered<cmd::SetTransition>("set_transition", R"({"clip": 9, "seconds": 1.5})", project).duration, 36);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(check(WireCommand{SetTransition{9, nan}}, project).error(), "transition duration must be positive (got NaNs)");
+    EXPECT_EQ(check(WireCommand{SetTransition{9, nan}}, project).error(),
+              "transition duration must be positive (got NaNs)");
     expect_outcomes(
         {
             {"add_transition", R"({"clip": 12, "transition": "bogus"})",

@@ -31,9 +31,16 @@ TEST(SecondsToTime, RoundsHalvesAwayFromZeroAtTheRate) {
         std::int64_t ticks;
     };
     const std::vector<Case> cases = {
-        {1.0, {30000, 1001}, 30}, {1.0 / 48, {24, 1}, 1},  {-1.0 / 48, {24, 1}, -1}, {0.4375, {24, 1}, 11},
-        {-0.4375, {24, 1}, -11},  {2.5, {24, 1}, 60},      {0.02, {24, 1}, 0},       {-0.0, {24, 1}, 0},
-        {9007199254740992.0, {1, 1}, 9007199254740992},    {-9007199254740992.0, {1, 1}, -9007199254740992},
+        {1.0, {30000, 1001}, 30},
+        {1.0 / 48, {24, 1}, 1},
+        {-1.0 / 48, {24, 1}, -1},
+        {0.4375, {24, 1}, 11},
+        {-0.4375, {24, 1}, -11},
+        {2.5, {24, 1}, 60},
+        {0.02, {24, 1}, 0},
+        {-0.0, {24, 1}, 0},
+        {9007199254740992.0, {1, 1}, 9007199254740992},
+        {-9007199254740992.0, {1, 1}, -9007199254740992},
     };
     for (const Case& c : cases) {
         const auto time = seconds_to_time(c.seconds, c.rate, "at");
@@ -149,7 +156,8 @@ TEST(KeyframeTime, InsideTheClipFromItsStartToBeforeItsEnd) {
     EXPECT_EQ(keyframe_time(3.97, clip, project)->value, 95);
     EXPECT_EQ(refusal(keyframe_time(3.98, clip, project)),
               "keyframe position 3.980s is outside clip 5 (2.000s to 4.000s)");
-    EXPECT_EQ(refusal(keyframe_time(4, clip, project)), "keyframe position 4.000s is outside clip 5 (2.000s to 4.000s)");
+    EXPECT_EQ(refusal(keyframe_time(4, clip, project)),
+              "keyframe position 4.000s is outside clip 5 (2.000s to 4.000s)");
     EXPECT_EQ(refusal(keyframe_time(1.9, clip, project)),
               "keyframe position 1.900s is outside clip 5 (2.000s to 4.000s)");
     EXPECT_EQ(refusal(keyframe_time(kNaN, clip, project)), "at must be a finite number");
@@ -181,8 +189,7 @@ TEST(LookValues, RangesThenTheModelsOwnChecks) {
     EXPECT_EQ(mask_from_wire({WireMaskKind::Circle, 1.5, true}).error(),
               "mask feather must be between 0 and 1 (got 1.5)");
 
-    EXPECT_EQ(*chroma_from_wire({{0, 255, 0}, std::nullopt, 0.5}),
-              (models::ChromaKey{{0, 255, 0}, 0.0f, 0.5f}));
+    EXPECT_EQ(*chroma_from_wire({{0, 255, 0}, std::nullopt, 0.5}), (models::ChromaKey{{0, 255, 0}, 0.0f, 0.5f}));
     EXPECT_EQ(chroma_from_wire({{0, 255, 0}, 2, 5}).error(), "chroma strength must be between 0 and 1 (got 2)");
     EXPECT_EQ(chroma_from_wire({{0, 255, 0}, 1, -0.5}).error(), "chroma shadow must be between 0 and 1 (got -0.5)");
 

@@ -50,7 +50,8 @@ TEST(ValidateFrame, ListingsShowThirtyTwoIdsAscendingThenHowManyMore) {
     std::reverse(forty.begin(), forty.end());
     EXPECT_EQ(refused(project_with_clips(forty)),
               "clip 9 does not exist; clips on the timeline: " + first_32 + " (and 8 more)");
-    EXPECT_EQ(refused(project_with_clips(ids_from(100, 32))), "clip 9 does not exist; clips on the timeline: " + first_32);
+    EXPECT_EQ(refused(project_with_clips(ids_from(100, 32))),
+              "clip 9 does not exist; clips on the timeline: " + first_32);
     EXPECT_EQ(refused(project_with_clips(ids_from(100, 33))),
               "clip 9 does not exist; clips on the timeline: " + first_32 + " (and 1 more)");
 
@@ -158,7 +159,8 @@ TEST(CanvasTool, OmittedFieldsKeepTheCurrentCanvas) {
 
 TEST(GeneratedContent, LanesAcceptTheirOwnContentBeforeTimesAreLookedAt) {
     const auto title = lowered<cmd::AddGenerated>(
-        "add_generated", R"({"track": 3, "generator": {"type": "text", "content": "Hi"}, "start": 1, "duration": 0.01})");
+        "add_generated",
+        R"({"track": 3, "generator": {"type": "text", "content": "Hi"}, "start": 1, "duration": 0.01})");
     EXPECT_EQ(title.track, kTextLane);
     EXPECT_EQ(title.range, (models::TimeRange{{24, k24}, {1, k24}}));
     ASSERT_NE(title.generator.get_if<models::Generator::Text>(), nullptr);
@@ -174,17 +176,23 @@ TEST(GeneratedContent, LanesAcceptTheirOwnContentBeforeTimesAreLookedAt) {
         {"add_generated", R"({"track": 2, "generator": {"type": "shape", "shape": "rectangle", "rgba": [0, 0, 0, 255]},
                               "start": 0, "duration": 1})",
          "track 2 is a audio lane; this generator needs a sticker (overlay) track"},
-        {"add_generated", R"({"track": 1, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 0, "duration": 1})",
+        {"add_generated",
+         R"({"track": 1, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 0, "duration": 1})",
          "track 1 is a video lane; this generator needs a sticker (overlay) track"},
-        {"add_generated", R"({"track": 3, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 0, "duration": 1})",
+        {"add_generated",
+         R"({"track": 3, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 0, "duration": 1})",
          "track 3 is a text lane; this generator needs a sticker (overlay) track"},
-        {"add_generated", R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": -1, "duration": 0})",
+        {"add_generated",
+         R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": -1, "duration": 0})",
          "start must not be negative (got -1s)"},
-        {"add_generated", R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 1, "duration": 0})",
+        {"add_generated",
+         R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 1, "duration": 0})",
          "duration must be positive (got 0s)"},
-        {"add_generated", R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 1e300, "duration": 1})",
+        {"add_generated",
+         R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 1e300, "duration": 1})",
          "start of 1" + std::string(300, '0') + "s is out of range"},
-        {"add_generated", R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 0, "duration": 1e300})",
+        {"add_generated",
+         R"({"track": 4, "generator": {"type": "solid", "rgba": [0, 0, 0, 255]}, "start": 0, "duration": 1e300})",
          "duration of 1" + std::string(300, '0') + "s is out of range"},
     });
 }
@@ -192,7 +200,8 @@ TEST(GeneratedContent, LanesAcceptTheirOwnContentBeforeTimesAreLookedAt) {
 TEST(GeneratedContent, ReplacingKeepsWhatTheCallLeavesOut) {
     // A keyframed shape keeps its first-tick size as constants, its corner and its stroke.
     const auto reshaped = lowered<cmd::SetGenerator>(
-        "set_generator", R"({"clip": 10, "generator": {"type": "shape", "shape": "rectangle", "rgba": [9, 9, 9, 255]}})");
+        "set_generator",
+        R"({"clip": 10, "generator": {"type": "shape", "shape": "rectangle", "rgba": [9, 9, 9, 255]}})");
     EXPECT_EQ(reshaped.clip, kShapeClip);
     const auto* shape = reshaped.generator.get_if<models::Generator::Shape>();
     ASSERT_NE(shape, nullptr);
@@ -212,7 +221,9 @@ TEST(GeneratedContent, ReplacingKeepsWhatTheCallLeavesOut) {
     // A title keeps its style; a shape turned into text gets the default style.
     const auto retitled =
         lowered<cmd::SetGenerator>("set_generator", R"({"clip": 8, "generator": {"type": "text", "content": "New"}})");
-    EXPECT_EQ(retitled.generator, (models::Generator{models::Generator::Text{"New", styled_title().get_if<models::Generator::Text>()->style}}));
+    EXPECT_EQ(
+        retitled.generator,
+        (models::Generator{models::Generator::Text{"New", styled_title().get_if<models::Generator::Text>()->style}}));
     const auto shape_to_text =
         lowered<cmd::SetGenerator>("set_generator", R"({"clip": 10, "generator": {"type": "text", "content": "T"}})");
     EXPECT_EQ(shape_to_text.generator, (models::Generator{models::Generator::Text{"T", models::TextStyle{}}}));

@@ -16,8 +16,8 @@ namespace {
 namespace ai = morvane::ai;
 using ai::testing::Case;
 using ai::testing::doc;
-using ai::testing::read_error;
 using ai::testing::outcome;
+using ai::testing::read_error;
 
 // Records of the shapes the tool records take: required, optional and default-none fields, a
 // record refusing unknown keys, one of every field kind.

@@ -129,7 +129,8 @@ TEST(WireTypes, GeneratorsTakeTheirFormFromTheTag) {
         {R"({"type": "shape", "shape": {"ellipse": {}}, "rgba": [255, 0, 0, 255], "width": 300, "height": null})",
          Gen{Gen::Shape{ai::WireShape::Ellipse, {255, 0, 0, 255}, 300.0f, std::nullopt}}},
         {R"(["shape", "rectangle", [1, 2, 3, 4]])", Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, {}, {}}}},
-        {R"(["shape", "rectangle", [1, 2, 3, 4], 0.5])", Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 0.5f, {}}}},
+        {R"(["shape", "rectangle", [1, 2, 3, 4], 0.5])",
+         Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 0.5f, {}}}},
         {R"(["shape", "rectangle", [1, 2, 3, 4], 1, 2])",
          Gen{Gen::Shape{ai::WireShape::Rectangle, {1, 2, 3, 4}, 1.0f, 2.0f}}},
     };

@@ -19,7 +19,9 @@ std::string resolve(std::string settings::AccountSettings::*key, const char* var
 
 }  // namespace
 
-std::string api_base_url() { return resolve(&settings::AccountSettings::base_url, "MORVANE_API_BASE", kBuiltInApiBase); }
+std::string api_base_url() {
+    return resolve(&settings::AccountSettings::base_url, "MORVANE_API_BASE", kBuiltInApiBase);
+}
 
 std::string auth_base_url() {
     return resolve(&settings::AccountSettings::auth_base_url, "MORVANE_AUTH_BASE", kBuiltInAuthBase);
@@ -32,16 +34,14 @@ namespace morvane::ai_media {
 std::string generation_error_text(cloud::CloudError error) {
     using Kind = cloud::CloudError::Kind;
     switch (error.kind()) {
-        case Kind::Network:
-            return "Couldn't reach the generation service.";
+        case Kind::Network: return "Couldn't reach the generation service.";
         case Kind::Http:
             if (error.status() == 401) return "Session expired \u2014 sign in again.";
             if (error.status() == 402) return "Out of credits \u2014 buy a pack in Settings > Account.";
             return "The generation service said no (" + std::to_string(error.status()) + ").";
         case Kind::BadResponse:
         case Kind::Io:
-        case Kind::Cancelled:
-            break;
+        case Kind::Cancelled: break;
     }
     return "Generation failed \u2014 try again.";
 }

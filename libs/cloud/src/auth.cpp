@@ -84,8 +84,7 @@ CloudResult<SessionTokens> DeviceSignIn::wait(std::chrono::seconds longest) {
     // Counted in whole seconds as unsigned numbers: the service's values may be as large as
     // 64 bits hold, and no sum of them may wrap into a poll before the deadline.
     const std::uint64_t longest_s = static_cast<std::uint64_t>(std::max<std::int64_t>(longest.count(), 0));
-    const std::uint64_t limit_s =
-        code_.expires_in > 0 && code_.expires_in < longest_s ? code_.expires_in : longest_s;
+    const std::uint64_t limit_s = code_.expires_in > 0 && code_.expires_in < longest_s ? code_.expires_in : longest_s;
     const auto deadline = monotonic.now() + std::chrono::seconds(static_cast<std::int64_t>(limit_s));
     std::uint64_t interval = code_.interval == 0 ? 1 : code_.interval;
 

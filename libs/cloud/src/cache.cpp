@@ -95,13 +95,9 @@ constexpr std::string_view kLogTarget = "morvane_cloud::cache";
 
 CloudError invalid_key() { return CloudError::bad_response("invalid download cache key"); }
 
-CloudError root_error() {
-    return CloudError::io("download cache root must be an absolute, real directory");
-}
+CloudError root_error() { return CloudError::io("download cache root must be an absolute, real directory"); }
 
-CloudError unsafe_entry() {
-    return CloudError::io("download cache path crosses an unsafe filesystem entry");
-}
+CloudError unsafe_entry() { return CloudError::io("download cache path crosses an unsafe filesystem entry"); }
 
 CloudError blocked_error() {
     return CloudError::io("download cache is protected until project media inventory completes");
@@ -274,26 +270,16 @@ ExclusiveAccess::~ExclusiveAccess() {
 
 std::string DownloadRootError::message() const {
     switch (kind_) {
-    case Kind::blocked:
-        return "download cache root switching is blocked until project media inventory completes";
-    case Kind::timed_out:
-        return "download cache root switching timed out while cache files were in use";
-    case Kind::not_absolute:
-        return "download cache root destination must be absolute";
-    case Kind::filesystem_root:
-        return "download cache root destination cannot be a filesystem root";
-    case Kind::already_active:
-        return "download cache root destination is already active";
-    case Kind::link:
-        return "download cache root destination cannot be a symbolic link";
-    case Kind::exists:
-        return "download cache root destination already exists";
-    case Kind::inspection:
-        return "could not inspect download cache root destination: " + detail_;
-    case Kind::outside_root:
-        return "a protected download cache path is outside the current root";
-    case Kind::migration:
-        return "download cache root migration failed: " + detail_;
+        case Kind::blocked: return "download cache root switching is blocked until project media inventory completes";
+        case Kind::timed_out: return "download cache root switching timed out while cache files were in use";
+        case Kind::not_absolute: return "download cache root destination must be absolute";
+        case Kind::filesystem_root: return "download cache root destination cannot be a filesystem root";
+        case Kind::already_active: return "download cache root destination is already active";
+        case Kind::link: return "download cache root destination cannot be a symbolic link";
+        case Kind::exists: return "download cache root destination already exists";
+        case Kind::inspection: return "could not inspect download cache root destination: " + detail_;
+        case Kind::outside_root: return "a protected download cache path is outside the current root";
+        case Kind::migration: return "download cache root migration failed: " + detail_;
     }
     return {};
 }
@@ -378,8 +364,7 @@ std::expected<DownloadOperation, CloudError> DownloadCache::begin_operation(std:
         std::unique_lock lock(operations_mutex_);
         operations_changed_.wait(lock, [this] { return !exclusive_; });
         if (active_ == std::numeric_limits<std::uint64_t>::max()) {
-            return std::unexpected(
-                CloudError::io("download cache has too many active operations"));
+            return std::unexpected(CloudError::io("download cache has too many active operations"));
         }
         ++active_;
     }
@@ -407,8 +392,7 @@ std::expected<ExclusiveAccess, CloudError> DownloadCache::begin_exclusive(std::c
     std::unique_lock lock(operations_mutex_);
     auto free = [this] { return !exclusive_ && active_ == 0; };
     if (!operations_changed_.wait_until(lock, deadline, free)) {
-        return std::unexpected(
-            CloudError::io("download cache files are still in use"));
+        return std::unexpected(CloudError::io("download cache files are still in use"));
     }
     exclusive_ = true;
     return ExclusiveAccess(*this);
@@ -436,7 +420,8 @@ std::expected<void, CloudError> DownloadCache::protect(const fs::path& path) {
         }
     }
     std::string canonical = detail::join("/", parts);
-    if (auto status = fs_->inspect(canonical); status && *status &&
+    if (auto status = fs_->inspect(canonical);
+        status && *status &&
         ((*status)->type == FileStatus::Type::directory || (*status)->type == FileStatus::Type::symlink)) {
         return std::unexpected(unsafe_entry());
     }

@@ -60,8 +60,7 @@ CloudResult<LatestVersion> CloudClient::latest_version() {
     return detail::read_text_reply<LatestVersion>(address, *reply, &LatestVersion::from_json);
 }
 
-CloudResult<StockSearchResponse> CloudClient::stock_search(std::string_view query, StockKind kind,
-                                                           std::uint32_t page) {
+CloudResult<StockSearchResponse> CloudClient::stock_search(std::string_view query, StockKind kind, std::uint32_t page) {
     const std::string address = base_url_ + "/v1/stock/search";
     const std::string page_text = std::to_string(page);
     const std::string target =

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::size_t kShownBody = 300;
 
-
 }  // namespace
 
 CloudError CloudError::from_transport(std::string_view context, const FailedRequest& failed) {

@@ -52,7 +52,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-
 struct Transfer {
     CURL* curl = nullptr;
     const std::atomic<bool>* cancel = nullptr;

@@ -67,7 +67,8 @@ CloudResult<Job> FalClient::generate(GenerationKind kind, const GenerateRequest&
         body.f64("duration", *request.duration_seconds);
     }
     body.string(kind == GenerationKind::Tts ? "text" : "prompt", request.prompt);
-    detail::HttpRequest post{"POST", address,
+    detail::HttpRequest post{"POST",
+                             address,
                              {{"Authorization", "Key " + api_key_}, {"Content-Type", "application/json"}},
                              std::move(body).finish()};
     auto reply = agent_->send(post);

@@ -88,9 +88,13 @@ struct ReplyRecord {
 };
 
 template <class T>
-concept ReplyRecordType = requires { reply_record(Tag<T>{}); };
+concept ReplyRecordType = requires {
+    reply_record(Tag<T>{});
+};
 template <class T>
-concept ReplyEnumType = std::is_enum_v<T> && requires { reply_enum(Tag<T>{}); };
+concept ReplyEnumType = std::is_enum_v<T> && requires {
+    reply_enum(Tag<T>{});
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -143,8 +147,8 @@ ReadResult<R> pull_record(Reader& reader, const ReplyRecord<R>& d) {
             // The array has ended: the rest keep their defaults unless one is required.
             for (std::size_t j = i; j < d.fields.size(); ++j) {
                 if (d.fields[j].presence == json::Presence::Required) {
-                    return std::unexpected(reader.fault(json::ReadError::invalid_length(
-                        j, json::struct_with_elements(d.name, d.fields.size()))));
+                    return std::unexpected(reader.fault(
+                        json::ReadError::invalid_length(j, json::struct_with_elements(d.name, d.fields.size()))));
                 }
             }
             return record;

@@ -37,8 +37,7 @@ ReadResult<StoredSession> StoredSession::from_json(std::string_view text) {
 
 StoredSession StoredSession::from_tokens(SessionTokens tokens, const SessionClock& clock) {
     const std::uint64_t now = clock.unix_seconds().value_or(0);
-    const std::uint64_t expires_at =
-        tokens.expires_in > UINT64_MAX - now ? UINT64_MAX : now + tokens.expires_in;
+    const std::uint64_t expires_at = tokens.expires_in > UINT64_MAX - now ? UINT64_MAX : now + tokens.expires_in;
     return {std::move(tokens.access_token), std::move(tokens.refresh_token), expires_at};
 }
 

@@ -19,7 +19,14 @@ const SecretSchema& schema() {
         "app.morvane.desktop.Session",
         SECRET_SCHEMA_DONT_MATCH_NAME,
         {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"user", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return kSchema;
 }
 
@@ -62,7 +69,8 @@ public:
     std::optional<StoredSession> load() override {
         auto service = entry();
         if (!service) {
-            core::logger(kLogTarget)->warn("keychain unavailable, treating as signed out: {}", service.error().message());
+            core::logger(kLogTarget)
+                ->warn("keychain unavailable, treating as signed out: {}", service.error().message());
             return std::nullopt;
         }
         GError* raw = nullptr;
@@ -77,8 +85,9 @@ public:
         const gchar* bytes = secret_value_get(value.get(), &length);
         auto session = StoredSession::from_json(std::string_view(bytes, length));
         if (!session) {
-            core::logger(kLogTarget)->warn("stored session unreadable, treating as signed out: {}",
-                                           token_store::unreadable_reason(session.error()));
+            core::logger(kLogTarget)
+                ->warn("stored session unreadable, treating as signed out: {}",
+                       token_store::unreadable_reason(session.error()));
             return std::nullopt;
         }
         return std::move(*session);
@@ -90,9 +99,9 @@ public:
         if (!service) return std::unexpected(std::move(service.error()));
         ValuePtr value(secret_value_new(json.c_str(), static_cast<gssize>(json.size()), "text/plain"));
         GError* raw = nullptr;
-        const gboolean stored = secret_service_store_sync(service->get(), &schema(), attributes().get(),
-                                                          SECRET_COLLECTION_DEFAULT, "Morvane session",
-                                                          value.get(), nullptr, &raw);
+        const gboolean stored =
+            secret_service_store_sync(service->get(), &schema(), attributes().get(), SECRET_COLLECTION_DEFAULT,
+                                      "Morvane session", value.get(), nullptr, &raw);
         ErrorPtr error(raw);
         if (!stored || error) return std::unexpected(CloudError::io("keychain write: " + text_of(error.get())));
         return {};

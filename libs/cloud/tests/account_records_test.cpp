@@ -141,10 +141,14 @@ TEST(JobRecord, StatusTextsAndForms) {
         JobStatus expected;
     };
     const std::vector<StatusCase> statuses = {
-        {R"("pending")", JobStatus::pending},   {R"("running")", JobStatus::running},
-        {R"("succeeded")", JobStatus::succeeded}, {R"("failed")", JobStatus::failed},
-        {R"("queued")", JobStatus::Other},      {R"("")", JobStatus::Other},
-        {R"("Failed")", JobStatus::Other},      {R"({"failed":null})", JobStatus::failed},
+        {R"("pending")", JobStatus::pending},
+        {R"("running")", JobStatus::running},
+        {R"("succeeded")", JobStatus::succeeded},
+        {R"("failed")", JobStatus::failed},
+        {R"("queued")", JobStatus::Other},
+        {R"("")", JobStatus::Other},
+        {R"("Failed")", JobStatus::Other},
+        {R"({"failed":null})", JobStatus::failed},
         {R"({ "queued" : null })", JobStatus::Other},
     };
     for (const StatusCase& c : statuses) {
@@ -175,8 +179,7 @@ TEST(JobRecord, StatusTextsAndForms) {
         {R"({"id":"j","status":"a","status":"a"})", "duplicate field `status` at line 1 column 31"},
         {R"({"status":"pending"})", "missing field `id` at line 1 column 20"},
         {R"({"id":"j"})", "missing field `status` at line 1 column 10"},
-        {R"({"id":"j","status":"a","credits_charged":null})",
-         "invalid type: null, expected i64 at line 1 column 45"},
+        {R"({"id":"j","status":"a","credits_charged":null})", "invalid type: null, expected i64 at line 1 column 45"},
         {R"({"id":"j","status":"a","credits_charged":1.0})",
          "invalid type: floating point `1.0`, expected i64 at line 1 column 44"},
         {R"({"id":"j","status":"a","credits_charged":"1"})",

@@ -25,12 +25,14 @@ const ScriptedReply kPending = poll_error(R"({"error":"authorization_pending"})"
 
 std::string code_reply(std::uint64_t expires_in, std::uint64_t interval) {
     return R"({"device_code":"D","user_code":"U","verification_uri":"http://v","verification_uri_complete":"http://v?c=U",)"
-           R"("expires_in":)" + std::to_string(expires_in) + R"(,"interval":)" + std::to_string(interval) + "}";
+           R"("expires_in":)" +
+           std::to_string(expires_in) + R"(,"interval":)" + std::to_string(interval) + "}";
 }
 
 class DeviceSignInTest : public LoopbackTest {
 protected:
-    CloudResult<SessionTokens> sign_in(std::uint64_t expires_in, std::uint64_t interval, std::vector<ScriptedReply> polls,
+    CloudResult<SessionTokens> sign_in(std::uint64_t expires_in, std::uint64_t interval,
+                                       std::vector<ScriptedReply> polls,
                                        std::chrono::seconds longest = std::chrono::seconds(300)) {
         server.script("POST /api/auth/device/code", {{200, {}, code_reply(expires_in, interval)}});
         server.script("POST /api/auth/device/token", std::move(polls));
@@ -118,14 +120,16 @@ TEST_F(DeviceSignInTest, RefusalsAndBadPollRepliesEndTheWait) {
     };
     const std::string address = server.base() + "/api/auth/device/token";
     const std::vector<Case> cases = {
-        {poll_error(R"({"error":"access_denied"})"), CloudError::Kind::BadResponse, "sign-in was denied in the browser"},
+        {poll_error(R"({"error":"access_denied"})"), CloudError::Kind::BadResponse,
+         "sign-in was denied in the browser"},
         {poll_error(R"({"error":"expired_token"})"), CloudError::Kind::BadResponse,
          "the sign-in code expired \u2014 try again"},
         {poll_error(R"({"error":"weird"})"), CloudError::Kind::BadResponse, "device sign-in failed: weird "},
         {poll_error(R"({"error":"weird","error_description":"why"})"), CloudError::Kind::BadResponse,
          "device sign-in failed: weird why"},
         {poll_error(R"({"error":null})"), CloudError::Kind::BadResponse, address + ": Failed to read JSON: "},
-        {{502, {{"Content-Type", "text/html"}}, "<html>bad gateway</html>"}, CloudError::Kind::BadResponse,
+        {{502, {{"Content-Type", "text/html"}}, "<html>bad gateway</html>"},
+         CloudError::Kind::BadResponse,
          address + ": Failed to read JSON: "},
         {{200, {}, R"({"nothing":1})"}, CloudError::Kind::BadResponse, address + ": Failed to read JSON: "},
     };
@@ -195,15 +199,15 @@ TEST(TokenLifetime, ReadFromTheUnverifiedPayload) {
     };
     const Case cases[] = {
         {kToken, 1700000000, 3600},
-        {"h.eyJleHAiOjE3MDAwMDM2MDB9", 1700000000, 3600},       // no signature part
-        {"h.eyJleHAiOjE3MDAwMDM2MDB9=.s", 1700000000, 900},     // padding
-        {"h.bm90IGpzb24.s", 1700000000, 900},                   // claims not JSON
+        {"h.eyJleHAiOjE3MDAwMDM2MDB9", 1700000000, 3600},    // no signature part
+        {"h.eyJleHAiOjE3MDAwMDM2MDB9=.s", 1700000000, 900},  // padding
+        {"h.bm90IGpzb24.s", 1700000000, 900},                // claims not JSON
         {"one-part", 1700000000, 900},
         {"", 1700000000, 900},
-        {"h.eyJleHAiOjE2MDAwMDAwMDB9.s", 1700000000, 0},        // already expired
+        {"h.eyJleHAiOjE2MDAwMDAwMDB9.s", 1700000000, 0},  // already expired
         {"h.eyJleHAiOjE3MDAwMDAwMDF9.s", 1700000000, 1},
         {kToken, 1700003600, 0},
-        {kToken, std::nullopt, 900},                            // a clock before the epoch
+        {kToken, std::nullopt, 900},  // a clock before the epoch
     };
     for (const Case& c : cases) EXPECT_EQ(auth::token_expires_in(c.token, c.now), c.expires_in) << c.token;
 }

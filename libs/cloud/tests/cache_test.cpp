@@ -72,11 +72,11 @@ TEST_F(CacheTest, KeysWrittenEitherWayNameOneFile) {
 
 TEST_F(CacheTest, InvalidKeysAreRefusedBeforeAnythingIsCreated) {
     const std::string long_key = std::string(1025, 'k');
-    for (std::string_view key : {std::string_view(""), std::string_view(long_key), std::string_view("../a"),
-                                 std::string_view("a/../b"), std::string_view("./a"), std::string_view("."),
-                                 std::string_view("/a"), std::string_view("\\a"), std::string_view("C:a"),
-                                 std::string_view("c:\\a"), std::string_view("///"), std::string_view("\\\\"),
-                                 std::string_view("a/b\0c", 5)}) {
+    for (std::string_view key :
+         {std::string_view(""), std::string_view(long_key), std::string_view("../a"), std::string_view("a/../b"),
+          std::string_view("./a"), std::string_view("."), std::string_view("/a"), std::string_view("\\a"),
+          std::string_view("C:a"), std::string_view("c:\\a"), std::string_view("///"), std::string_view("\\\\"),
+          std::string_view("a/b\0c", 5)}) {
         auto op = cache_.begin_operation(key);
         ASSERT_FALSE(op) << key;
         EXPECT_EQ(op.error().kind(), CloudError::Kind::BadResponse);
@@ -157,9 +157,9 @@ TEST_F(CacheTest, ProtectAcceptsOnlyPlainEntriesInsideTheRoot) {
     fs::create_directories(root_ / "folder");
     fs::create_symlink(temp_.path(), root_ / "link");
     const std::string unsafe = "io: download cache path crosses an unsafe filesystem entry";
-    for (const fs::path& path : {root_, fs::path(root_.native() + "/"), temp_.path() / "elsewhere.png",
-                                 root_ / ".." / "cache2" / "a", root_ / "folder", root_ / "link",
-                                 fs::path("cache/a.png")}) {
+    for (const fs::path& path :
+         {root_, fs::path(root_.native() + "/"), temp_.path() / "elsewhere.png", root_ / ".." / "cache2" / "a",
+          root_ / "folder", root_ / "link", fs::path("cache/a.png")}) {
         auto result = cache_.protect(path);
         ASSERT_FALSE(result) << path;
         EXPECT_EQ(result.error().message(), unsafe) << path;
@@ -429,7 +429,8 @@ TEST_F(RootSwitchTest, RefusedSwitchesChangeNothing) {
     for (const Case& c : std::vector<Case>{
              {"relative/cache", Kind::not_absolute, "download cache root destination must be absolute"},
              {"/", Kind::filesystem_root, "download cache root destination cannot be a filesystem root"},
-             {fs::path(root_.native() + "/"), Kind::already_active, "download cache root destination is already active"},
+             {fs::path(root_.native() + "/"), Kind::already_active,
+              "download cache root destination is already active"},
              {fs::path(temp_.path().native() + "//./cache"), Kind::already_active,
               "download cache root destination is already active"},
              {temp_.path() / "linked", Kind::link, "download cache root destination cannot be a symbolic link"},

@@ -35,9 +35,8 @@ void write_text(const fs::path& path, std::string_view text) {
 class CatalogFetch : public LoopbackTest {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("morvane-catalog-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("morvane-catalog-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -86,12 +85,12 @@ TEST_F(CatalogFetch, FailuresServeAGoodCopyOnly) {
         EXPECT_EQ(served->entries.size(), 1u);
         const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_TRUE(lines[0].starts_with("debug serving stale catalog sfx.json after: network: " + closed +
-                                         "/v1/assets/sfx: "))
+        EXPECT_TRUE(
+            lines[0].starts_with("debug serving stale catalog sfx.json after: network: " + closed + "/v1/assets/sfx: "))
             << lines[0];
     }
-    server.script("GET /v1/assets/sfx", {{200, {{"ETag", "\"v2\""}}, R"({"entries":[{"id":"a"}]})"},
-                                         {503, {}, "busy"}, {503, {}, "busy"}});
+    server.script("GET /v1/assets/sfx",
+                  {{200, {{"ETag", "\"v2\""}}, R"({"entries":[{"id":"a"}]})"}, {503, {}, "busy"}, {503, {}, "busy"}});
     CloudClient client(server.base(), folder);
     const auto malformed = client.sfx_catalog();
     ASSERT_FALSE(malformed.has_value());

@@ -44,8 +44,8 @@ TEST(CatalogRecords, FullEntryInBothFormsAndOrderKept) {
                                                 R"({"id":"a","kind":"template","name":"M","file_url":"g"}]})");
     ASSERT_TRUE(doc.has_value()) << doc.error().message();
     ASSERT_EQ(doc->entries.size(), 3u);
-    const CatalogEntry expected{"a", CatalogKind::Lut, "N", "c", {"x", "y"}, "f", "p", 18446744073709551615u,
-                                "ab", 4294967295u, "au", "li", 3.0, 2u};
+    const CatalogEntry expected{"a",  CatalogKind::Lut, "N",  "c",  {"x", "y"}, "f", "p", 18446744073709551615u,
+                                "ab", 4294967295u,      "au", "li", 3.0,        2u};
     EXPECT_EQ(doc->entries[0], expected);
     EXPECT_EQ(doc->entries[1], expected);
     EXPECT_EQ(doc->entries[2].name, "M");
@@ -90,8 +90,7 @@ TEST(CatalogRecords, AnyFaultFailsTheWholeDocument) {
         {one_entry(R"(,"min_schema_version":4294967296)"),
          "invalid value: integer `4294967296`, expected u32 at line 1 column 92"},
         {one_entry(R"(,"slot_count":1e0)"), "invalid type: floating point `1.0`, expected u32 at line 1 column 77"},
-        {one_entry(R"(,"duration_seconds":"3")"),
-         "invalid type: string \"3\", expected f64 at line 1 column 83"},
+        {one_entry(R"(,"duration_seconds":"3")"), "invalid type: string \"3\", expected f64 at line 1 column 83"},
         {one_entry(R"(,"preview_url":5)"), "invalid type: integer `5`, expected a string at line 1 column 76"},
         {R"({"entries":[["e","sfx","n"]]})",
          "invalid length 5, expected struct CatalogEntry with 14 elements at line 1 column 27"},
@@ -101,8 +100,7 @@ TEST(CatalogRecords, AnyFaultFailsTheWholeDocument) {
          "invalid length 2, expected struct CatalogEntry with 14 elements at line 1 column 23"},
         {R"({"entries":[["e"]]})",
          "invalid length 1, expected struct CatalogEntry with 14 elements at line 1 column 17"},
-        {R"({"entries":[[]]})",
-         "invalid length 0, expected struct CatalogEntry with 14 elements at line 1 column 14"},
+        {R"({"entries":[[]]})", "invalid length 0, expected struct CatalogEntry with 14 elements at line 1 column 14"},
         {R"({"entries":[["e","sfx","n","",[],"f",null,0,"",null,"","",null,null,1]]})",
          "trailing characters at line 1 column 69"},
         {"[]", "invalid length 0, expected struct CatalogResponse with 1 element at line 1 column 2"},

@@ -53,8 +53,10 @@ TEST_F(CloudCalls, SignedInCallsCarryTheBearerAndReadTheirRecords) {
 }
 
 TEST_F(CloudCalls, SignedInFailuresNameTheAddress) {
-    server.script("GET /v1/me", {{200, {}, R"({"email":"e"})"}, {200, {}, "not json"},
-                                 {200, {}, std::string(kMaxTextBody + 1, ' ')}, {401, {}, "expired"}});
+    server.script("GET /v1/me", {{200, {}, R"({"email":"e"})"},
+                                 {200, {}, "not json"},
+                                 {200, {}, std::string(kMaxTextBody + 1, ' ')},
+                                 {401, {}, "expired"}});
     server.script("GET /v1/jobs/j", {{200, {}, R"({"id":"j","status":2})"}});
     AuthedClient client(server.base(), "T");
     const std::string me = server.base() + "/v1/me";
@@ -101,12 +103,11 @@ TEST_F(CloudCalls, StockSearchSendsAFormQueryAndKeepsItOutOfErrors) {
 }
 
 TEST_F(CloudCalls, LatestVersionReadsTextOfAtMostTenMebibytes) {
-    server.script("GET /v1/app/latest-version",
-                  {{200, {}, R"({"version":"0.7.0","download_url":"https://d"})"},
-                   {200, {}, std::string(kMaxTextBody + 1, ' ')},
-                   {200, {}, "{\"version\":\"\xff\",\"download_url\":\"d\"}"},
-                   {200, {}, R"({"version":"0.7.0"})"},
-                   {302, {{"Location", "file:///etc/passwd"}}, ""}});
+    server.script("GET /v1/app/latest-version", {{200, {}, R"({"version":"0.7.0","download_url":"https://d"})"},
+                                                 {200, {}, std::string(kMaxTextBody + 1, ' ')},
+                                                 {200, {}, "{\"version\":\"\xff\",\"download_url\":\"d\"}"},
+                                                 {200, {}, R"({"version":"0.7.0"})"},
+                                                 {302, {{"Location", "file:///etc/passwd"}}, ""}});
     CloudClient client(server.base() + "/", std::nullopt);
     const auto version = client.latest_version();
     ASSERT_TRUE(version.has_value()) << version.error().message();

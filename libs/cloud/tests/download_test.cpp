@@ -70,7 +70,8 @@ TEST_F(DownloadTest, ABodyWithoutLengthArrivesWholeWithoutProgress) {
 }
 
 TEST_F(DownloadTest, AnEmptyReplyGivesAnEmptyFile) {
-    http_.routes().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+    http_.routes().Get("/empty",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
     auto result = fetch(http_.url("/empty"));
     ASSERT_TRUE(result) << result.error().message();
     EXPECT_TRUE(fs::is_regular_file(target_));
@@ -107,7 +108,8 @@ TEST_F(DownloadTest, AnErrorStatusWritesNothing) {
 }
 
 TEST_F(DownloadTest, CancelBeforeTheFirstReadLeavesNoFile) {
-    http_.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("data", "text/plain"); });
+    http_.routes().Get("/file",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("data", "text/plain"); });
     cancel_ = true;
     auto result = fetch(http_.url("/file"));
     ASSERT_FALSE(result);
@@ -118,7 +120,8 @@ TEST_F(DownloadTest, CancelBeforeTheFirstReadLeavesNoFile) {
 
 TEST_F(DownloadTest, CancelDuringTheBodyStopsItAndDeletesThePart) {
     const std::string body(1 << 20, 'z');
-    http_.routes().Get("/big", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    http_.routes().Get("/big",
+                       [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
     download::Progress cancel_on_first = [this](float) { cancel_ = true; };
     auto result = download::download_to_path(http_.url("/big"), target_, cancel_, cancel_on_first);
     ASSERT_FALSE(result);
@@ -156,9 +159,8 @@ TEST_F(DownloadTest, ALengthBeyondSixtyFourBitsIsNoTotal) {
 }
 
 TEST_F(DownloadTest, OnlyHttpAndHttpsAreFetched) {
-    http_.routes().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("file:///etc/passwd");
-    });
+    http_.routes().Get("/to-file",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     for (const std::string& url : {std::string("file:///etc/passwd"), http_.url("/to-file")}) {
         auto result = fetch(url);
         ASSERT_FALSE(result) << url;
@@ -170,13 +172,12 @@ TEST_F(DownloadTest, OnlyHttpAndHttpsAreFetched) {
 
 TEST_F(DownloadTest, TheBodyGoesThroughThePartFileBesideTheTarget) {
     const std::string body(300000, 'q');
-    http_.routes().Get("/file", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    http_.routes().Get("/file",
+                       [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
     fs::create_directories(target_.parent_path());
     write_file(target_, "older");
     std::vector<bool> seen;
-    download::Progress watch = [&](float) {
-        seen.push_back(fs::exists(part_) && read_file(target_) == "older");
-    };
+    download::Progress watch = [&](float) { seen.push_back(fs::exists(part_) && read_file(target_) == "older"); };
     auto result = download::download_to_path(http_.url("/file"), target_, cancel_, watch);
     ASSERT_TRUE(result) << result.error().message();
     ASSERT_FALSE(seen.empty());
@@ -186,7 +187,8 @@ TEST_F(DownloadTest, TheBodyGoesThroughThePartFileBesideTheTarget) {
 }
 
 TEST_F(DownloadTest, AFifoAtTheTargetIsReplacedWithoutBeingOpened) {
-    http_.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("data", "text/plain"); });
+    http_.routes().Get("/file",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("data", "text/plain"); });
     fs::create_directories(target_.parent_path());
     ASSERT_EQ(::mkfifo(target_.c_str(), 0600), 0);
     auto result = fetch(http_.url("/file"));
@@ -203,7 +205,8 @@ TEST_F(DownloadTest, AFifoAtTheTargetIsReplacedWithoutBeingOpened) {
 }
 
 TEST_F(DownloadTest, AFailedRenameKeepsTheCompletePartBesideTheTarget) {
-    http_.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("whole", "text/plain"); });
+    http_.routes().Get("/file",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("whole", "text/plain"); });
     fs::create_directories(target_ / "occupied");
     auto result = fetch(http_.url("/file"));
     ASSERT_FALSE(result);
@@ -222,7 +225,8 @@ TEST_F(DownloadTest, ABodyThatStopsArrivingFails) {
 
     // Silence before the headers end is timed too.
     RawResponder mute("", /*hold=*/true);
-    auto silent = fetch(mute.url("/file?key=secret"), {.connect = std::chrono::seconds(15), .stall = std::chrono::seconds(1)});
+    auto silent =
+        fetch(mute.url("/file?key=secret"), {.connect = std::chrono::seconds(15), .stall = std::chrono::seconds(1)});
     ASSERT_FALSE(silent);
     EXPECT_EQ(silent.error().message(), "network: " + mute.url("/file") + ": nothing received for 1 s");
     EXPECT_FALSE(fs::exists(part_));

@@ -15,7 +15,6 @@ using testing::LoopbackTest;
 
 class FalQueue : public LoopbackTest {
 protected:
-
     FalClient client() { return FalClient("K", Endpoints{.fal = server.base()}); }
 };
 
@@ -70,9 +69,9 @@ TEST_F(FalQueue, SubmissionFaults) {
 
 TEST_F(FalQueue, PollingReadsStatusThenResult) {
     server.script("GET /m/requests/a#b/status", {{200, {}, R"({"status":"IN_QUEUE"})"}});
-    server.script("GET /m/requests/q/status",
-                  {{200, {}, R"({"status":"IN_PROGRESS"})"}, {200, {}, R"({"status":3})"},
-                   {200, {}, R"({"status":"COMPLETED"})"}});
+    server.script("GET /m/requests/q/status", {{200, {}, R"({"status":"IN_PROGRESS"})"},
+                                               {200, {}, R"({"status":3})"},
+                                               {200, {}, R"({"status":"COMPLETED"})"}});
     server.script("GET /m/requests/q", {{200, {}, R"({"images":[],"video":{"url":"https://v"}})"},
                                         {200, {}, R"({"url":5,"images":[{"url":1}]})"}});
     FalClient fal = client();
@@ -80,8 +79,7 @@ TEST_F(FalQueue, PollingReadsStatusThenResult) {
     EXPECT_EQ(fal.job("m#q"), (Job{"m#q", JobStatus::running, std::nullopt, 0, std::nullopt}));
     EXPECT_EQ(server.requests().size(), 2u);  // no result asked for while running
     EXPECT_EQ(fal.job("m#q"), (Job{"m#q", JobStatus::succeeded, "https://v", 0, std::nullopt}));
-    EXPECT_EQ(fal.job("m#q"),
-              (Job{"m#q", JobStatus::failed, std::nullopt, 0, "the provider returned no media"}));
+    EXPECT_EQ(fal.job("m#q"), (Job{"m#q", JobStatus::failed, std::nullopt, 0, "the provider returned no media"}));
     EXPECT_EQ(fal.job("m").error().message(), "bad response: malformed fal job id: m");
     // The id splits at its first "#"; the rest is the request id, escaped so the path keeps it.
     EXPECT_EQ(fal.job("m#a#b"), (Job{"m#a#b", JobStatus::running, std::nullopt, 0, std::nullopt}));

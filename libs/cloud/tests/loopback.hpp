@@ -116,8 +116,8 @@ private:
             ScriptedReply reply{404, {}, "no route"};
             {
                 std::lock_guard lock(mutex_);
-                requests_.push_back({request.method, request.target, request.body,
-                                     {request.headers.begin(), request.headers.end()}});
+                requests_.push_back(
+                    {request.method, request.target, request.body, {request.headers.begin(), request.headers.end()}});
                 auto route = routes_.find(request.method + " " + request.path);
                 if (route != routes_.end() && !route->second.empty()) {
                     reply = route->second.front();

@@ -50,8 +50,9 @@ TEST(StoredSessionRecord, WritesCompactlyInFixedOrderAndReadsBack) {
     EXPECT_EQ(session.to_json(), R"({"access_token":"a","refresh_token":"b","expires_at":1})");
     const StoredSession awkward{"x\"y\\z\n\x01é", "", 18446744073709551615u};
     const std::string text = awkward.to_json();
-    EXPECT_EQ(text, "{\"access_token\":\"x\\\"y\\\\z\\n\\u0001é\",\"refresh_token\":\"\","
-                    "\"expires_at\":18446744073709551615}");
+    EXPECT_EQ(text,
+              "{\"access_token\":\"x\\\"y\\\\z\\n\\u0001é\",\"refresh_token\":\"\","
+              "\"expires_at\":18446744073709551615}");
     const auto back = StoredSession::from_json(text);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, awkward);
@@ -74,9 +75,9 @@ TEST(ClaimsRecord, ReadsExpiryAmongOtherClaims) {
 }
 
 TEST(LatestVersionRecord, NoteIsOptional) {
-    for (const char* body : {R"({"version":"1.2.3","download_url":"https://d"})",
-                             R"({"version":"1.2.3","download_url":"https://d","note":null})",
-                             R"(["1.2.3","https://d"])"}) {
+    for (const char* body :
+         {R"({"version":"1.2.3","download_url":"https://d"})",
+          R"({"version":"1.2.3","download_url":"https://d","note":null})", R"(["1.2.3","https://d"])"}) {
         const auto version = LatestVersion::from_json(body);
         ASSERT_TRUE(version.has_value()) << body;
         EXPECT_EQ(*version, (LatestVersion{"1.2.3", "https://d", std::nullopt})) << body;
@@ -108,8 +109,7 @@ TEST(GenerateRequestBody, SortedCompactKeysAndShortestFloats) {
         {{"", "", nan, ""}, R"({"duration_seconds":null,"idempotency_key":"","model":"","prompt":""})"},
         {{"", "", -inf, ""}, R"({"duration_seconds":null,"idempotency_key":"","model":"","prompt":""})"},
         {{"a\"b\\\n", "m", std::nullopt, "k"}, R"({"idempotency_key":"k","model":"m","prompt":"a\"b\\\n"})"},
-        {{"€ ☃", "m", 0.1, "k"},
-         R"({"duration_seconds":0.1,"idempotency_key":"k","model":"m","prompt":"€ ☃"})"},
+        {{"€ ☃", "m", 0.1, "k"}, R"({"duration_seconds":0.1,"idempotency_key":"k","model":"m","prompt":"€ ☃"})"},
     };
     for (const WriteCase& c : cases) EXPECT_EQ(c.request.to_json(), c.text);
 }

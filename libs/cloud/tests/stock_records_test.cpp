@@ -37,21 +37,31 @@ TEST(StockRecords, MinimalPageItemAndFile) {
 }
 
 TEST(StockRecords, FullItemInBothFormsWithForeignKeysAtEveryLevel) {
-    const std::string file =
-        R"({"url":"u","quality":"hd","width":4294967295,"height":1080,"content_type":"video/mp4",)"
-        R"("size_bytes":5000000000,"x":{"y":[1]}})";
+    const std::string file = R"({"url":"u","quality":"hd","width":4294967295,"height":1080,"content_type":"video/mp4",)"
+                             R"("size_bytes":5000000000,"x":{"y":[1]}})";
     const std::string item =
         R"({"id":"7","provider":"pixabay","kind":{"photo":null},"width":640,"height":480,"duration_seconds":12,)"
-        R"("thumbnail_url":"t","files":[)" + file + R"(],"author":"a","attribution":"b","license":"l",)"
+        R"("thumbnail_url":"t","files":[)" +
+        file +
+        R"(],"author":"a","attribution":"b","license":"l",)"
         R"("source_url":"s","z":[{"q":{}}]})";
     const std::string positional_item =
         R"(["7","pixabay","photo",640,480,12,"t",[["u","hd",4294967295,1080,"video/mp4",5000000000]],"a","b","l","s"])";
     const auto page = StockSearchResponse::from_json(R"({"w":{"v":null},"items":[)" + item + "," + positional_item +
                                                      R"(],"page":3,"has_more":true})");
     ASSERT_TRUE(page.has_value()) << page.error().message();
-    const StockItem expected{"7", StockProvider::Pixabay, StockKind::Photo, 640, 480, 12.0, "t",
+    const StockItem expected{"7",
+                             StockProvider::Pixabay,
+                             StockKind::Photo,
+                             640,
+                             480,
+                             12.0,
+                             "t",
                              {StockFile{"u", "hd", 4294967295u, 1080, "video/mp4", 5000000000u}},
-                             "a", "b", "l", "s"};
+                             "a",
+                             "b",
+                             "l",
+                             "s"};
     ASSERT_EQ(page->items.size(), 2u);
     EXPECT_EQ(page->items[0], expected);
     EXPECT_EQ(page->items[1], expected);

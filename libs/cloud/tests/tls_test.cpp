@@ -22,10 +22,10 @@ protected:
         folder_ = fs::temp_directory_path() / ("morvane-tls-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
         identity_ = {folder_ / "cert.pem", folder_ / "key.pem"};
-        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                    "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                    identity_.private_key.string() + "' -out '" + identity_.certificate.string() +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            identity_.private_key.string() + "' -out '" + identity_.certificate.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(folder_); }

@@ -63,7 +63,8 @@ TEST(Keychain, AnUnreachableStoreIsSignedOutAndRefusesSaves) {
     EXPECT_EQ(token_store::load(), std::nullopt);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("warning keychain unavailable, treating as signed out: io: keychain unavailable: "))
+    EXPECT_TRUE(
+        lines[0].starts_with("warning keychain unavailable, treating as signed out: io: keychain unavailable: "))
         << lines[0];
     const auto saved = token_store::save(StoredSession{"a", "r", 1});
     ASSERT_FALSE(saved.has_value());
@@ -104,7 +105,8 @@ TEST_F(AssistantAccessToken, ARefusedRefreshKeepsTheSession) {
     server.script("GET /api/auth/token", {{401, {}, "revoked"}});
     const StoredSession old{"OLD", "R", 5};
     store.session = old;
-    EXPECT_EQ(token(), std::unexpected(std::string("Session expired \u2014 sign in again. (server returned 401: revoked)")));
+    EXPECT_EQ(token(),
+              std::unexpected(std::string("Session expired \u2014 sign in again. (server returned 401: revoked)")));
     EXPECT_EQ(store.session, old);
 }
 
@@ -114,7 +116,8 @@ TEST_F(AssistantAccessToken, AFailedSaveIsLoggedAndTheFreshTokenStillGiven) {
     store.refuse_saves = true;
     LogCapture log("morvane_desktop::account");
     EXPECT_EQ(token(), "FRESH");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning keychain store after refresh failed: io: keychain write: refused"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"warning keychain store after refresh failed: io: keychain write: refused"}));
 }
 
 }  // namespace

@@ -177,8 +177,8 @@ Result<void> Compositor::Impl::record_and_submit(const FrameSize& size, std::spa
         return abandon(updated.error());
     }
     frame->begin_label("morvane.clear");
-    const VkClearColorValue clear{{size.clear[0] / 255.0f, size.clear[1] / 255.0f, size.clear[2] / 255.0f,
-                                   size.clear[3] / 255.0f}};
+    const VkClearColorValue clear{
+        {size.clear[0] / 255.0f, size.clear[1] / 255.0f, size.clear[2] / 255.0f, size.clear[3] / 255.0f}};
     // A transfer clear rather than an empty render pass: on a CPU driver the pass costs several
     // times the clear itself.
     canvas->texture.transition(frame->cmd(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true);
@@ -259,9 +259,9 @@ Result<void> Compositor::Impl::draw_item(const FrameItem& item) {
         }
         if (layer != nullptr) {
             // A direct draw keeps what the canvas holds; every other draw starts from clear.
-            const std::optional<VkClearColorValue> clear =
-                step.kind == StepKind::DrawDirect ? std::nullopt
-                                                  : std::optional<VkClearColorValue>(VkClearColorValue{});
+            const std::optional<VkClearColorValue> clear = step.kind == StepKind::DrawDirect
+                                                               ? std::nullopt
+                                                               : std::optional<VkClearColorValue>(VkClearColorValue{});
             begin_pass(*frame, target(step.output), clear, step_pass_label(step));
             draw_layer(*frame, *pipelines, *layer);
             end_pass(*frame);
@@ -273,9 +273,9 @@ Result<void> Compositor::Impl::draw_item(const FrameItem& item) {
             data.lut = luts.find(lut->key);
             assert(data.lut != nullptr);
         }
-        if (auto recorded = record_pass(*frame, *passes, step, target(step.input),
-                                        step.second == Target::None ? nullptr : &target(step.second),
-                                        target(step.output), data);
+        if (auto recorded =
+                record_pass(*frame, *passes, step, target(step.input),
+                            step.second == Target::None ? nullptr : &target(step.second), target(step.output), data);
             !recorded) {
             return recorded;
         }

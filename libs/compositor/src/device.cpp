@@ -98,7 +98,7 @@ void Device::free_memory(VkDeviceMemory memory_handle, const VkMemoryAllocateInf
     }
     vkFreeMemory(device, memory_handle, nullptr);
     heap_used_[memory.memoryTypes[info.memoryTypeIndex].heapIndex].fetch_sub(info.allocationSize,
-                                                                              std::memory_order_relaxed);
+                                                                             std::memory_order_relaxed);
 }
 
 std::string result_text(VkResult result) {

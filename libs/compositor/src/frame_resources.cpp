@@ -28,8 +28,7 @@ Result<std::unique_ptr<FrameResources>> FrameResources::create(DevicePtr device)
     VkCommandPoolCreateInfo pool_info{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     pool_info.queueFamilyIndex = d.queue_family;
-    if (auto ok = check(vkCreateCommandPool(d.device, &pool_info, nullptr, &made->pool_), "vkCreateCommandPool");
-        !ok) {
+    if (auto ok = check(vkCreateCommandPool(d.device, &pool_info, nullptr, &made->pool_), "vkCreateCommandPool"); !ok) {
         made->pool_ = VK_NULL_HANDLE;
         return std::unexpected(ok.error());
     }
@@ -187,8 +186,8 @@ Result<Texture> upload_texture(FrameResources& frame, std::string_view label, Vk
             std::memcpy(slice->data + row * row_bytes, src + row * stride, row_bytes);
         }
     }
-    auto texture = frame.texture(width, rows, format, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
-                                 label);
+    auto texture =
+        frame.texture(width, rows, format, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
     if (texture) {
         record_upload(frame, *texture, *slice);
     }

@@ -26,9 +26,8 @@ bool instance_has_extension(const char* name) {
     }
     std::vector<VkExtensionProperties> extensions(count);
     vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data());
-    return std::ranges::any_of(extensions, [&](const VkExtensionProperties& e) {
-        return std::strcmp(e.extensionName, name) == 0;
-    });
+    return std::ranges::any_of(extensions,
+                               [&](const VkExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
 }
 
 // Higher is better: a discrete GPU beats an integrated one, any GPU beats a CPU driver.
@@ -117,8 +116,7 @@ std::expected<std::shared_ptr<Device>, CompositorError> request(AdapterScope sco
     }
     if (!best) {
         return std::unexpected(CompositorError::no_adapter(
-            scope == AdapterScope::Hardware ? "no Vulkan 1.3 hardware adapter found"
-                                            : "no Vulkan 1.3 adapter found"));
+            scope == AdapterScope::Hardware ? "no Vulkan 1.3 hardware adapter found" : "no Vulkan 1.3 adapter found"));
     }
     device->physical = best->physical;
     device->queue_family = best->queue_family;
@@ -147,8 +145,7 @@ std::expected<std::shared_ptr<Device>, CompositorError> request(AdapterScope sco
     device_info.pNext = &features11;
     device_info.queueCreateInfoCount = 1;
     device_info.pQueueCreateInfos = &queue_info;
-    if (const VkResult r = vkCreateDevice(device->physical, &device_info, nullptr, &device->device);
-        r != VK_SUCCESS) {
+    if (const VkResult r = vkCreateDevice(device->physical, &device_info, nullptr, &device->device); r != VK_SUCCESS) {
         device->device = VK_NULL_HANDLE;
         return std::unexpected(CompositorError::request_device(result_text(r)));
     }
@@ -180,12 +177,8 @@ std::expected<GpuContext, CompositorError> GpuContext::create() {
     return GpuContext(std::move(*any));
 }
 
-std::string GpuContext::adapter_name() const {
-    return device_->properties.deviceName;
-}
+std::string GpuContext::adapter_name() const { return device_->properties.deviceName; }
 
-std::uint32_t GpuContext::max_texture_dimension_2d() const {
-    return device_->max_texture_dimension_2d();
-}
+std::uint32_t GpuContext::max_texture_dimension_2d() const { return device_->max_texture_dimension_2d(); }
 
 }  // namespace morvane::compositor

@@ -56,16 +56,42 @@ using enum Binding;
 // In the order of LayerProgram. Videos, solids and shapes produce straight alpha; bitmaps are
 // premultiplied end to end.
 const ProgramTable PROGRAMS[LAYER_PROGRAM_COUNT] = {
-    {"morvane.yuv", "morvane.yuv.bgl", {Texture, Texture, Texture, Sampler, Uniform}, shader_code(yuv_vert),
-     shader_code(yuv_frag), Blend::StraightAlpha},
-    {"morvane.yuv_fx", "morvane.yuv_fx.bgl", {Texture, Texture, Texture, Sampler, Uniform, Uniform},
-     shader_code(yuv_fx_vert), shader_code(yuv_fx_frag), Blend::StraightAlpha},
-    {"morvane.rgba", "morvane.rgba.bgl", {Texture, Sampler, Uniform}, shader_code(rgba_vert), shader_code(rgba_frag),
+    {"morvane.yuv",
+     "morvane.yuv.bgl",
+     {Texture, Texture, Texture, Sampler, Uniform},
+     shader_code(yuv_vert),
+     shader_code(yuv_frag),
+     Blend::StraightAlpha},
+    {"morvane.yuv_fx",
+     "morvane.yuv_fx.bgl",
+     {Texture, Texture, Texture, Sampler, Uniform, Uniform},
+     shader_code(yuv_fx_vert),
+     shader_code(yuv_fx_frag),
+     Blend::StraightAlpha},
+    {"morvane.rgba",
+     "morvane.rgba.bgl",
+     {Texture, Sampler, Uniform},
+     shader_code(rgba_vert),
+     shader_code(rgba_frag),
      Blend::Premultiplied},
-    {"morvane.rgba_fx", "morvane.rgba_fx.bgl", {Texture, Sampler, Uniform, Uniform}, shader_code(rgba_fx_vert),
-     shader_code(rgba_fx_frag), Blend::Premultiplied},
-    {"morvane.solid", "morvane.solid.bgl", {Uniform}, shader_code(solid_vert), shader_code(solid_frag), Blend::StraightAlpha},
-    {"morvane.sdf", "morvane.sdf.bgl", {Uniform}, shader_code(shape_vert), shader_code(shape_frag), Blend::StraightAlpha},
+    {"morvane.rgba_fx",
+     "morvane.rgba_fx.bgl",
+     {Texture, Sampler, Uniform, Uniform},
+     shader_code(rgba_fx_vert),
+     shader_code(rgba_fx_frag),
+     Blend::Premultiplied},
+    {"morvane.solid",
+     "morvane.solid.bgl",
+     {Uniform},
+     shader_code(solid_vert),
+     shader_code(solid_frag),
+     Blend::StraightAlpha},
+    {"morvane.sdf",
+     "morvane.sdf.bgl",
+     {Uniform},
+     shader_code(shape_vert),
+     shader_code(shape_frag),
+     Blend::StraightAlpha},
 };
 
 // Destroys a shader module once its pipeline is made (or was refused).
@@ -79,8 +105,8 @@ Result<void> create_module(ModuleGuard& guard, ShaderCode code, const char* labe
     VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
     info.codeSize = code.size_bytes;
     info.pCode = code.words;
-    if (auto ok = check(vkCreateShaderModule(guard.device.device, &info, nullptr, &guard.module),
-                        "vkCreateShaderModule");
+    if (auto ok =
+            check(vkCreateShaderModule(guard.device.device, &info, nullptr, &guard.module), "vkCreateShaderModule");
         !ok) {
         guard.module = VK_NULL_HANDLE;
         return ok;
@@ -94,8 +120,8 @@ Result<void> create_pipeline_layout(const Device& device, const char* label, VkD
     VkPipelineLayoutCreateInfo layout_info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
     layout_info.setLayoutCount = 1;
     layout_info.pSetLayouts = &set_layout;
-    if (auto ok = check(vkCreatePipelineLayout(device.device, &layout_info, nullptr, &layout),
-                        "vkCreatePipelineLayout");
+    if (auto ok =
+            check(vkCreatePipelineLayout(device.device, &layout_info, nullptr, &layout), "vkCreatePipelineLayout");
         !ok) {
         layout = VK_NULL_HANDLE;
         return ok;
@@ -106,9 +132,8 @@ Result<void> create_pipeline_layout(const Device& device, const char* label, VkD
 
 }  // namespace
 
-Result<VkDescriptorSetLayout> create_set_layout(const Device& device, const char* label,
-                                                std::span<const Binding> kinds, VkShaderStageFlags image_stages,
-                                                VkShaderStageFlags uniform_stages) {
+Result<VkDescriptorSetLayout> create_set_layout(const Device& device, const char* label, std::span<const Binding> kinds,
+                                                VkShaderStageFlags image_stages, VkShaderStageFlags uniform_stages) {
     std::vector<VkDescriptorSetLayoutBinding> bindings;
     std::uint32_t index = 0;
     for (Binding kind : kinds) {
@@ -131,8 +156,8 @@ Result<VkDescriptorSetLayout> create_set_layout(const Device& device, const char
     info.bindingCount = static_cast<std::uint32_t>(bindings.size());
     info.pBindings = bindings.data();
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    if (auto ok = check(vkCreateDescriptorSetLayout(device.device, &info, nullptr, &layout),
-                        "vkCreateDescriptorSetLayout");
+    if (auto ok =
+            check(vkCreateDescriptorSetLayout(device.device, &info, nullptr, &layout), "vkCreateDescriptorSetLayout");
         !ok) {
         return std::unexpected(ok.error());
     }
@@ -142,14 +167,13 @@ Result<VkDescriptorSetLayout> create_set_layout(const Device& device, const char
 
 VkPipelineColorBlendAttachmentState blend_state(Blend blend) {
     VkPipelineColorBlendAttachmentState state{};
-    state.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                           VK_COLOR_COMPONENT_A_BIT;
+    state.colorWriteMask =
+        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
     if (blend == Blend::Replace) {
         return state;
     }
     state.blendEnable = VK_TRUE;
-    state.srcColorBlendFactor =
-        blend == Blend::StraightAlpha ? VK_BLEND_FACTOR_SRC_ALPHA : VK_BLEND_FACTOR_ONE;
+    state.srcColorBlendFactor = blend == Blend::StraightAlpha ? VK_BLEND_FACTOR_SRC_ALPHA : VK_BLEND_FACTOR_ONE;
     state.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
     state.colorBlendOp = VK_BLEND_OP_ADD;
     state.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
@@ -172,10 +196,20 @@ Result<void> create_pipeline(const Device& device, const PipelineSpec& spec, VkP
         return ok;
     }
     VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
-                 vertex.module, "main", nullptr};
-    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                 fragment.module, "main", nullptr};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                 nullptr,
+                 0,
+                 VK_SHADER_STAGE_VERTEX_BIT,
+                 vertex.module,
+                 "main",
+                 nullptr};
+    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                 nullptr,
+                 0,
+                 VK_SHADER_STAGE_FRAGMENT_BIT,
+                 fragment.module,
+                 "main",
+                 nullptr};
 
     VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
     VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
@@ -234,8 +268,13 @@ Result<void> create_compute_pipeline(const Device& device, const char* label, Vk
         return ok;
     }
     VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
-    info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_COMPUTE_BIT,
-                  module.module, "main", nullptr};
+    info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                  nullptr,
+                  0,
+                  VK_SHADER_STAGE_COMPUTE_BIT,
+                  module.module,
+                  "main",
+                  nullptr};
     info.layout = layout;
     if (auto ok = check(vkCreateComputePipelines(device.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
                         "vkCreateComputePipelines");

@@ -37,15 +37,13 @@ GradeVectors grade_vectors(const std::optional<ColorGrade>& grade) {
     return {{g.brightness, g.contrast, g.saturation, 1.0f}, {g.exposure, g.temperature, g.tint, 0.0f}};
 }
 
-bool needs_effects(const Layer& layer) {
-    return layer.mask.has_value() || layer.chroma_key.has_value();
-}
+bool needs_effects(const Layer& layer) { return layer.mask.has_value() || layer.chroma_key.has_value(); }
 
 EffectsBlock effects_block(const Layer& layer) {
     EffectsBlock block{};
     if (layer.mask) {
-        block.mask = {static_cast<float>(layer.mask->kind), layer.mask->feather,
-                      static_cast<float>(layer.mask->invert), 1.0f};
+        block.mask = {static_cast<float>(layer.mask->kind), layer.mask->feather, static_cast<float>(layer.mask->invert),
+                      1.0f};
     }
     if (layer.chroma_key) {
         const LayerChromaKey& key = *layer.chroma_key;

@@ -25,8 +25,8 @@ std::unexpected<CompositorError> unsupported(std::string message) {
 
 // A program whose only binding is its uniform block.
 template <class Block>
-Result<PreparedLayer> prepare_uniform_only(FrameResources& frame, const LayerPipelines& pipelines,
-                                           LayerProgram program, const Block& block, std::string_view label) {
+Result<PreparedLayer> prepare_uniform_only(FrameResources& frame, const LayerPipelines& pipelines, LayerProgram program,
+                                           const Block& block, std::string_view label) {
     const auto set = frame.descriptor_set(pipelines.set_layout(program));
     if (!set) {
         return std::unexpected(set.error());
@@ -40,9 +40,8 @@ Result<PreparedLayer> prepare_uniform_only(FrameResources& frame, const LayerPip
     return PreparedLayer{program, *set};
 }
 
-Result<PreparedLayer> prepare_solid(FrameResources& frame, const LayerPipelines& pipelines,
-                                    const Placement& placement, const GradeVectors& grade,
-                                    const SolidContent& solid) {
+Result<PreparedLayer> prepare_solid(FrameResources& frame, const LayerPipelines& pipelines, const Placement& placement,
+                                    const GradeVectors& grade, const SolidContent& solid) {
     const SolidBlock block{color_vec(solid.color), placement.linear, placement.trans_opacity, grade.adj0, grade.adj1};
     return prepare_uniform_only(frame, pipelines, LayerProgram::Solid, block, "morvane.solid.bg");
 }
@@ -58,9 +57,7 @@ ShapeGeometry shape_geometry(const SdfShape& shape) {
     struct Visitor {
         ShapeGeometry operator()(const RoundedRect& r) const { return {0, r.radius, 0, 0}; }
         ShapeGeometry operator()(const Ellipse&) const { return {1, 0, 0, 0}; }
-        ShapeGeometry operator()(const Star& s) const {
-            return {2, s.rounding, static_cast<float>(s.points), s.inner};
-        }
+        ShapeGeometry operator()(const Star& s) const { return {2, s.rounding, static_cast<float>(s.points), s.inner}; }
         ShapeGeometry operator()(const Line&) const { return {3, 0, 0, 0}; }
         ShapeGeometry operator()(const Arrow&) const { return {4, 0, 0, 0}; }
         ShapeGeometry operator()(const Heart&) const { return {5, 0, 0, 0}; }
@@ -188,9 +185,11 @@ std::expected<PreparedLayer, CompositorError> prepare_bitmap(FrameResources& fra
     if (!view) {
         return std::unexpected(view.error());
     }
-    const RgbaPlacementBlock block{placement.linear, placement.trans_opacity,
+    const RgbaPlacementBlock block{placement.linear,
+                                   placement.trans_opacity,
                                    {layer.uv_rect.u0, layer.uv_rect.v0, layer.uv_rect.u1, layer.uv_rect.v1},
-                                   grade.adj0, grade.adj1};
+                                   grade.adj0,
+                                   grade.adj1};
     const bool fx = needs_effects(layer);
     const LayerProgram program = fx ? LayerProgram::RgbaFx : LayerProgram::Rgba;
     const auto set = textured_set(frame, pipelines, program, std::span(&*view, 1), block, layer,
@@ -221,8 +220,8 @@ std::expected<Texture, CompositorError> upload_plane(FrameResources& frame, cons
         return malformed("plane size overflow");
     }
     if (plane.data.size() < needed) {
-        return malformed(fmt::format("{} plane: {} bytes < stride {} × {} rows", spec.label, plane.data.size(),
-                                     plane.stride, rows));
+        return malformed(
+            fmt::format("{} plane: {} bytes < stride {} × {} rows", spec.label, plane.data.size(), plane.stride, rows));
     }
     // A stride shorter than a row would read past the plane's end.
     const std::size_t row_bytes = std::size_t{width} * spec.channels;
@@ -231,8 +230,8 @@ std::expected<Texture, CompositorError> upload_plane(FrameResources& frame, cons
     }
     const std::uint32_t limit = frame.device().max_texture_dimension_2d();
     if (width > limit || rows > limit) {
-        return unsupported(fmt::format("{} plane: {}x{} exceeds the device's 2D texture limit {}", spec.label, width,
-                                       rows, limit));
+        return unsupported(
+            fmt::format("{} plane: {}x{} exceeds the device's 2D texture limit {}", spec.label, width, rows, limit));
     }
     return upload_texture(frame, spec.label, spec.format, width, rows, row_bytes, plane.data.data(), plane.stride);
 }
@@ -256,16 +255,16 @@ std::expected<FramePlanes, CompositorError> upload_frame_planes(FrameResources& 
                                        pixel_format_name(video.format)));
     }
     if (planes.size() != specs.size()) {
-        return malformed(fmt::format("{} needs {} planes, got {}", pixel_format_name(video.format), specs.size(),
-                                     planes.size()));
+        return malformed(
+            fmt::format("{} needs {} planes, got {}", pixel_format_name(video.format), specs.size(), planes.size()));
     }
     const std::uint32_t w = video.coded_width;
     const std::uint32_t h = video.coded_height;
     FramePlanes result{{}, mode};
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const PlaneSpec& spec = specs[i];
-        auto texture = upload_plane(frame, spec, spec.chroma ? (w + 1) / 2 : w, spec.chroma ? (h + 1) / 2 : h,
-                                    planes[i]);
+        auto texture =
+            upload_plane(frame, spec, spec.chroma ? (w + 1) / 2 : w, spec.chroma ? (h + 1) / 2 : h, planes[i]);
         if (!texture) {
             return std::unexpected(texture.error());
         }
@@ -322,8 +321,8 @@ std::expected<PreparedLayer, CompositorError> prepare_video(FrameResources& fram
     for (Texture& texture : planes->textures) {
         frame.keep(std::move(texture));
     }
-    const auto set = textured_set(frame, pipelines, program, views, block, layer,
-                                  fx ? "morvane.yuv_fx.bg" : "morvane.yuv.bg");
+    const auto set =
+        textured_set(frame, pipelines, program, views, block, layer, fx ? "morvane.yuv_fx.bg" : "morvane.yuv.bg");
     if (!set) {
         return std::unexpected(set.error());
     }
@@ -360,7 +359,8 @@ std::expected<PreparedLayer, CompositorError> prepare_layer(FrameResources& fram
             return prepare_video(frame, pipelines, canvas_width, canvas_height, grade, layer, c.frame);
         }
     };
-    return std::visit(Visitor{frame, pipelines, bitmaps, canvas_width, canvas_height, cw, ch, grade, layer}, layer.content);
+    return std::visit(Visitor{frame, pipelines, bitmaps, canvas_width, canvas_height, cw, ch, grade, layer},
+                      layer.content);
 }
 
 void draw_layer(FrameResources& frame, const LayerPipelines& pipelines, const PreparedLayer& prepared) {

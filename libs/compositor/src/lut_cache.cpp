@@ -43,7 +43,8 @@ Result<void> LutTextureCache::update(FrameResources& frame, std::span<const Fram
             luts.push_back(lut);
         }
     }
-    const bool missing = std::ranges::any_of(luts, [this](const LayerLut* lut) { return !entries_.contains(lut->key); });
+    const bool missing =
+        std::ranges::any_of(luts, [this](const LayerLut* lut) { return !entries_.contains(lut->key); });
     if (missing && entries_.size() >= LIMIT) {
         // The previous frame has finished on the GPU (begin waited for it), so its textures can go.
         entries_.clear();

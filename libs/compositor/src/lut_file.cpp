@@ -27,7 +27,9 @@ private:
     int fd_;
 };
 
-std::unexpected<std::error_code> os_error(int code) { return std::unexpected(std::error_code(code, std::system_category())); }
+std::unexpected<std::error_code> os_error(int code) {
+    return std::unexpected(std::error_code(code, std::system_category()));
+}
 
 }  // namespace
 

@@ -89,9 +89,8 @@ Result<std::unique_ptr<PassPipelines>> PassPipelines::create(DevicePtr device) {
     }
     made->sampler_ = *sampler;
     for (std::size_t i = 0; i < PASS_LAYOUT_COUNT; ++i) {
-        const VkShaderStageFlags stages = static_cast<PassLayout>(i) == PassLayout::Blur
-                                              ? VK_SHADER_STAGE_COMPUTE_BIT
-                                              : VK_SHADER_STAGE_FRAGMENT_BIT;
+        const VkShaderStageFlags stages =
+            static_cast<PassLayout>(i) == PassLayout::Blur ? VK_SHADER_STAGE_COMPUTE_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
         auto layout = create_set_layout(d, LAYOUTS[i].label, LAYOUTS[i].bindings, stages, stages);
         if (!layout) {
             return std::unexpected(layout.error());
@@ -103,12 +102,11 @@ Result<std::unique_ptr<PassPipelines>> PassPipelines::create(DevicePtr device) {
         const std::string label(program_label(static_cast<PassProgram>(i)));
         const VkDescriptorSetLayout set_layout = made->set_layout(program.layout);
         auto ok = program.layout == PassLayout::Blur
-                      ? create_compute_pipeline(d, label.c_str(), set_layout, program.code,
-                                                made->pipeline_layouts_[i], made->pipelines_[i])
-                      : create_pipeline(d,
-                                        {label.c_str(), set_layout, shader_code(fullscreen_vert), program.code,
-                                         program.blend},
-                                        made->pipeline_layouts_[i], made->pipelines_[i]);
+                      ? create_compute_pipeline(d, label.c_str(), set_layout, program.code, made->pipeline_layouts_[i],
+                                                made->pipelines_[i])
+                      : create_pipeline(
+                            d, {label.c_str(), set_layout, shader_code(fullscreen_vert), program.code, program.blend},
+                            made->pipeline_layouts_[i], made->pipelines_[i]);
         if (!ok) {
             return std::unexpected(ok.error());
         }

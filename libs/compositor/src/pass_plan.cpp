@@ -165,7 +165,9 @@ Target plan_effect_chain(std::span<const LayerEffect> effects, Target input, std
     return current;
 }
 
-bool layer_needs_offscreen(const Layer& layer) noexcept { return layer.lut.has_value() || effects_active(layer.effects); }
+bool layer_needs_offscreen(const Layer& layer) noexcept {
+    return layer.lut.has_value() || effects_active(layer.effects);
+}
 
 std::vector<PassStep> plan_item(const FrameItem& item) {
     std::vector<PassStep> steps;

@@ -16,7 +16,18 @@ namespace morvane::compositor::detail {
 enum class Target : std::uint8_t { None, Canvas, A, B, C };
 
 // The full-screen programs, in the order of the pass pipelines.
-enum class PassProgram : std::uint8_t { BlurH, BlurV, Vignette, Pixelate, Crossfade, Wipe, CanvasGrade, Lut, Blit, BlitReplace };
+enum class PassProgram : std::uint8_t {
+    BlurH,
+    BlurV,
+    Vignette,
+    Pixelate,
+    Crossfade,
+    Wipe,
+    CanvasGrade,
+    Lut,
+    Blit,
+    BlitReplace
+};
 inline constexpr std::size_t PASS_PROGRAM_COUNT = 10;
 
 enum class StepKind : std::uint8_t {

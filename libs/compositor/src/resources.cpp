@@ -27,11 +27,10 @@ Result<Buffer> Buffer::create(DevicePtr device, VkDeviceSize size, VkBufferUsage
     VkMemoryRequirements requirements{};
     vkGetBufferMemoryRequirements(d.device, made.buffer_, &requirements);
     // Uploads want write-combined coherent memory; readback wants cached memory.
-    const VkMemoryPropertyFlags preferred = access == HostAccess::Read
-                                                ? VK_MEMORY_PROPERTY_HOST_CACHED_BIT
-                                                : VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    if (auto ok = d.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred, made.memory_,
-                             made.allocation_);
+    const VkMemoryPropertyFlags preferred =
+        access == HostAccess::Read ? VK_MEMORY_PROPERTY_HOST_CACHED_BIT : VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    if (auto ok =
+            d.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, preferred, made.memory_, made.allocation_);
         !ok) {
         return std::unexpected(ok.error());
     }

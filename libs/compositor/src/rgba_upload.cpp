@@ -56,9 +56,7 @@ std::vector<Taps> axis_taps(std::uint32_t in, std::uint32_t out) {
     return taps;
 }
 
-std::uint8_t to_byte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-}
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 // One separable pass: `lines` lines of `in` pixels each, `step` bytes between neighbours along
 // the axis and `line_step` bytes between lines, written to a tightly packed result whose
@@ -128,7 +126,8 @@ std::pair<std::uint32_t, std::uint32_t> fit_size(std::uint32_t width, std::uint3
 std::expected<RgbaUpload, CompositorError> prepare_rgba_upload(const core::RgbaImage& image, std::uint64_t byte_count,
                                                                std::uint32_t limit) {
     std::vector<std::uint8_t> premultiplied(byte_count, 0);
-    premultiply_into(image, std::span(premultiplied).first(std::min<std::size_t>(image.data.size(), byte_count) / 4 * 4));
+    premultiply_into(image,
+                     std::span(premultiplied).first(std::min<std::size_t>(image.data.size(), byte_count) / 4 * 4));
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
     if (width <= limit && height <= limit) {

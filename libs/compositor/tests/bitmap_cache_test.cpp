@@ -41,8 +41,8 @@ TEST(KeyedBitmaps, AnAbandonedFrameKeepsNoTextureItUploaded) {
     const core::SharedImage red = core::SharedImage::make(filled(16, 16, RED));
     const core::RgbaImage empty;
     ImageSink sink;
-    const auto refused = compositor.render({16, 16, BLACK}, items_of({full(bitmap_of(red)), full(BitmapContent{empty})}),
-                                           sink);
+    const auto refused =
+        compositor.render({16, 16, BLACK}, items_of({full(bitmap_of(red)), full(BitmapContent{empty})}), sink);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "malformed frame: rgba bitmap is 0x0");
     EXPECT_EQ(compositor.bitmap_cache_size(), 0u);

@@ -82,14 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"domain_text", "DOMAIN_MAX 1 one 1\n", "line 1: unreadable DOMAIN_MAX", K::Line},
         ErrorCase{"empty_domain", std::string("DOMAIN_MIN 1 0 0\nLUT_3D_SIZE 2\n") + EIGHT_ROWS,
                   "line 0: domain axis 0 is empty (1 >= 1)", K::Line},
-        ErrorCase{"reversed_domain", std::string("DOMAIN_MIN 0 0 0.5\nDOMAIN_MAX 1 1 0.25\nLUT_3D_SIZE 2\n") +
-                                         EIGHT_ROWS,
+        ErrorCase{"reversed_domain",
+                  std::string("DOMAIN_MIN 0 0 0.5\nDOMAIN_MAX 1 1 0.25\nLUT_3D_SIZE 2\n") + EIGHT_ROWS,
                   "line 0: domain axis 2 is empty (0.5 >= 0.25)", K::Line},
         ErrorCase{"one_dimensional", "LUT_1D_SIZE 16\n", "missing LUT_3D_SIZE (1D LUTs are not supported)",
                   K::MissingSize},
         ErrorCase{"empty_file", "", "missing LUT_3D_SIZE (1D LUTs are not supported)", K::MissingSize},
-        ErrorCase{"rows_without_size", EIGHT_ROWS, "missing LUT_3D_SIZE (1D LUTs are not supported)",
-                  K::MissingSize}),
+        ErrorCase{"rows_without_size", EIGHT_ROWS, "missing LUT_3D_SIZE (1D LUTs are not supported)", K::MissingSize}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CubeLut, AcceptsCrLfCommentsBlanksAndRowsBeforeTheSize) {
@@ -111,8 +110,7 @@ TEST(CubeLut, NumbersTooSmallForAFloatReadAsZero) {
                                     "1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
     ASSERT_TRUE(lut) << lut.error().message();
     EXPECT_EQ(lut->domain_min(), (std::array<float, 3>{0, 0, 0}));
-    EXPECT_EQ((std::array<float, 3>{lut->data()[0], lut->data()[1], lut->data()[2]}),
-              (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ((std::array<float, 3>{lut->data()[0], lut->data()[1], lut->data()[2]}), (std::array<float, 3>{0, 0, 0}));
 }
 
 TEST(CubeLut, CrLfLineNumbersCountEveryLine) {
@@ -122,8 +120,9 @@ TEST(CubeLut, CrLfLineNumbersCountEveryLine) {
 }
 
 TEST(CubeLut, LaterDomainAndSizeLinesReplaceEarlierOnes) {
-    const std::string text = std::string("DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\nDOMAIN_MIN -1 -0.5 0.25 extra\n"
-                                         "LUT_3D_SIZE 3\nLUT_3D_SIZE 2\nDOMAIN_MAX 4 5 6\n") +
+    const std::string text = std::string(
+                                 "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\nDOMAIN_MIN -1 -0.5 0.25 extra\n"
+                                 "LUT_3D_SIZE 3\nLUT_3D_SIZE 2\nDOMAIN_MAX 4 5 6\n") +
                              EIGHT_ROWS;
     const auto lut = CubeLut::parse(text);
     ASSERT_TRUE(lut) << lut.error().message();
@@ -142,8 +141,8 @@ TEST(CubeLut, SizeBoundsTwoAndSixtyFiveAreAccepted) {
 }
 
 TEST(CubeLut, TexelsRoundClampAndFollowTheRowOrder) {
-    const auto lut =
-        CubeLut::parse("LUT_3D_SIZE 2\n1.2 -0.1 0.5\n0.002 0.998 1e-30\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n-5 5 0.25\n");
+    const auto lut = CubeLut::parse(
+        "LUT_3D_SIZE 2\n1.2 -0.1 0.5\n0.002 0.998 1e-30\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n-5 5 0.25\n");
     ASSERT_TRUE(lut);
     const std::vector<std::uint8_t> texels = lut_texels(*lut);
     ASSERT_EQ(texels.size(), 32u);

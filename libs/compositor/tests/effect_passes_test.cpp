@@ -54,8 +54,7 @@ TEST_P(BoxBlur, AveragesTwoTapsPlusOneWithTheRadiusCappedAtSixteen) {
 
 INSTANTIATE_TEST_SUITE_P(Radii, BoxBlur,
                          ::testing::Values(BlurCase{"half_pixel_has_no_taps", 0.5f, 0, 255},
-                                           BlurCase{"truncated_to_one", 1.9f, 1, 85},
-                                           BlurCase{"two", 2, 2, 51},
+                                           BlurCase{"truncated_to_one", 1.9f, 1, 85}, BlurCase{"two", 2, 2, 51},
                                            BlurCase{"sixteen", 16, 16, 8},
                                            BlurCase{"forty_acts_as_sixteen", 40, 16, 8}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -121,8 +120,8 @@ TEST(BoxBlur, FortyBlursExactlyLikeSixteenInBothDirections) {
 TEST(BoxBlur, ANewCanvasSizeGetsNewTargetsBeforeItsFirstPass) {
     render(96, 8, BLACK, {with_effects(white_column(), {fx("gaussian_blur", {2})})});
     const std::uint64_t pools = gpu().compositor.canvas_info()->pool_generation;
-    const core::RgbaImage image =
-        render(40, 20, BLACK, {with_effects(layer_at(SolidContent{WHITE}, 20.5f, 10, 1, 20), {fx("gaussian_blur", {2})})});
+    const core::RgbaImage image = render(
+        40, 20, BLACK, {with_effects(layer_at(SolidContent{WHITE}, 20.5f, 10, 1, 20), {fx("gaussian_blur", {2})})});
     EXPECT_EQ(gpu().compositor.canvas_info()->pool_generation, pools + 1);
     EXPECT_TRUE(pixel_near(image, 18, 19, {51, 51, 51, 255}));
     EXPECT_TRUE(pixel_near(image, 22, 0, {51, 51, 51, 255}));
@@ -130,8 +129,8 @@ TEST(BoxBlur, ANewCanvasSizeGetsNewTargetsBeforeItsFirstPass) {
 }
 
 TEST(BoxBlur, EdgesRepeatInsteadOfDarkening) {
-    const core::RgbaImage image = render(16, 16, BLACK, {with_effects(layer_at(SolidContent{RED}, 8, 8, 16, 16),
-                                                                       {fx("gaussian_blur", {5})})});
+    const core::RgbaImage image =
+        render(16, 16, BLACK, {with_effects(layer_at(SolidContent{RED}, 8, 8, 16, 16), {fx("gaussian_blur", {5})})});
     EXPECT_TRUE(pixel_near(image, 0, 0, RED));
     EXPECT_TRUE(pixel_near(image, 15, 15, RED));
 }
@@ -153,8 +152,9 @@ TEST(Vignette, DarkensCornersOnlyAndAmountsAboveOneActAsOne) {
 }
 
 TEST(Vignette, KeepsAlpha) {
-    const core::RgbaImage image = render(100, 100, CLEAR, {with_effects(layer_at(SolidContent{{255, 255, 255, 128}}, 50, 50, 100, 100),
-                                                                         {fx("vignette", {1})})});
+    const core::RgbaImage image =
+        render(100, 100, CLEAR,
+               {with_effects(layer_at(SolidContent{{255, 255, 255, 128}}, 50, 50, 100, 100), {fx("vignette", {1})})});
     EXPECT_EQ(image.pixel(0, 0)[3], 128);
     EXPECT_EQ(image.pixel(0, 0)[0], 0);
 }
@@ -211,13 +211,11 @@ TEST_P(Chains, EqualTheEffectsRunOneFrameAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, Chains,
-    ::testing::Values(ChainsCase{"vignette_blur", {fx("vignette", {0.7f}), fx("gaussian_blur", {2})}},
-                      ChainsCase{"blur_vignette_pixelate",
-                                 {fx("gaussian_blur", {2}), fx("vignette", {0.7f}), fx("pixelate", {3})}},
-                      ChainsCase{"pixelate_vignette_vignette",
-                                 {fx("pixelate", {3}), fx("vignette", {0.5f}), fx("vignette", {0.5f})}},
-                      ChainsCase{"blur_sharpen_blur",
-                                 {fx("gaussian_blur", {1}), fx("sharpen", {1}), fx("gaussian_blur", {3})}}),
+    ::testing::Values(
+        ChainsCase{"vignette_blur", {fx("vignette", {0.7f}), fx("gaussian_blur", {2})}},
+        ChainsCase{"blur_vignette_pixelate", {fx("gaussian_blur", {2}), fx("vignette", {0.7f}), fx("pixelate", {3})}},
+        ChainsCase{"pixelate_vignette_vignette", {fx("pixelate", {3}), fx("vignette", {0.5f}), fx("vignette", {0.5f})}},
+        ChainsCase{"blur_sharpen_blur", {fx("gaussian_blur", {1}), fx("sharpen", {1}), fx("gaussian_blur", {3})}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Effects, NeutralOrUnknownEffectsDrawLikeNone) {
@@ -225,7 +223,7 @@ TEST(Effects, NeutralOrUnknownEffectsDrawLikeNone) {
     const Layer plain = layer_at(BitmapContent{source}, 12, 12, 24, 24);
     const core::RgbaImage expected = render(24, 24, BLUE, {plain});
     const std::vector<LayerEffect> neutral{fx("gaussian_blur", {0}), fx("vignette", {0}), fx("pixelate", {1}),
-                                           fx("sharpen", {5}), fx("glow", {1}), fx("gaussian_blur", {})};
+                                           fx("sharpen", {5}),       fx("glow", {1}),     fx("gaussian_blur", {})};
     EXPECT_EQ(max_difference(render(24, 24, BLUE, {with_effects(plain, neutral)}), expected), 0);
 }
 
@@ -294,8 +292,8 @@ TEST(CrossFade, OpaqueIntoTransparentKeepsPremultipliedColour) {
 }
 
 TEST(Transitions, DrawTheLayersWithoutTheirEffectsAndLuts) {
-    static const CubeLut invert = *CubeLut::parse(
-        "LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n");
+    static const CubeLut invert =
+        *CubeLut::parse("LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n");
     Layer outgoing = layer_at(SolidContent{RED}, 25, 5, 50, 10);
     const core::RgbaImage plain = render(100, 10, BLACK, {outgoing});
     outgoing.effects = {fx("gaussian_blur", {8})};
@@ -333,18 +331,16 @@ TEST_P(CanvasGrade, GradesEverythingBelow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CanvasGrade,
-    ::testing::Values(GradeCase{"zero_is_identity", ColorGrade{}, {37, 142, 201, 255}, {37, 142, 201, 255}},
-                      GradeCase{"exposure_half_doubles", ColorGrade{.exposure = 0.5f}, {60, 100, 200, 255},
-                                {120, 200, 255, 255}},
-                      GradeCase{"saturation_minus_one_is_luma", ColorGrade{.saturation = -1}, {200, 100, 50, 255},
-                                {118, 118, 118, 255}},
-                      GradeCase{"contrast_one_doubles_from_grey", ColorGrade{.contrast = 1}, {96, 128, 160, 255},
-                                {64, 128, 192, 255}},
-                      GradeCase{"brightness_adds_a_quarter", ColorGrade{.brightness = 1}, {0, 64, 200, 255},
-                                {64, 128, 255, 255}},
-                      GradeCase{"temperature_warms", ColorGrade{.temperature = 1}, {100, 100, 100, 255},
-                                {164, 100, 36, 255}},
-                      GradeCase{"tint_greens", ColorGrade{.tint = -1}, {100, 100, 100, 255}, {100, 36, 100, 255}}),
+    ::testing::Values(
+        GradeCase{"zero_is_identity", ColorGrade{}, {37, 142, 201, 255}, {37, 142, 201, 255}},
+        GradeCase{"exposure_half_doubles", ColorGrade{.exposure = 0.5f}, {60, 100, 200, 255}, {120, 200, 255, 255}},
+        GradeCase{
+            "saturation_minus_one_is_luma", ColorGrade{.saturation = -1}, {200, 100, 50, 255}, {118, 118, 118, 255}},
+        GradeCase{
+            "contrast_one_doubles_from_grey", ColorGrade{.contrast = 1}, {96, 128, 160, 255}, {64, 128, 192, 255}},
+        GradeCase{"brightness_adds_a_quarter", ColorGrade{.brightness = 1}, {0, 64, 200, 255}, {64, 128, 255, 255}},
+        GradeCase{"temperature_warms", ColorGrade{.temperature = 1}, {100, 100, 100, 255}, {164, 100, 36, 255}},
+        GradeCase{"tint_greens", ColorGrade{.tint = -1}, {100, 100, 100, 255}, {100, 36, 100, 255}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Adjustments, ProcessWhatIsBelowAndNotWhatComesAfter) {
@@ -361,8 +357,8 @@ TEST(Adjustments, WithNothingToDoLeaveTheCanvasAsItWas) {
     const core::RgbaImage source = ramp(24);
     const Layer below = layer_at(BitmapContent{source}, 12, 12, 24, 24);
     const core::RgbaImage expected = render(24, 24, BLUE, {below});
-    const core::RgbaImage image =
-        render_items(24, 24, BLUE, with_adjustment({below}, Adjustment{{}, {}, {fx("sharpen", {3}), fx("vignette", {0})}}));
+    const core::RgbaImage image = render_items(
+        24, 24, BLUE, with_adjustment({below}, Adjustment{{}, {}, {fx("sharpen", {3}), fx("vignette", {0})}}));
     EXPECT_EQ(max_difference(image, expected), 0);
 }
 

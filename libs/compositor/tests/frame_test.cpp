@@ -48,8 +48,8 @@ TEST_P(ReadbackRows, PadsTheCopyButNotTheSink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ReadbackRows,
-                         ::testing::Values(RowCase{1, 256}, RowCase{64, 256}, RowCase{65, 512},
-                                           RowCase{1920, 7680}, RowCase{1921, 7936}),
+                         ::testing::Values(RowCase{1, 256}, RowCase{64, 256}, RowCase{65, 512}, RowCase{1920, 7680},
+                                           RowCase{1921, 7936}),
                          [](const auto& param_info) { return readback_label(param_info.param); });
 
 TEST(Frame, SameSizeReusesTargetsAndANewSizeRecreatesBoth) {

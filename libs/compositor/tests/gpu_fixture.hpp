@@ -82,8 +82,8 @@ inline Layer layer_at(LayerContent content, float x, float y, float w, float h) 
 inline ::testing::AssertionResult pixel_near(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y,
                                              Rgba expected, int tolerance = 1) {
     if (x >= image.width || y >= image.height) {
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") outside " << image.width << "x"
-                                             << image.height;
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") outside " << image.width << "x" << image.height;
     }
     const auto got = image.pixel(x, y);
     for (std::size_t c = 0; c < 4; ++c) {

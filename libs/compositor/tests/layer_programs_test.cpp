@@ -185,9 +185,9 @@ TEST_P(Grade, AppliesInEveryProgram) {
     const GradeCase& c = GetParam();
     const Rgba colour{100, 50, 20, 255};
     const core::RgbaImage bitmap = filled(4, 4, colour);
-    std::vector<Layer> layers = {layer_at(SolidContent{colour}, 2, 2, 4, 4), layer_at(BitmapContent{bitmap}, 2, 2, 4, 4),
-                                 layer_at(ShapeContent{.shape = RoundedRect{}, .half_x = 8, .half_y = 8, .fill = colour},
-                                          2, 2, 16, 16)};
+    std::vector<Layer> layers = {
+        layer_at(SolidContent{colour}, 2, 2, 4, 4), layer_at(BitmapContent{bitmap}, 2, 2, 4, 4),
+        layer_at(ShapeContent{.shape = RoundedRect{}, .half_x = 8, .half_y = 8, .fill = colour}, 2, 2, 16, 16)};
     layers[1].mask = LayerMask{MASK_RECTANGLE, 0, 0};  // the fx variant as well
     layers.push_back(layer_at(BitmapContent{bitmap}, 2, 2, 4, 4));
     const char* programs[] = {"solid", "rgba_fx", "sdf", "rgba"};
@@ -197,17 +197,16 @@ TEST_P(Grade, AppliesInEveryProgram) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Grade,
-    ::testing::Values(GradeCase{"identity", {}, {100, 50, 20, 255}},
-                      GradeCase{"exposure", {.exposure = 0.5f}, {200, 100, 40, 255}},
-                      GradeCase{"saturation", {.saturation = -1}, {58, 58, 58, 255}},
-                      GradeCase{"contrast", {.contrast = -1}, {128, 128, 128, 255}},
-                      GradeCase{"brightness", {.brightness = 0.2f}, {113, 63, 33, 255}},
-                      GradeCase{"temperature", {.temperature = 0.4f}, {126, 50, 0, 255}},
-                      GradeCase{"tint", {.tint = 0.1f}, {100, 56, 20, 255}},
-                      GradeCase{"clamped", {.exposure = 2}, {255, 255, 255, 255}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, Grade,
+                         ::testing::Values(GradeCase{"identity", {}, {100, 50, 20, 255}},
+                                           GradeCase{"exposure", {.exposure = 0.5f}, {200, 100, 40, 255}},
+                                           GradeCase{"saturation", {.saturation = -1}, {58, 58, 58, 255}},
+                                           GradeCase{"contrast", {.contrast = -1}, {128, 128, 128, 255}},
+                                           GradeCase{"brightness", {.brightness = 0.2f}, {113, 63, 33, 255}},
+                                           GradeCase{"temperature", {.temperature = 0.4f}, {126, 50, 0, 255}},
+                                           GradeCase{"tint", {.tint = 0.1f}, {100, 56, 20, 255}},
+                                           GradeCase{"clamped", {.exposure = 2}, {255, 255, 255, 255}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- masks ----
 
@@ -232,29 +231,28 @@ TEST_P(Mask, ShapesTheLayersAlpha) {
     EXPECT_TRUE(pixel_near(image, c.x, c.y, {c.alpha, c.alpha, c.alpha, c.alpha}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Mask,
-    ::testing::Values(MaskCase{"linear_centre", {MASK_LINEAR, 0, 0}, 100, 50, 128},
-                      MaskCase{"linear_right", {MASK_LINEAR, 0, 0}, 101, 50, 255},
-                      MaskCase{"linear_left", {MASK_LINEAR, 0, 0}, 99, 50, 0},
-                      MaskCase{"linear_feathered", {MASK_LINEAR, 0.1f, 0}, 103, 50, 191},
-                      MaskCase{"linear_inverted", {MASK_LINEAR, 0, 1}, 101, 50, 0},
-                      MaskCase{"mirror_left", {MASK_MIRROR, 0, 0}, 99, 50, 255},
-                      MaskCase{"mirror_right", {MASK_MIRROR, 0, 0}, 101, 50, 0},
-                      MaskCase{"circle_centre", {MASK_CIRCLE, 0, 0}, 100, 50, 255},
-                      MaskCase{"circle_wide", {MASK_CIRCLE, 0, 0}, 15, 50, 255},
-                      MaskCase{"circle_corner", {MASK_CIRCLE, 0, 0}, 10, 8, 0},
-                      MaskCase{"circle_inverted_corner", {MASK_CIRCLE, 0, 1}, 10, 8, 255},
-                      MaskCase{"circle_inverted_centre", {MASK_CIRCLE, 0, 1}, 100, 50, 0},
-                      MaskCase{"rectangle_inside", {MASK_RECTANGLE, 0, 0}, 10, 8, 255},
-                      MaskCase{"rectangle_feathered", {MASK_RECTANGLE, 0.5f, 0}, 5, 50, 152},
-                      MaskCase{"heart_centre", {MASK_HEART, 0, 0}, 100, 50, 255},
-                      MaskCase{"heart_top_corner", {MASK_HEART, 0, 0}, 10, 5, 0},
-                      MaskCase{"star_centre", {MASK_STAR, 0, 0}, 100, 50, 255},
-                      MaskCase{"star_corner", {MASK_STAR, 0, 0}, 10, 90, 0},
-                      MaskCase{"unknown_is_star", {9, 0, 0}, 10, 90, 0},
-                      MaskCase{"unknown_is_star_centre", {9, 0, 0}, 100, 50, 255}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, Mask,
+                         ::testing::Values(MaskCase{"linear_centre", {MASK_LINEAR, 0, 0}, 100, 50, 128},
+                                           MaskCase{"linear_right", {MASK_LINEAR, 0, 0}, 101, 50, 255},
+                                           MaskCase{"linear_left", {MASK_LINEAR, 0, 0}, 99, 50, 0},
+                                           MaskCase{"linear_feathered", {MASK_LINEAR, 0.1f, 0}, 103, 50, 191},
+                                           MaskCase{"linear_inverted", {MASK_LINEAR, 0, 1}, 101, 50, 0},
+                                           MaskCase{"mirror_left", {MASK_MIRROR, 0, 0}, 99, 50, 255},
+                                           MaskCase{"mirror_right", {MASK_MIRROR, 0, 0}, 101, 50, 0},
+                                           MaskCase{"circle_centre", {MASK_CIRCLE, 0, 0}, 100, 50, 255},
+                                           MaskCase{"circle_wide", {MASK_CIRCLE, 0, 0}, 15, 50, 255},
+                                           MaskCase{"circle_corner", {MASK_CIRCLE, 0, 0}, 10, 8, 0},
+                                           MaskCase{"circle_inverted_corner", {MASK_CIRCLE, 0, 1}, 10, 8, 255},
+                                           MaskCase{"circle_inverted_centre", {MASK_CIRCLE, 0, 1}, 100, 50, 0},
+                                           MaskCase{"rectangle_inside", {MASK_RECTANGLE, 0, 0}, 10, 8, 255},
+                                           MaskCase{"rectangle_feathered", {MASK_RECTANGLE, 0.5f, 0}, 5, 50, 152},
+                                           MaskCase{"heart_centre", {MASK_HEART, 0, 0}, 100, 50, 255},
+                                           MaskCase{"heart_top_corner", {MASK_HEART, 0, 0}, 10, 5, 0},
+                                           MaskCase{"star_centre", {MASK_STAR, 0, 0}, 100, 50, 255},
+                                           MaskCase{"star_corner", {MASK_STAR, 0, 0}, 10, 90, 0},
+                                           MaskCase{"unknown_is_star", {9, 0, 0}, 10, 90, 0},
+                                           MaskCase{"unknown_is_star_centre", {9, 0, 0}, 100, 50, 255}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- chroma key ----
 
@@ -279,22 +277,21 @@ TEST_P(ChromaKey, ClearsColoursNearTheKey) {
 
 // Colour (0, 245, 0) lies 10/255 from the key: smoothstep(0.0001, 0.0801, 0.0392) = 0.4797 of
 // it stays; with shadow 1 the key colour itself keeps 1 - luma(green) = 0.2848.
-INSTANTIATE_TEST_SUITE_P(
-    Colours, ChromaKey,
-    ::testing::Values(KeyCase{"at_key", {0, 255, 0, 255}, {0, 1, 0, 0, 0}, BLUE},
-                      KeyCase{"far", {0, 200, 0, 255}, {0, 1, 0, 0, 0}, {0, 200, 0, 255}},
-                      KeyCase{"near", {0, 245, 0, 255}, {0, 1, 0, 0, 0}, {0, 118, 133, 255}},
-                      KeyCase{"wide_tolerance", {0, 200, 0, 255}, {0, 1, 0, 1, 0}, BLUE},
-                      KeyCase{"shadow", {0, 255, 0, 255}, {0, 1, 0, 0, 1}, {0, 73, 183, 255}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Colours, ChromaKey,
+                         ::testing::Values(KeyCase{"at_key", {0, 255, 0, 255}, {0, 1, 0, 0, 0}, BLUE},
+                                           KeyCase{"far", {0, 200, 0, 255}, {0, 1, 0, 0, 0}, {0, 200, 0, 255}},
+                                           KeyCase{"near", {0, 245, 0, 255}, {0, 1, 0, 0, 0}, {0, 118, 133, 255}},
+                                           KeyCase{"wide_tolerance", {0, 200, 0, 255}, {0, 1, 0, 1, 0}, BLUE},
+                                           KeyCase{"shadow", {0, 255, 0, 255}, {0, 1, 0, 0, 1}, {0, 73, 183, 255}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- shapes ----
 
 constexpr Rgba RED{255, 0, 0, 255};
 
 Layer shape_layer(SdfShape shape, float hx, float hy, Rgba fill = RED, std::optional<ShapeStroke> stroke = {}) {
-    return layer_at(ShapeContent{.stroke = stroke, .shape = shape, .half_x = hx, .half_y = hy, .fill = fill}, 100,
-                    100, 2 * hx + 8, 2 * hy + 8);
+    return layer_at(ShapeContent{.stroke = stroke, .shape = shape, .half_x = hx, .half_y = hy, .fill = fill}, 100, 100,
+                    2 * hx + 8, 2 * hy + 8);
 }
 
 struct ShapeCase {
@@ -315,35 +312,39 @@ TEST_P(Shape, DrawsItsSignedDistanceField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Shape,
-    ::testing::Values(
-        ShapeCase{"rect_inside", shape_layer(RoundedRect{}, 50, 30), 60, 80, RED},
-        ShapeCase{"rect_outside", shape_layer(RoundedRect{}, 50, 30), 100, 65, BLACK},
-        ShapeCase{"rounded_corner_cut", shape_layer(RoundedRect{20}, 50, 30), 51, 71, BLACK},
-        ShapeCase{"rounded_edge_kept", shape_layer(RoundedRect{20}, 50, 30), 51, 100, RED},
-        ShapeCase{"ellipse_centre", shape_layer(Ellipse{}, 50, 30), 100, 100, RED},
-        ShapeCase{"ellipse_corner", shape_layer(Ellipse{}, 50, 30), 55, 74, BLACK},
-        ShapeCase{"star_centre", shape_layer(Star{5, 0.5f, 0}, 50, 50), 100, 100, RED},
-        ShapeCase{"star_top_spike", shape_layer(Star{5, 0.5f, 0}, 50, 50), 100, 55, RED},
-        ShapeCase{"star_between_spikes", shape_layer(Star{5, 0.5f, 0}, 50, 50), 70, 60, BLACK},
-        ShapeCase{"line_end_round", shape_layer(Line{}, 50, 10), 147, 100, RED},
-        ShapeCase{"line_corner_out", shape_layer(Line{}, 50, 10), 149, 91, BLACK},
-        ShapeCase{"arrow_tip", shape_layer(Arrow{}, 50, 30), 147, 100, RED},
-        ShapeCase{"arrow_above_shaft", shape_layer(Arrow{}, 50, 30), 60, 85, BLACK},
-        ShapeCase{"arrow_shaft", shape_layer(Arrow{}, 50, 30), 60, 100, RED},
-        ShapeCase{"heart_centre", shape_layer(Heart{}, 50, 50), 100, 100, RED},
-        ShapeCase{"heart_point", shape_layer(Heart{}, 50, 50), 100, 147, RED},
-        ShapeCase{"heart_notch", shape_layer(Heart{}, 50, 50), 100, 55, BLACK},
-        ShapeCase{"ring_centre_empty",
-                  shape_layer(RoundedRect{}, 50, 30, {0, 0, 0, 0}, ShapeStroke{{0, 255, 0, 255}, 4}), 100, 100,
-                  BLACK},
-        ShapeCase{"ring_on_outline",
-                  shape_layer(RoundedRect{}, 50, 30, {0, 0, 0, 0}, ShapeStroke{{0, 255, 0, 255}, 4}), 50, 100,
-                  {0, 255, 0, 255}},
-        ShapeCase{"ring_outside",
-                  shape_layer(RoundedRect{}, 50, 30, {0, 0, 0, 0}, ShapeStroke{{0, 255, 0, 255}, 4}), 46, 100,
-                  BLACK},
-        ShapeCase{"stroke_over_fill", shape_layer(RoundedRect{}, 50, 30, RED, ShapeStroke{{0, 255, 0, 255}, 4}), 50,
-                  100, {0, 255, 0, 255}}),
+    ::testing::Values(ShapeCase{"rect_inside", shape_layer(RoundedRect{}, 50, 30), 60, 80, RED},
+                      ShapeCase{"rect_outside", shape_layer(RoundedRect{}, 50, 30), 100, 65, BLACK},
+                      ShapeCase{"rounded_corner_cut", shape_layer(RoundedRect{20}, 50, 30), 51, 71, BLACK},
+                      ShapeCase{"rounded_edge_kept", shape_layer(RoundedRect{20}, 50, 30), 51, 100, RED},
+                      ShapeCase{"ellipse_centre", shape_layer(Ellipse{}, 50, 30), 100, 100, RED},
+                      ShapeCase{"ellipse_corner", shape_layer(Ellipse{}, 50, 30), 55, 74, BLACK},
+                      ShapeCase{"star_centre", shape_layer(Star{5, 0.5f, 0}, 50, 50), 100, 100, RED},
+                      ShapeCase{"star_top_spike", shape_layer(Star{5, 0.5f, 0}, 50, 50), 100, 55, RED},
+                      ShapeCase{"star_between_spikes", shape_layer(Star{5, 0.5f, 0}, 50, 50), 70, 60, BLACK},
+                      ShapeCase{"line_end_round", shape_layer(Line{}, 50, 10), 147, 100, RED},
+                      ShapeCase{"line_corner_out", shape_layer(Line{}, 50, 10), 149, 91, BLACK},
+                      ShapeCase{"arrow_tip", shape_layer(Arrow{}, 50, 30), 147, 100, RED},
+                      ShapeCase{"arrow_above_shaft", shape_layer(Arrow{}, 50, 30), 60, 85, BLACK},
+                      ShapeCase{"arrow_shaft", shape_layer(Arrow{}, 50, 30), 60, 100, RED},
+                      ShapeCase{"heart_centre", shape_layer(Heart{}, 50, 50), 100, 100, RED},
+                      ShapeCase{"heart_point", shape_layer(Heart{}, 50, 50), 100, 147, RED},
+                      ShapeCase{"heart_notch", shape_layer(Heart{}, 50, 50), 100, 55, BLACK},
+                      ShapeCase{"ring_centre_empty",
+                                shape_layer(RoundedRect{}, 50, 30, {0, 0, 0, 0}, ShapeStroke{{0, 255, 0, 255}, 4}), 100,
+                                100, BLACK},
+                      ShapeCase{"ring_on_outline",
+                                shape_layer(RoundedRect{}, 50, 30, {0, 0, 0, 0}, ShapeStroke{{0, 255, 0, 255}, 4}),
+                                50,
+                                100,
+                                {0, 255, 0, 255}},
+                      ShapeCase{"ring_outside",
+                                shape_layer(RoundedRect{}, 50, 30, {0, 0, 0, 0}, ShapeStroke{{0, 255, 0, 255}, 4}), 46,
+                                100, BLACK},
+                      ShapeCase{"stroke_over_fill",
+                                shape_layer(RoundedRect{}, 50, 30, RED, ShapeStroke{{0, 255, 0, 255}, 4}),
+                                50,
+                                100,
+                                {0, 255, 0, 255}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Shape, StrokeWidthZeroNegativeOrNaNDrawsTheFillOnly) {

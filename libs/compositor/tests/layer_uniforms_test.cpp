@@ -63,14 +63,15 @@ TEST_P(GradeSwitch, IsOnlyEnabledWhenSomeValueIsNotZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grades, GradeSwitch,
-    ::testing::Values(GradeCase{"no_grade", std::nullopt, false}, GradeCase{"all_zero", ColorGrade{}, false},
-                      GradeCase{"tint", ColorGrade{.tint = 0.1f}, true},
-                      GradeCase{"negative_zero_exposure", ColorGrade{.exposure = -0.0f}, false},
-                      GradeCase{"contrast_not_a_number", ColorGrade{.contrast = std::numeric_limits<float>::quiet_NaN()},
-                                true}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grades, GradeSwitch,
+                         ::testing::Values(GradeCase{"no_grade", std::nullopt, false},
+                                           GradeCase{"all_zero", ColorGrade{}, false},
+                                           GradeCase{"tint", ColorGrade{.tint = 0.1f}, true},
+                                           GradeCase{"negative_zero_exposure", ColorGrade{.exposure = -0.0f}, false},
+                                           GradeCase{"contrast_not_a_number",
+                                                     ColorGrade{.contrast = std::numeric_limits<float>::quiet_NaN()},
+                                                     true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Grade, ValuesLandInTheirSlots) {
     const GradeVectors g = grade_vectors(ColorGrade{1, 2, 3, 4, 5, 6});
@@ -120,9 +121,7 @@ TEST(Shapes, PolygonIsAStarWithInnerVerticesOnTheEdgeMidpoints) {
     EXPECT_FLOAT_EQ(polygon(0, 0).inner, 0.5f);
 }
 
-TEST(Solid, ColourBytesBecomeUnitFloats) {
-    expect_vec(color_vec({255, 0, 0, 128}), {1, 0, 0, 128.0f / 255});
-}
+TEST(Solid, ColourBytesBecomeUnitFloats) { expect_vec(color_vec({255, 0, 0, 128}), {1, 0, 0, 128.0f / 255}); }
 
 }  // namespace
 }  // namespace morvane::compositor::detail

@@ -45,7 +45,9 @@ CubeLut parsed(const std::string& text) {
 }
 
 const CubeLut& invert() {
-    static const CubeLut lut = parsed(cube_text(2, [](float r, float g, float b) { return Triple{1 - r, 1 - g, 1 - b}; }));
+    static const CubeLut lut = parsed(cube_text(2, [](float r, float g, float b) {
+        return Triple{1 - r, 1 - g, 1 - b};
+    }));
     return lut;
 }
 const CubeLut& identity() {
@@ -78,9 +80,9 @@ TEST(LutPass, EndPointsMapToTheFirstAndLastEntries) {
         }
         return Triple{0.5f, 0.5f, 0.5f};
     }));
-    const std::vector<Layer> layers{with_lut(layer_at(SolidContent{{0, 0, 0, 255}}, 2, 4, 4, 8), lut_ref(lut, "ends.cube")),
-                                    with_lut(layer_at(SolidContent{{255, 255, 255, 255}}, 6, 4, 4, 8),
-                                             lut_ref(lut, "ends.cube"))};
+    const std::vector<Layer> layers{
+        with_lut(layer_at(SolidContent{{0, 0, 0, 255}}, 2, 4, 4, 8), lut_ref(lut, "ends.cube")),
+        with_lut(layer_at(SolidContent{{255, 255, 255, 255}}, 6, 4, 4, 8), lut_ref(lut, "ends.cube"))};
     const core::RgbaImage image = render(8, 8, BLUE, layers);
     EXPECT_TRUE(pixel_near(image, 1, 4, {51, 102, 153, 255}));
     EXPECT_TRUE(pixel_near(image, 6, 4, {230, 26, 77, 255}));
@@ -132,8 +134,12 @@ TEST(LutPass, IntensityMixesWithTheOriginal) {
 }
 
 TEST(LutPass, ColoursOutsideTheDomainMapLikeItsEnds) {
-    const CubeLut lut = parsed(cube_text(2, [](float r, float g, float b) { return Triple{r, g, b}; },
-                                         "DOMAIN_MIN 0.2 0.2 0.2\nDOMAIN_MAX 0.8 0.8 0.8\n"));
+    const CubeLut lut = parsed(cube_text(
+        2,
+        [](float r, float g, float b) {
+            return Triple{r, g, b};
+        },
+        "DOMAIN_MIN 0.2 0.2 0.2\nDOMAIN_MAX 0.8 0.8 0.8\n"));
     const std::uint8_t greys[] = {26, 51, 204, 230};
     std::vector<Layer> layers;
     for (int i = 0; i < 4; ++i) {
@@ -178,8 +184,8 @@ TEST_F(LutCache, KeepsThirtyTwoAndEmptiesWholeWhenANewOneIsNeeded) {
 
     // One cached and one new: the cache is emptied before either is made, and both draw.
     const CubeLut red = parsed(cube_text(2, [](float, float, float) { return Triple{1, 0, 0}; }));
-    const core::RgbaImage image = draw({with_lut(orange(2, 4), lut_ref(invert(), "fill-31.cube")),
-                                        with_lut(orange(6, 4), lut_ref(red, "red.cube"))});
+    const core::RgbaImage image = draw(
+        {with_lut(orange(2, 4), lut_ref(invert(), "fill-31.cube")), with_lut(orange(6, 4), lut_ref(red, "red.cube"))});
     EXPECT_EQ(compositor.lut_cache_size(), 2u);
     EXPECT_TRUE(pixel_near(image, 1, 4, ORANGE_INVERTED));
     EXPECT_TRUE(pixel_near(image, 6, 4, {255, 0, 0, 255}));
@@ -196,8 +202,8 @@ TEST_F(LutCache, AFrameNeedingMoreThanTheBoundDrawsThemAll) {
 }
 
 TEST_F(LutCache, TransitionLayersAreNotScanned) {
-    const std::vector<FrameItem> items{
-        Transition{0.5f, with_lut(orange(), lut_ref(invert())), with_lut(orange(), lut_ref(invert(), "x")), "crossfade"}};
+    const std::vector<FrameItem> items{Transition{0.5f, with_lut(orange(), lut_ref(invert())),
+                                                  with_lut(orange(), lut_ref(invert(), "x")), "crossfade"}};
     render_items(compositor, 8, 8, BLACK, items);
     EXPECT_EQ(compositor.lut_cache_size(), 0u);
 }

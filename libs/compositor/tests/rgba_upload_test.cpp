@@ -63,9 +63,9 @@ TEST_P(Fit, KeepsTheAspectAndMakesTheLongerSideTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Fit,
-                         ::testing::Values(FitCase{10000, 5000, 8192, 8192, 4096}, FitCase{5000, 10000, 8192, 4096, 8192},
-                                           FitCase{100000, 1, 100, 100, 1}, FitCase{300, 200, 100, 100, 67},
-                                           FitCase{3, 2, 2, 2, 1}),
+                         ::testing::Values(FitCase{10000, 5000, 8192, 8192, 4096},
+                                           FitCase{5000, 10000, 8192, 4096, 8192}, FitCase{100000, 1, 100, 100, 1},
+                                           FitCase{300, 200, 100, 100, 67}, FitCase{3, 2, 2, 2, 1}),
                          [](const auto& param_info) { return fit_label(param_info.param); });
 
 TEST(RgbaUpload, ImagesWithinTheLimitAreNotResampled) {

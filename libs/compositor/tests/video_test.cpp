@@ -23,8 +23,7 @@ struct TestFrame {
     std::vector<PlaneView> planes;
     VideoFrameView view;
 
-    TestFrame(PixelFormat format, std::uint32_t w, std::uint32_t h, const Picture& picture,
-              std::uint32_t padding = 0) {
+    TestFrame(PixelFormat format, std::uint32_t w, std::uint32_t h, const Picture& picture, std::uint32_t padding = 0) {
         const std::uint32_t cw = (w + 1) / 2;
         const std::uint32_t ch = (h + 1) / 2;
         const std::uint32_t y_stride = w + padding;
@@ -102,8 +101,7 @@ TEST_P(Conversion, GivesTheMatrixColour) {
     TestFrame frame(format, 8, 8, flat(c.sample));
     frame.view.matrix = c.matrix;
     frame.view.full_range = c.full_range;
-    const core::RgbaImage image =
-        render(8, 8, {0, 0, 255, 255}, {layer_at(VideoContent{frame.view}, 4, 4, 8, 8)});
+    const core::RgbaImage image = render(8, 8, {0, 0, 255, 255}, {layer_at(VideoContent{frame.view}, 4, 4, 8, 8)});
     EXPECT_TRUE(pixel_near(image, 3, 3, c.expected));
 }
 
@@ -175,7 +173,8 @@ TEST(Video, FrameRotationTurnsThePictureClockwise) {
 
 TEST(Video, OddSizesUseRoundedUpChromaPlanes) {
     TestFrame frame(PixelFormat::Yuv420p, 15, 9, flat({235, 128, 128}));
-    const core::RgbaImage image = render(15, 9, {0, 0, 0, 255}, {layer_at(VideoContent{frame.view}, 7.5f, 4.5f, 15, 9)});
+    const core::RgbaImage image =
+        render(15, 9, {0, 0, 0, 255}, {layer_at(VideoContent{frame.view}, 7.5f, 4.5f, 15, 9)});
     EXPECT_TRUE(pixel_near(image, 14, 8, {255, 255, 255, 255}));
 }
 
@@ -246,13 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "unsupported frame format: Bgra8 is not handled by the compositor yet (8-bit NV12 / I420 only)"},
         RefusalCase{"nv12_three_planes", [](TestFrame& f) { use_planes(f, 3); },
                     "malformed frame: Nv12 needs 2 planes, got 3"},
-        RefusalCase{"i420_two_planes",
-                    [](TestFrame& f) { f.view.format = PixelFormat::Yuv420p; },
+        RefusalCase{"i420_two_planes", [](TestFrame& f) { f.view.format = PixelFormat::Yuv420p; },
                     "malformed frame: Yuv420p needs 3 planes, got 2"},
         RefusalCase{"short_luma", [](TestFrame& f) { f.planes[0].data = SHORT_BYTES; },
                     "malformed frame: y plane: 100 bytes < stride 16 × 16 rows"},
-        RefusalCase{"short_chroma",
-                    [](TestFrame& f) { f.planes[1].data = f.planes[1].data.first(127); },
+        RefusalCase{"short_chroma", [](TestFrame& f) { f.planes[1].data = f.planes[1].data.first(127); },
                     "malformed frame: uv plane: 127 bytes < stride 16 × 8 rows"},
         RefusalCase{"stride_shorter_than_a_row", [](TestFrame& f) { f.planes[0].stride = 8; },
                     "malformed frame: y plane: stride 8 < 16 bytes per row"},
@@ -279,9 +276,8 @@ TEST(Video, APlaneBeyondTheDeviceLimitIsRefused) {
     const std::vector<FrameItem> items = items_of({layer_at(VideoContent{frame.view}, 8, 8, 16, 16)});
     const auto result = gpu().compositor.render({16, 16, {0, 0, 0, 255}}, items, sink);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().message(),
-              "unsupported frame format: y plane: " + std::to_string(limit + 2) +
-                  "x2 exceeds the device's 2D texture limit " + std::to_string(limit));
+    EXPECT_EQ(result.error().message(), "unsupported frame format: y plane: " + std::to_string(limit + 2) +
+                                            "x2 exceeds the device's 2D texture limit " + std::to_string(limit));
 }
 
 }  // namespace

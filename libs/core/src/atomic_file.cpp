@@ -40,10 +40,8 @@ public:
     const char* name() const noexcept override { return "morvane.file"; }
     std::string message(int value) const override {
         switch (static_cast<FileErrc>(value)) {
-            case FileErrc::write_zero:
-                return "failed to write whole buffer";
-            case FileErrc::not_regular_file:
-                return "not a regular file";
+            case FileErrc::write_zero: return "failed to write whole buffer";
+            case FileErrc::not_regular_file: return "not a regular file";
         }
         return "unknown file error";
     }
@@ -94,7 +92,9 @@ std::error_code FileSystem::write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-std::error_code FileSystem::set_permissions(int fd, unsigned mode) { return check(::fchmod(fd, static_cast<mode_t>(mode))); }
+std::error_code FileSystem::set_permissions(int fd, unsigned mode) {
+    return check(::fchmod(fd, static_cast<mode_t>(mode)));
+}
 
 std::error_code FileSystem::sync(int fd) { return check(::fsync(fd)); }
 
@@ -287,39 +287,17 @@ std::string ReplaceError::message() const {
     auto with = [](std::string text, const std::error_code& e) { return text + ": " + e.message(); };
     std::string text;
     switch (stage) {
-        case ReplaceStage::inspect_destination:
-            text = with("could not inspect the destination", error);
-            break;
-        case ReplaceStage::destination_is_symlink:
-            text = "refusing to write through a symbolic link";
-            break;
-        case ReplaceStage::destination_not_regular:
-            text = "destination is not a regular file";
-            break;
-        case ReplaceStage::no_parent:
-            text = "destination has no parent directory";
-            break;
-        case ReplaceStage::no_file_name:
-            text = "destination has no file name";
-            break;
-        case ReplaceStage::create_temp:
-            text = with("could not create a temporary file", error);
-            break;
-        case ReplaceStage::temp_exhausted:
-            text = "could not allocate a unique temporary file";
-            break;
-        case ReplaceStage::write_temp:
-            text = with("could not write the temporary file", error);
-            break;
-        case ReplaceStage::preserve_permissions:
-            text = with("could not preserve file permissions", error);
-            break;
-        case ReplaceStage::sync_temp:
-            text = with("could not sync the temporary file", error);
-            break;
-        case ReplaceStage::sync_folder:
-            text = with("could not sync the folder of the new file", error);
-            break;
+        case ReplaceStage::inspect_destination: text = with("could not inspect the destination", error); break;
+        case ReplaceStage::destination_is_symlink: text = "refusing to write through a symbolic link"; break;
+        case ReplaceStage::destination_not_regular: text = "destination is not a regular file"; break;
+        case ReplaceStage::no_parent: text = "destination has no parent directory"; break;
+        case ReplaceStage::no_file_name: text = "destination has no file name"; break;
+        case ReplaceStage::create_temp: text = with("could not create a temporary file", error); break;
+        case ReplaceStage::temp_exhausted: text = "could not allocate a unique temporary file"; break;
+        case ReplaceStage::write_temp: text = with("could not write the temporary file", error); break;
+        case ReplaceStage::preserve_permissions: text = with("could not preserve file permissions", error); break;
+        case ReplaceStage::sync_temp: text = with("could not sync the temporary file", error); break;
+        case ReplaceStage::sync_folder: text = with("could not sync the folder of the new file", error); break;
         case ReplaceStage::install_destination_absent:
             text = with("could not atomically install the new file", rename_error);
             break;
@@ -359,8 +337,7 @@ namespace {
 class Replacement {
 public:
     Replacement(const fs::path& destination, const ReplaceOptions& options)
-        : destination_(destination), options_(options),
-          fs_(options.fs != nullptr ? *options.fs : FileSystem::real()) {}
+        : destination_(destination), options_(options), fs_(options.fs != nullptr ? *options.fs : FileSystem::real()) {}
 
     std::expected<void, ReplaceError> run(std::string_view bytes) {
         auto existing = inspect_destination();
@@ -629,7 +606,8 @@ private:
             } else {
                 auto status = fs_.inspect(candidate);
                 if (!status) {
-                    return std::unexpected(BackupFailure{ReplaceStage::backup_create_failed, status.error(), candidate});
+                    return std::unexpected(
+                        BackupFailure{ReplaceStage::backup_create_failed, status.error(), candidate});
                 }
                 if (!*status) {
                     return candidate;

@@ -92,9 +92,18 @@ public:
                 slot = std::move(text);
                 break;
             }
-            case 't': read_ident("true"); slot = true; break;
-            case 'f': read_ident("false"); slot = false; break;
-            case 'n': read_ident("null"); slot = nullptr; break;
+            case 't':
+                read_ident("true");
+                slot = true;
+                break;
+            case 'f':
+                read_ident("false");
+                slot = false;
+                break;
+            case 'n':
+                read_ident("null");
+                slot = nullptr;
+                break;
             default:
                 if (*p_ == '-' || is_digit(*p_)) {
                     read_number(slot);
@@ -126,7 +135,7 @@ public:
 
     Value run() {
         Value root;
-        Value* slot = &root;  // where the next value goes
+        Value* slot = &root;       // where the next value goes
         std::vector<Value*> open;  // the containers from the root down to the current one
         open.reserve(16);
         for (;;) {

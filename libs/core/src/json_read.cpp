@@ -108,8 +108,7 @@ std::string found_text(const Value& value) {
         case Value::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
         case Value::value_t::number_unsigned:
             return joined("integer `", std::to_string(value.get<std::uint64_t>()), "`");
-        case Value::value_t::number_integer:
-            return joined("integer `", std::to_string(value.get<std::int64_t>()), "`");
+        case Value::value_t::number_integer: return joined("integer `", std::to_string(value.get<std::int64_t>()), "`");
         case Value::value_t::number_float: {
             std::string number;
             append_f64(number, value.get<double>());
@@ -191,8 +190,10 @@ Read<VariantChoice> read_variant(const Value& value, std::span<const Variant> va
         if (!index) return std::unexpected(index.error());
         switch (variants[*index].data) {
             case Variant::Data::Unit: return VariantChoice{*index, nullptr};
-            case Variant::Data::Struct: return std::unexpected(ReadError::invalid_type("unit variant", "struct variant"));
-            case Variant::Data::Newtype: return std::unexpected(ReadError::invalid_type("unit variant", "newtype variant"));
+            case Variant::Data::Struct:
+                return std::unexpected(ReadError::invalid_type("unit variant", "struct variant"));
+            case Variant::Data::Newtype:
+                return std::unexpected(ReadError::invalid_type("unit variant", "newtype variant"));
         }
     }
     if (value.is_object()) {

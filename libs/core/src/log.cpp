@@ -54,7 +54,7 @@ class LevelFlag final : public spdlog::custom_flag_formatter {
 public:
     void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
         static constexpr std::array<std::string_view, 7> names = {"TRACE", "DEBUG", " INFO", " WARN",
-                                                                   "ERROR", "ERROR", "  OFF"};
+                                                                  "ERROR", "ERROR", "  OFF"};
         auto name = names[static_cast<std::size_t>(msg.level)];
         dest.append(name.data(), name.data() + name.size());
     }
@@ -163,7 +163,7 @@ void init_logging(std::string_view filter_spec) {
 
 void init_logging() {
     registry().sink->set_color_mode(colour_wanted(std::getenv("NO_COLOR")) ? spdlog::color_mode::always
-                                                                              : spdlog::color_mode::never);
+                                                                           : spdlog::color_mode::never);
     const char* spec = std::getenv("MORVANE_LOG");
     init_logging(spec != nullptr ? spec : "info");
 }

@@ -82,12 +82,12 @@ RationalTime RationalTime::rescale(Rational target) const noexcept {
     }
     // |v| fits 64 bits unsigned even for the smallest value; b × c < 2^62, so the product of the
     // three stays below 2^126 and the divisor a × d below 2^62.
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                              : static_cast<std::uint64_t>(value);
-    const U128 product = static_cast<U128>(magnitude) * static_cast<std::uint64_t>(rate.den) *
-                         static_cast<std::uint64_t>(target.num);
-    const U128 divisor = static_cast<U128>(static_cast<std::uint64_t>(rate.num)) *
-                         static_cast<std::uint64_t>(target.den);
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const U128 product =
+        static_cast<U128>(magnitude) * static_cast<std::uint64_t>(rate.den) * static_cast<std::uint64_t>(target.num);
+    const U128 divisor =
+        static_cast<U128>(static_cast<std::uint64_t>(rate.num)) * static_cast<std::uint64_t>(target.den);
     const U128 quotient = (product + divisor / 2) / divisor;
     // A magnitude beyond the 64-bit range saturates rather than wrapping into a wrong sign.
     const U128 limit = value < 0 ? static_cast<U128>(kMaxTick) + 1 : static_cast<U128>(kMaxTick);

@@ -63,12 +63,8 @@ void append(std::string& out, F value, const ShortestFloatLayout& layout) {
 
 }  // namespace
 
-void append_shortest(std::string& out, float value, const ShortestFloatLayout& layout) {
-    append(out, value, layout);
-}
+void append_shortest(std::string& out, float value, const ShortestFloatLayout& layout) { append(out, value, layout); }
 
-void append_shortest(std::string& out, double value, const ShortestFloatLayout& layout) {
-    append(out, value, layout);
-}
+void append_shortest(std::string& out, double value, const ShortestFloatLayout& layout) { append(out, value, layout); }
 
 }  // namespace morvane::core

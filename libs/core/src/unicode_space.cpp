@@ -14,7 +14,11 @@ struct Decoded {
 // One well-formed UTF-8 sequence at the start of `text`, or nothing.
 std::optional<Decoded> decode_front(std::string_view text) noexcept {
     const auto lead = static_cast<std::uint8_t>(text[0]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || length > text.size()) {
         return std::nullopt;
     }
@@ -36,20 +40,24 @@ std::size_t space_at_back(std::string_view text) noexcept {
         --start;
     }
     auto decoded = decode_front(text.substr(start));
-    return decoded && start + decoded->length == text.size() && is_unicode_white_space(decoded->code)
-               ? decoded->length
-               : 0;
+    return decoded && start + decoded->length == text.size() && is_unicode_white_space(decoded->code) ? decoded->length
+                                                                                                      : 0;
 }
 
 }  // namespace
 
 bool is_unicode_white_space(char32_t c) noexcept {
     switch (c) {
-        case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A);
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000: return true;
+        default: return (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A);
     }
 }
 

@@ -79,8 +79,10 @@ protected:
     void SetUp() override { target_ = dir_ / "doc.json"; }
 
     ReplaceOptions options(BackupKind backup = BackupKind::renamed_file, FileSystem* fs = nullptr) {
-        return {.naming = {.stem = ".doc.json.morvane-", .counter = &counter_}, .backup = backup,
-                .new_file_mode = 0600, .fs = fs};
+        return {.naming = {.stem = ".doc.json.morvane-", .counter = &counter_},
+                .backup = backup,
+                .new_file_mode = 0600,
+                .fs = fs};
     }
     std::string name(std::string_view purpose, std::uint64_t n) const {
         return ".doc.json.morvane-" + std::string(purpose) + "-" + std::to_string(::getpid()) + "-" + std::to_string(n);
@@ -94,7 +96,8 @@ protected:
 
 TEST_F(AtomicFile, SiblingNamesTakeAFreshCounterValueForEveryPurpose) {
     morvane::core::SiblingNaming naming{.stem = ".config.toml.morvane-", .counter = &counter_};
-    EXPECT_EQ(morvane::core::sibling_name(naming, "tmp"), ".config.toml.morvane-tmp-" + std::to_string(::getpid()) + "-0");
+    EXPECT_EQ(morvane::core::sibling_name(naming, "tmp"),
+              ".config.toml.morvane-tmp-" + std::to_string(::getpid()) + "-0");
     EXPECT_EQ(morvane::core::sibling_name(naming, "backup"),
               ".config.toml.morvane-backup-" + std::to_string(::getpid()) + "-1");
 }
@@ -124,9 +127,9 @@ TEST_F(AtomicFile, RefusesLinksAndEntriesThatAreNotRegularFiles) {
         const char* name;
         ReplaceStage stage;
     };
-    for (const Case& c : {Case{"link", ReplaceStage::destination_is_symlink},
-                          Case{"folder", ReplaceStage::destination_not_regular},
-                          Case{"fifo", ReplaceStage::destination_not_regular}}) {
+    for (const Case& c :
+         {Case{"link", ReplaceStage::destination_is_symlink}, Case{"folder", ReplaceStage::destination_not_regular},
+          Case{"fifo", ReplaceStage::destination_not_regular}}) {
         auto result = morvane::core::replace_file(dir_ / c.name, "x", options());
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error().stage, c.stage) << c.name;
@@ -259,8 +262,8 @@ TEST_F(AtomicFile, DefaultOptionsUseTheSharedCounter) {
     ASSERT_TRUE(morvane::core::replace_file(target_, "x", ReplaceOptions{}));
     EXPECT_EQ(read_file(target_), "x");
     EXPECT_GT(morvane::core::shared_sibling_counter().load(), before);
-    EXPECT_EQ(morvane::core::sibling_name({.stem = ".a-"}, "tmp").rfind(".a-tmp-" + std::to_string(::getpid()) + "-", 0),
-              0u);
+    EXPECT_EQ(
+        morvane::core::sibling_name({.stem = ".a-"}, "tmp").rfind(".a-tmp-" + std::to_string(::getpid()) + "-", 0), 0u);
 }
 
 TEST_F(AtomicFile, SiblingsOfEndedProcessesAreClearedAndThoseOfRunningOnesKept) {
@@ -277,7 +280,8 @@ TEST_F(AtomicFile, SiblingsOfEndedProcessesAreClearedAndThoseOfRunningOnesKept) 
     const std::vector<Case> cases = {
         {"backups tied to the target", true, {"doc.json", sibling("backup", live, 2), sibling("tmp", live, 1)}},
         // Without the target in the name a backup may be another file's only copy.
-        {"shared names", false,
+        {"shared names",
+         false,
          {"doc.json", sibling("backup", dead, 4), sibling("backup", live, 2), sibling("tmp", live, 1)}},
     };
     for (const Case& c : cases) {
@@ -352,7 +356,8 @@ TEST_F(AtomicFile, ASaveWhoseFolderCannotBeSyncedIsNotReportedAsDone) {
     // A restore after a failed install is synced too, and a failure there is said.
     FaultyFs faulty;
     faulty.folder_sync_failure = io;
-    faulty.rename_failures = {{0, err(std::errc::device_or_resource_busy)}, {2, err(std::errc::device_or_resource_busy)}};
+    faulty.rename_failures = {{0, err(std::errc::device_or_resource_busy)},
+                              {2, err(std::errc::device_or_resource_busy)}};
     auto restored = morvane::core::replace_file(target_, "newer", options(BackupKind::renamed_file, &faulty));
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error().stage, ReplaceStage::install_restored);
@@ -372,10 +377,10 @@ TEST_F(AtomicFile, InstallingAWrittenFileWithChecksOnTheFallbackRoute) {
         morvane::core::FallbackStep stopped;
         ReplaceStage stage;
     };
-    for (const Case& c : {Case{"inspection", morvane::core::FallbackStep::inspect_destination,
-                               ReplaceStage::install_inspect_failed},
-                          Case{"move aside", morvane::core::FallbackStep::move_aside, ReplaceStage::move_to_backup_failed},
-                          Case{"install", morvane::core::FallbackStep::install, ReplaceStage::install_restored}}) {
+    for (const Case& c :
+         {Case{"inspection", morvane::core::FallbackStep::inspect_destination, ReplaceStage::install_inspect_failed},
+          Case{"move aside", morvane::core::FallbackStep::move_aside, ReplaceStage::move_to_backup_failed},
+          Case{"install", morvane::core::FallbackStep::install, ReplaceStage::install_restored}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -397,7 +402,8 @@ TEST_F(AtomicFile, InstallingAWrittenFileWithChecksOnTheFallbackRoute) {
         EXPECT_EQ(read_file(target_), "old");
         EXPECT_EQ(read_file(dir_ / "staged"), "new");  // the caller's to remove
         EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"doc.json", "staged"}));
-        EXPECT_EQ(asked.back(), c.stage == ReplaceStage::install_restored ? morvane::core::FallbackStep::restore : c.stopped);
+        EXPECT_EQ(asked.back(),
+                  c.stage == ReplaceStage::install_restored ? morvane::core::FallbackStep::restore : c.stopped);
     }
     FaultyFs faulty;
     faulty.rename_failures = {{0, busy}};

@@ -106,8 +106,8 @@ TEST(JsonParse, NumbersTakeTheirClass) {
 }
 
 TEST(JsonParse, ObjectsVisitKeysInByteOrderAndKeepTheLastOfARepeatedKey) {
-    const auto doc = json::parse(
-        "{\"b\": 1, \"\xC3\xA9\": 2, \"a\": {\"x\": [1, 2]}, \"B\": 3, \"a\": [true], \"ab\": 4}");
+    const auto doc =
+        json::parse("{\"b\": 1, \"\xC3\xA9\": 2, \"a\": {\"x\": [1, 2]}, \"B\": 3, \"a\": [true], \"ab\": 4}");
     ASSERT_TRUE(doc.has_value()) << doc.error().message();
     std::vector<std::string> keys;
     for (const auto& [key, value] : doc->items()) keys.push_back(key);
@@ -145,8 +145,8 @@ TEST(JsonParse, NestingStopsAtTheLimit) {
 }
 
 TEST(JsonParse, HugeNestingFailsWithoutExhaustingTheStack) {
-    for (const std::string& text : {std::string(10'000, '['), nested('[', ']', 10'000), nested('{', '}', 10'000),
-                                    std::string(1'000'000, '[')}) {
+    for (const std::string& text :
+         {std::string(10'000, '['), nested('[', ']', 10'000), nested('{', '}', 10'000), std::string(1'000'000, '[')}) {
         const auto result = json::parse(text);
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().kind(), json::ParseError::Kind::RecursionLimitExceeded);
@@ -157,9 +157,8 @@ TEST(JsonParse, HugeNestingFailsWithoutExhaustingTheStack) {
 // double range are refused, tiny ones become zero, big integers become doubles; every string
 // that is not valid UTF-8 or holds an unpaired surrogate is refused, as is any byte-order mark.
 const std::set<std::string> kAcceptedUndecided = {
-    "i_number_double_huge_neg_exp.json", "i_number_real_underflow.json",
-    "i_number_too_big_neg_int.json",     "i_number_too_big_pos_int.json",
-    "i_number_very_big_negative_int.json",
+    "i_number_double_huge_neg_exp.json", "i_number_real_underflow.json",        "i_number_too_big_neg_int.json",
+    "i_number_too_big_pos_int.json",     "i_number_very_big_negative_int.json",
 };
 
 TEST(JsonParse, ConformanceSuite) {

@@ -134,11 +134,13 @@ TEST(JsonRecord, RecordFailuresNameWhatWasFoundAndWanted) {
         {"{\"schema\": \"x\"}", "missing field `width`"},
         {"{\"width\": \"a\"}", "invalid type: string \"a\", expected u32"},
         {"{\"width\": -1, \"height\": 1, \"schema\": \"x\"}", "invalid value: integer `-1`, expected u32"},
-        {"{\"width\": 4294967296, \"height\": 1, \"schema\": \"x\"}", "invalid value: integer `4294967296`, expected u32"},
+        {"{\"width\": 4294967296, \"height\": 1, \"schema\": \"x\"}",
+         "invalid value: integer `4294967296`, expected u32"},
         {"{\"width\": 24.5, \"height\": 1, \"schema\": \"x\"}", "invalid type: floating point `24.5`, expected u32"},
         {"{\"width\": 1, \"height\": 1, \"schema_version\": \"x\"}", "read"},
         {"{\"width\": 1, \"height\": 1, \"schema\": \"x\", \"schema_version\": \"y\"}", "duplicate field `schema`"},
-        {"{\"width\": 1, \"height\": 1, \"schema\": \"x\", \"schema\": 5}", "invalid type: integer `5`, expected a string"},
+        {"{\"width\": 1, \"height\": 1, \"schema\": \"x\", \"schema\": 5}",
+         "invalid type: integer `5`, expected a string"},
         {"{\"width\": 1, \"height\": 1, \"schema\": 5, \"schema\": \"x\"}", "read"},
         {"[1, 2]", "invalid length 2, expected struct Sized with 3 elements"},
     };
@@ -227,11 +229,13 @@ TEST(JsonRecord, OptionalFieldsMayBeMissingOnlyFromObjects) {
 
 TEST(JsonRecord, RefusedUnknownKeysNameEveryKnownKey) {
     const std::vector<Case> cases = {
-        {R"({"clip": 7, "point": [1, 2], "reason": 1})", "unknown field `reason`, expected one of `clip`, `at`, "
-                                                         "`point`, `index`"},
+        {R"({"clip": 7, "point": [1, 2], "reason": 1})",
+         "unknown field `reason`, expected one of `clip`, `at`, "
+         "`point`, `index`"},
         // keys are visited in byte order: "Clip" sorts before "clip" and fails first
-        {R"({"clip": "x", "Clip": 7, "point": [1, 2]})", "unknown field `Clip`, expected one of `clip`, `at`, "
-                                                         "`point`, `index`"},
+        {R"({"clip": "x", "Clip": 7, "point": [1, 2]})",
+         "unknown field `Clip`, expected one of `clip`, `at`, "
+         "`point`, `index`"},
         {R"({"clip": "x", "zz": 7})", "invalid type: string \"x\", expected u64"},
         {R"({"clip": 7, "point": [1, 2]})", "7 - (1.000000,2.000000) -"},
     };
@@ -258,7 +262,11 @@ TEST(JsonRecord, DoublesAcceptEveryNumberForm) {
 
 TEST(JsonRecord, WriterLeavesOutWhatHoldsItsDefault) {
     EXPECT_EQ(written(Look{.id = "warm"}, kLook), "{\n  \"id\": \"warm\",\n  \"rate\": null\n}");
-    EXPECT_EQ(written(Look{.id = "warm", .intensity = 0.0f, .shade = Shade::Purple, .label = "x", .beats = {1},
+    EXPECT_EQ(written(Look{.id = "warm",
+                           .intensity = 0.0f,
+                           .shade = Shade::Purple,
+                           .label = "x",
+                           .beats = {1},
                            .rate = Ratio{24, 1}},
                       kLook),
               "{\n  \"id\": \"warm\",\n  \"intensity\": 0.0,\n  \"shade\": \"purple\",\n  \"label\": \"x\",\n"
@@ -316,8 +324,8 @@ TEST(JsonRecord, EnumerationsReadBareNamesAndSingleKeyObjects) {
     };
     for (const auto& c : cases) {
         const auto read = json::read_variant(doc(c.text), kContent);
-        const std::string got = read ? std::string(read->data ? "1 " : "0 ") + std::to_string(read->index)
-                                     : read.error().message();
+        const std::string got =
+            read ? std::string(read->data ? "1 " : "0 ") + std::to_string(read->index) : read.error().message();
         EXPECT_EQ(got, c.message) << c.text;
     }
 

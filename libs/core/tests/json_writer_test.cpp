@@ -66,8 +66,14 @@ TEST(JsonWriter, FloatsReadBackToTheSameValue) {
 
 TEST(JsonWriter, DoublesUseTheWiderPlainRange) {
     const std::vector<std::pair<double, const char*>> cases = {
-        {24.0, "24.0"},          {24.5, "24.5"},   {1e15, "1000000000000000.0"}, {1e16, "1e+16"},
-        {0.00001, "0.00001"},    {1e-6, "1e-6"},   {0.1, "0.1"},                 {1.8446744073709552e19, "1.8446744073709552e+19"},
+        {24.0, "24.0"},
+        {24.5, "24.5"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {0.00001, "0.00001"},
+        {1e-6, "1e-6"},
+        {0.1, "0.1"},
+        {1.8446744073709552e19, "1.8446744073709552e+19"},
     };
     for (const auto& [value, text] : cases) {
         std::string out;

@@ -19,20 +19,14 @@ struct RescaleCase {
 
 TEST(RationalTime, RescaleRoundsHalvesAwayFromZero) {
     const RescaleCase cases[] = {
-        {3, {48, 1}, {24, 1}, 2},
-        {-1, {48, 1}, {24, 1}, -1},
-        {-3, {48, 1}, {24, 1}, -2},
-        {1001, {30000, 1001}, {30, 1}, 1002},
-        {100, {25, 1}, {24, 1}, 96},
-        {7, {24, 1}, {24, 1}, 7},
+        {3, {48, 1}, {24, 1}, 2},     {-1, {48, 1}, {24, 1}, -1},
+        {-3, {48, 1}, {24, 1}, -2},   {1001, {30000, 1001}, {30, 1}, 1002},
+        {100, {25, 1}, {24, 1}, 96},  {7, {24, 1}, {24, 1}, 7},
         {48, {48, 2}, {24, 1}, 48},  // equal ratios, different fields: still converted exactly
         {5, {0, 1}, {0, 1}, 0},      // unusable rates give 0 even when equal
-        {5, {24, 0}, {24, 1}, 0},
-        {5, {24, 1}, {-24, 1}, 0},
-        {kMin, {1, 1}, {1, 1}, kMin},
-        {kMax, {1, 1}, {2, 1}, kMax},  // does not fit: saturates instead of wrapping
-        {kMin, {1, 1}, {2, 1}, kMin},
-        {kMin, {2, 1}, {1, 1}, kMin / 2},
+        {5, {24, 0}, {24, 1}, 0},     {5, {24, 1}, {-24, 1}, 0},
+        {kMin, {1, 1}, {1, 1}, kMin}, {kMax, {1, 1}, {2, 1}, kMax},  // does not fit: saturates instead of wrapping
+        {kMin, {1, 1}, {2, 1}, kMin}, {kMin, {2, 1}, {1, 1}, kMin / 2},
     };
     for (const auto& c : cases) {
         const RationalTime rescaled = RationalTime{c.value, c.from}.rescale(c.to);

@@ -23,9 +23,7 @@ constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n"sv;
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
-std::uint16_t be16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] << 8 | p[1]);
-}
+std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 
 struct Chunk {
     std::string_view type;
@@ -81,10 +79,10 @@ struct FrameParts {
 
 // What the walk collects: the shared chunks and the frames up to the limit, nothing decoded yet.
 struct Walk {
-    std::span<const std::uint8_t> ihdr;                     // its 13 data bytes
-    std::vector<std::span<const std::uint8_t>> shared;      // PLTE and tRNS as stored
-    std::optional<std::uint32_t> frame_count;               // from acTL
-    FrameParts hidden;                                      // a default image outside the animation
+    std::span<const std::uint8_t> ihdr;                 // its 13 data bytes
+    std::vector<std::span<const std::uint8_t>> shared;  // PLTE and tRNS as stored
+    std::optional<std::uint32_t> frame_count;           // from acTL
+    FrameParts hidden;                                  // a default image outside the animation
     std::vector<FrameParts> frames;
 };
 
@@ -92,7 +90,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
 }
 
-void put_chunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::span<const std::uint8_t>> pieces) {
+void put_chunk(std::vector<std::uint8_t>& out, std::string_view type,
+               std::span<const std::span<const std::uint8_t>> pieces) {
     std::size_t length = 0;
     for (const auto& p : pieces) length += p.size();
     put32(out, std::uint32_t(length));
@@ -121,9 +120,7 @@ std::vector<std::uint8_t> rebuild_png(const Walk& walk, std::uint32_t width, std
     return out;
 }
 
-std::string frame_label(std::size_t index) {
-    return "embedded png frame " + std::to_string(index);
-}
+std::string frame_label(std::size_t index) { return "embedded png frame " + std::to_string(index); }
 
 std::expected<FrameControl, std::string> parse_fctl(std::span<const std::uint8_t> d) {
     if (d.size() != 26) {
@@ -149,7 +146,7 @@ std::expected<FrameControl, std::string> parse_fctl(std::span<const std::uint8_t
 std::expected<Walk, DecodeError> walk_chunks(std::span<const std::uint8_t> bytes) {
     Walk walk;
     ChunkWalker walker(bytes);
-    bool seen_data = false;      // IDAT or fcTL: the header chunks are behind us
+    bool seen_data = false;  // IDAT or fcTL: the header chunks are behind us
     bool seen_idat = false;
     bool default_framed = false;  // the default image is frame 0
     bool in_default = false;      // the last frame collected is the default image
@@ -204,14 +201,16 @@ std::expected<Walk, DecodeError> walk_chunks(std::span<const std::uint8_t> bytes
             seen_data = true;
             if (walk.frames.empty() || in_default) {
                 if (walk.frames.size() == limit) break;
-                return std::unexpected(DecodeError::decode(frame_label(walk.frames.size()) + ": missing frame control"));
+                return std::unexpected(
+                    DecodeError::decode(frame_label(walk.frames.size()) + ": missing frame control"));
             }
             if (c.data.size() < 4) return fail("fdAT chunk has the wrong length");
             walk.frames.back().data.push_back(c.data.subspan(4));
         }
     }
     if (walk.frame_count && walk.frames.size() < limit) {
-        return std::unexpected(DecodeError::decode(frame_label(walk.frames.size()) + ": no more frames before the end of the image"));
+        return std::unexpected(
+            DecodeError::decode(frame_label(walk.frames.size()) + ": no more frames before the end of the image"));
     }
     return walk;
 }
@@ -282,7 +281,9 @@ std::expected<Frames, DecodeError> decode_apng_frames(std::span<const std::uint8
             return std::unexpected(pixels.error());
         }
         const BlendOp blend = c.blend == 1 ? BlendOp::Over : BlendOp::Source;
-        DisposeOp dispose = c.dispose == 1 ? DisposeOp::Background : c.dispose == 2 ? DisposeOp::Previous : DisposeOp::None;
+        DisposeOp dispose = c.dispose == 1   ? DisposeOp::Background
+                            : c.dispose == 2 ? DisposeOp::Previous
+                                             : DisposeOp::None;
         if (i == 0 && dispose == DisposeOp::Previous) {
             dispose = DisposeOp::Background;
         }

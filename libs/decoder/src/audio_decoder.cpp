@@ -48,9 +48,7 @@ struct InputFormat {
     bool operator==(const InputFormat&) const = default;
 };
 
-InputFormat format_of(const AudioChunk& c) {
-    return {c.rate, c.channels, c.channel_mask, c.kind, c.planar};
-}
+InputFormat format_of(const AudioChunk& c) { return {c.rate, c.channels, c.channel_mask, c.kind, c.planar}; }
 
 struct SwrFree {
     void operator()(SwrContext* s) const noexcept { swr_free(&s); }
@@ -74,7 +72,8 @@ std::vector<double> plain_matrix(int in, int out) {
     return m;
 }
 
-std::expected<Resampler, DecodeError> make_resampler(const InputFormat& in, std::uint32_t rate, std::uint16_t channels) {
+std::expected<Resampler, DecodeError> make_resampler(const InputFormat& in, std::uint32_t rate,
+                                                     std::uint16_t channels) {
     AVChannelLayout in_layout{};
     AVChannelLayout out_layout{};
     if (in.mask != 0 && std::popcount(in.mask) == in.channels) {
@@ -127,7 +126,7 @@ struct AudioDecoder::State {
     Resampler swr;
     InputFormat input;
     bool anchored = false;
-    std::int64_t next_out = 0;  // index of the next frame the resampler will give
+    std::int64_t next_out = 0;       // index of the next frame the resampler will give
     std::optional<AudioChunk> held;  // a chunk waiting behind the silence of a gap
 
     std::size_t available() const { return buffer.size() / channels - consumed; }
@@ -154,8 +153,8 @@ struct AudioDecoder::State {
             const std::size_t old = buffer.size();
             buffer.resize(old + std::size_t(room) * channels);
             auto* out = reinterpret_cast<std::uint8_t*>(buffer.data() + old);
-            const int got = swr_convert(swr.get(), &out, room, first ? const_cast<const std::uint8_t**>(planes) : nullptr,
-                                        first ? frames : 0);
+            const int got = swr_convert(swr.get(), &out, room,
+                                        first ? const_cast<const std::uint8_t**>(planes) : nullptr, first ? frames : 0);
             buffer.resize(old + std::size_t(std::max(got, 0)) * channels);
             if (got <= 0) {
                 break;
@@ -169,9 +168,7 @@ struct AudioDecoder::State {
         return total;
     }
 
-    std::size_t drain() {
-        return swr ? convert(nullptr, 0) : 0;
-    }
+    std::size_t drain() { return swr ? convert(nullptr, 0) : 0; }
 
     // Appends decoded frames; false when nothing could be appended because the stream ended.
     std::expected<bool, DecodeError> fill() {
@@ -261,8 +258,8 @@ AudioDecoder::AudioDecoder(std::unique_ptr<State> state) : state_(std::move(stat
 AudioDecoder::~AudioDecoder() = default;
 
 std::expected<std::unique_ptr<AudioDecoder>, DecodeError> AudioDecoder::from_feed(std::unique_ptr<AudioFeed> feed,
-                                                                                 std::uint32_t rate,
-                                                                                 std::uint16_t channels) {
+                                                                                  std::uint32_t rate,
+                                                                                  std::uint16_t channels) {
     if (rate == 0 || channels == 0) {
         return std::unexpected(DecodeError::unsupported("zero audio rate or channels"));
     }
@@ -354,7 +351,7 @@ std::expected<void, DecodeError> AudioDecoder::seek(std::int64_t frame) {
 }
 
 std::expected<std::unique_ptr<AudioSource>, DecodeError> open_audio(const std::string& path, std::uint32_t rate,
-                                                                   std::uint16_t channels) {
+                                                                    std::uint16_t channels) {
     auto decoder = AudioDecoder::open(path, rate, channels);
     if (!decoder) {
         return std::unexpected(decoder.error());

@@ -166,8 +166,9 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<AudioDecoder>, DecodeError> AudioDecoder::open(const std::string& path, std::uint32_t rate,
-                                                                            std::uint16_t channels) {
+std::expected<std::unique_ptr<AudioDecoder>, DecodeError> AudioDecoder::open(const std::string& path,
+                                                                             std::uint32_t rate,
+                                                                             std::uint16_t channels) {
     if (rate == 0 || channels == 0) {
         return std::unexpected(DecodeError::unsupported("zero audio rate or channels"));
     }

@@ -27,8 +27,8 @@ DecodeError pool_error(const SurfaceAllocator::Failure& failure) {
         {Step::TextureHandle, DecodeError::Kind::Decode, "texture handle creation failed: "},
         {Step::Signal, DecodeError::Kind::Decode, "fence signal failed: "},
     };
-    const auto* entry = std::find_if(std::begin(kTable), std::end(kTable),
-                                     [&](const Entry& e) { return e.step == failure.step; });
+    const auto* entry =
+        std::find_if(std::begin(kTable), std::end(kTable), [&](const Entry& e) { return e.step == failure.step; });
     return DecodeError(entry->kind, std::string(entry->prefix) + failure.text);
 }
 
@@ -49,7 +49,10 @@ GpuSurface PooledFrame::into_surface(std::unique_ptr<PooledFrame> frame) {
 
 SharedNv12Pool::SharedNv12Pool(std::shared_ptr<SurfaceAllocator> allocator, SurfaceAllocator::Shared fence,
                                std::uint32_t width, std::uint32_t height) noexcept
-    : allocator_(std::move(allocator)), fence_(std::move(fence)), fence_id_(next_surface_id()), width_(width),
+    : allocator_(std::move(allocator)),
+      fence_(std::move(fence)),
+      fence_id_(next_surface_id()),
+      width_(width),
       height_(height) {}
 
 SharedNv12Pool::~SharedNv12Pool() {
@@ -74,7 +77,7 @@ std::expected<std::shared_ptr<SharedNv12Pool>, DecodeError> SharedNv12Pool::crea
 }
 
 std::expected<std::unique_ptr<PooledFrame>, DecodeError> SharedNv12Pool::acquire(const void* texture,
-                                                                                   std::uint32_t subresource) {
+                                                                                 std::uint32_t subresource) {
     std::size_t chosen = 0;
     SurfaceAllocator::Shared target;
     std::uint64_t texture_id = 0;
@@ -123,7 +126,8 @@ std::size_t SharedNv12Pool::slot_count() const {
 
 std::size_t SharedNv12Pool::slots_in_use() const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.in_use; }));
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.in_use; }));
 }
 
 }  // namespace morvane::decoder

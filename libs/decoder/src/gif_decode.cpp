@@ -96,7 +96,8 @@ private:
         }
         bool first = true;
         while (block != nullptr) {
-            if (first && code == GRAPHICS_EXT_FUNC_CODE && DGifExtensionToGCB(block[0], block + 1, &control_) == GIF_ERROR) {
+            if (first && code == GRAPHICS_EXT_FUNC_CODE &&
+                DGifExtensionToGCB(block[0], block + 1, &control_) == GIF_ERROR) {
                 return fail(gif_error(gif_->Error != 0 ? gif_->Error : D_GIF_ERR_WRONG_RECORD));
             }
             first = false;
@@ -165,7 +166,9 @@ private:
 
     // A graphic control block applies to the one image that follows it.
     static GraphicsControlBlock no_control() {
-        return {.DisposalMode = DISPOSAL_UNSPECIFIED, .UserInputFlag = false, .DelayTime = 0,
+        return {.DisposalMode = DISPOSAL_UNSPECIFIED,
+                .UserInputFlag = false,
+                .DelayTime = 0,
                 .TransparentColor = NO_TRANSPARENT_COLOR};
     }
 

@@ -10,7 +10,8 @@ namespace morvane::decoder::detail {
 std::expected<core::UniqueFd, std::string> open_for_reading(const std::string& path) {
     auto fd = core::open_regular_file(path);
     if (!fd) {
-        return std::unexpected(std::string(fd.error() == core::kNotRegularFile ? "not a regular file" : std::strerror(fd.error())));
+        return std::unexpected(
+            std::string(fd.error() == core::kNotRegularFile ? "not a regular file" : std::strerror(fd.error())));
     }
     return std::move(*fd);
 }

@@ -20,9 +20,7 @@ struct Header {
     int colorspace = 0;
 };
 
-std::string error_text(const Handle& handle) {
-    return tjGetErrorStr2(handle.get());
-}
+std::string error_text(const Handle& handle) { return tjGetErrorStr2(handle.get()); }
 
 std::expected<Header, DecodeError> read_header(const Handle& handle, std::span<const std::uint8_t> bytes,
                                                const std::string& label) {

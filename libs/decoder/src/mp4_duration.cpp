@@ -18,22 +18,17 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint64_t kMaxParsedPayload = 64ull * 1024 * 1024;
 
-constexpr std::array<std::string_view, 14> kTopLevelTypes = {
-    "emsg", "free", "ftyp", "mdat", "meta", "mfra", "moof",
-    "moov", "pdin", "sidx", "skip", "styp", "uuid", "wide"};
+constexpr std::array<std::string_view, 14> kTopLevelTypes = {"emsg", "free", "ftyp", "mdat", "meta", "mfra", "moof",
+                                                             "moov", "pdin", "sidx", "skip", "styp", "uuid", "wide"};
 
 std::uint32_t be32(Bytes b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           std::uint32_t{b[at + 3]};
 }
 
-std::uint64_t be64(Bytes b, std::size_t at) {
-    return (std::uint64_t{be32(b, at)} << 32) | be32(b, at + 4);
-}
+std::uint64_t be64(Bytes b, std::size_t at) { return (std::uint64_t{be32(b, at)} << 32) | be32(b, at + 4); }
 
-std::string_view fourcc(Bytes b, std::size_t at) {
-    return {reinterpret_cast<const char*>(b.data() + at), 4};
-}
+std::string_view fourcc(Bytes b, std::size_t at) { return {reinterpret_cast<const char*>(b.data() + at), 4}; }
 
 std::uint32_t flags_of(Bytes payload) {
     return (std::uint32_t{payload[1]} << 16) | (std::uint32_t{payload[2]} << 8) | payload[3];
@@ -136,8 +131,8 @@ bool parse_trun(Mp4TrackTimes& state, Bytes payload, const FragmentTrack& track)
     std::uint64_t total = 0;
     if (flags & 0x000100) {
         const std::uint64_t first = 8 + ((flags & 0x000001) ? 4 : 0) + ((flags & 0x000004) ? 4 : 0);
-        const std::uint64_t record = 4 + ((flags & 0x000200) ? 4 : 0) + ((flags & 0x000400) ? 4 : 0) +
-                                     ((flags & 0x000800) ? 4 : 0);
+        const std::uint64_t record =
+            4 + ((flags & 0x000200) ? 4 : 0) + ((flags & 0x000400) ? 4 : 0) + ((flags & 0x000800) ? 4 : 0);
         // Every duration field must lie inside the payload; checked once for the last record.
         if (count > 0 && first + (count - 1) * record + 4 > payload.size()) return false;
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -223,9 +218,8 @@ bool parse_moov(Mp4TrackTimes& state, std::span<const std::uint8_t> payload) {
 }
 
 bool parse_moof(Mp4TrackTimes& state, std::span<const std::uint8_t> payload) {
-    return walk_children(payload, [&](std::string_view type, Bytes child) {
-        return type != "traf" || parse_traf(state, child);
-    });
+    return walk_children(
+        payload, [&](std::string_view type, Bytes child) { return type != "traf" || parse_traf(state, child); });
 }
 
 std::optional<RationalTime> probe_mp4_duration_fd(int fd) {

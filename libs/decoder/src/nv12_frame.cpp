@@ -39,20 +39,15 @@ constexpr Mapping<AVColorTransferCharacteristic, TransferFunction> kTransfers[] 
 };
 
 constexpr Mapping<AVColorSpace, YuvMatrix> kMatrices[] = {
-    {AVCOL_SPC_BT709, YuvMatrix::Bt709},
-    {AVCOL_SPC_BT470BG, YuvMatrix::Bt601},
-    {AVCOL_SPC_SMPTE170M, YuvMatrix::Bt601},
-    {AVCOL_SPC_BT2020_NCL, YuvMatrix::Bt2020},
+    {AVCOL_SPC_BT709, YuvMatrix::Bt709},      {AVCOL_SPC_BT470BG, YuvMatrix::Bt601},
+    {AVCOL_SPC_SMPTE170M, YuvMatrix::Bt601},  {AVCOL_SPC_BT2020_NCL, YuvMatrix::Bt2020},
     {AVCOL_SPC_BT2020_CL, YuvMatrix::Bt2020},
 };
 
 constexpr Mapping<AVColorPrimaries, ColorPrimaries> kPrimaries[] = {
-    {AVCOL_PRI_BT709, ColorPrimaries::Bt709},
-    {AVCOL_PRI_SMPTE170M, ColorPrimaries::Smpte170m},
-    {AVCOL_PRI_BT470BG, ColorPrimaries::Bt470bg},
-    {AVCOL_PRI_BT2020, ColorPrimaries::Bt2020},
-    {AVCOL_PRI_SMPTE431, ColorPrimaries::DciP3},
-    {AVCOL_PRI_SMPTE432, ColorPrimaries::DciP3},
+    {AVCOL_PRI_BT709, ColorPrimaries::Bt709},     {AVCOL_PRI_SMPTE170M, ColorPrimaries::Smpte170m},
+    {AVCOL_PRI_BT470BG, ColorPrimaries::Bt470bg}, {AVCOL_PRI_BT2020, ColorPrimaries::Bt2020},
+    {AVCOL_PRI_SMPTE431, ColorPrimaries::DciP3},  {AVCOL_PRI_SMPTE432, ColorPrimaries::DciP3},
 };
 
 bool full_range_format(AVPixelFormat format) {

@@ -71,7 +71,8 @@ std::expected<void, AttemptFailure> open_and_read_streams(MediaFile::Impl& impl,
     return {};
 }
 
-std::expected<void, AttemptFailure> attempt_byte_stream(MediaFile::Impl& impl, core::UniqueFd fd, const std::string& url) {
+std::expected<void, AttemptFailure> attempt_byte_stream(MediaFile::Impl& impl, core::UniqueFd fd,
+                                                        const std::string& url) {
     impl.fd = fd.release();
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
     if (buffer != nullptr) {
@@ -90,13 +91,9 @@ std::expected<void, AttemptFailure> attempt_byte_stream(MediaFile::Impl& impl, c
     return open_and_read_streams(impl, url);
 }
 
-std::string errno_text(int error) {
-    return platform_error_text(std::strerror(error), AVERROR(error));
-}
+std::string errno_text(int error) { return platform_error_text(std::strerror(error), AVERROR(error)); }
 
-DecodeError not_regular(std::string_view path) {
-    return DecodeError::open(std::string(path) + ": not a regular file");
-}
+DecodeError not_regular(std::string_view path) { return DecodeError::open(std::string(path) + ": not a regular file"); }
 
 }  // namespace
 
@@ -199,8 +196,8 @@ std::expected<MediaFile, DecodeError> MediaFile::open(std::string_view path) {
     if (byte_stream.code == AVERROR_INVALIDDATA || by_url.code == AVERROR_INVALIDDATA) {
         return std::unexpected(DecodeError::unsupported(std::string(kUnknownContainer)));
     }
-    return std::unexpected(DecodeError::open("byte-stream open failed (" + byte_stream.text + "); URL open failed (" +
-                                             by_url.text + ")"));
+    return std::unexpected(
+        DecodeError::open("byte-stream open failed (" + byte_stream.text + "); URL open failed (" + by_url.text + ")"));
 }
 
 std::optional<RationalTime> media_duration(const MediaFile& file) {

@@ -84,8 +84,8 @@ std::expected<WaveformPeaks, DecodeError> waveform_peaks(const std::string& path
         return std::unexpected(DecodeError::unsupported("invalid waveform resolution"));
     }
     const double ideal = std::round(double(kPeakSampleRate) / peaks_per_second);
-    const std::uint64_t run =
-        ideal >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max() : std::max<std::uint64_t>(std::uint64_t(ideal), 1);
+    const std::uint64_t run = ideal >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
+                                                              : std::max<std::uint64_t>(std::uint64_t(ideal), 1);
     auto peaks = nonempty_peaks(path, run);
     if (!peaks) {
         return std::unexpected(peaks.error());

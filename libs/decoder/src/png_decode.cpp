@@ -82,9 +82,7 @@ png_voidp capped_malloc(png_structp png, png_alloc_size_t size) {
     return std::malloc(size);
 }
 
-void capped_free(png_structp, png_voidp memory) {
-    std::free(memory);
-}
+void capped_free(png_structp, png_voidp memory) { std::free(memory); }
 
 bool pull(PngRun& run, png_bytep out, std::size_t n) {
     if (run.input->pull(std::span(out, n), run.read_error)) {
@@ -117,8 +115,8 @@ bool run_png(PngRun* run) {
     run->color_type = png_get_color_type(run->png, run->info);
     run->rowbytes = png_get_rowbytes(run->png, run->info);
     if (run->rowbytes != 0 && run->height > png_memory_limit / run->rowbytes) {
-        std::snprintf(run->error, sizeof run->error, "image of %ux%u exceeds the 64 MiB decoding limit",
-                      run->width, run->height);
+        std::snprintf(run->error, sizeof run->error, "image of %ux%u exceeds the 64 MiB decoding limit", run->width,
+                      run->height);
         return false;
     }
     if (run->header_only) {

@@ -32,7 +32,8 @@ bool codec_supports_device(const AVCodec* codec) {
     for (int i = 0;; ++i) {
         const AVCodecHWConfig* config = avcodec_get_hw_config(codec, i);
         if (config == nullptr) return false;
-        if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && config->device_type == AV_HWDEVICE_TYPE_VAAPI) {
+        if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) &&
+            config->device_type == AV_HWDEVICE_TYPE_VAAPI) {
             return true;
         }
     }
@@ -62,8 +63,8 @@ std::expected<void, DecodeError> read_video_info(VideoDecoder::Impl& d) {
     info.time_base = kHundredNanos;
     info.rotation = stream_rotation(stream);
     info.format = PixelFormat::Nv12;
-    info.color = color_info(codec->color_range, codec->color_trc, codec->colorspace, codec->color_primaries,
-                            codec->pix_fmt);
+    info.color =
+        color_info(codec->color_range, codec->color_trc, codec->colorspace, codec->color_primaries, codec->pix_fmt);
     info.duration = media_duration(d.file);
     d.start_100ns = start_time_100ns(d.file.impl().format);
     return {};
@@ -117,7 +118,8 @@ std::expected<std::unique_ptr<VideoDecoder::Impl>, DecodeError> open_nv12_reader
         d->codec->thread_count = 0;  // as many as the machine has
     }
     if (const int opened = avcodec_open2(d->codec, codec, nullptr); opened < 0) {
-        return std::unexpected(DecodeError::unsupported("could not negotiate NV12 output: " + platform_error_text(opened)));
+        return std::unexpected(
+            DecodeError::unsupported("could not negotiate NV12 output: " + platform_error_text(opened)));
     }
     return d;
 }
@@ -235,9 +237,8 @@ std::expected<VideoDecoder, DecodeError> VideoDecoder::open(std::string_view pat
         return std::unexpected(read.error());
     }
     impl->mode = mode;
-    log()->info("opened video decoder path={} hardware={} mode={} width={} height={}", path,
-                impl->device != nullptr, mode == OutputMode::Gpu ? "Gpu" : "Cpu", impl->info.coded_width,
-                impl->info.coded_height);
+    log()->info("opened video decoder path={} hardware={} mode={} width={} height={}", path, impl->device != nullptr,
+                mode == OutputMode::Gpu ? "Gpu" : "Cpu", impl->info.coded_width, impl->info.coded_height);
     return VideoDecoder(std::move(impl));
 }
 
@@ -305,7 +306,7 @@ FrameResult VideoDecoder::next_frame() {
     av_frame_unref(d.frame);
     av_frame_unref(d.transfer);
     if (!planes) return std::unexpected(planes.error());
-    return VideoFrame{std::move(*planes), timestamp, d.info.coded_width, d.info.coded_height, d.crop,
+    return VideoFrame{std::move(*planes), timestamp,       d.info.coded_width, d.info.coded_height, d.crop,
                       d.info.color,       d.info.rotation, PixelFormat::Nv12};
 }
 

@@ -76,14 +76,26 @@ TEST(ComposeFrame, ClipsToTheCanvasAndDisposes) {
         std::vector<Pixel> after;
     };
     const Case cases[] = {
-        {"past the edge is clipped", {2, 1, 4, 4}, DisposeOp::None,
-         {blue, blue, blue, blue, blue, red}, {blue, blue, blue, blue, blue, red}},
-        {"beyond the canvas draws nothing", {3, 0, 2, 2}, DisposeOp::Background,
-         {blue, blue, blue, blue, blue, blue}, {blue, blue, blue, blue, blue, blue}},
-        {"background clears the rectangle", {1, 0, 2, 1}, DisposeOp::Background,
-         {blue, red, red, blue, blue, blue}, {blue, clear, clear, blue, blue, blue}},
-        {"previous restores the rectangle", {0, 0, 2, 2}, DisposeOp::Previous,
-         {red, red, blue, red, red, blue}, {blue, blue, blue, blue, blue, blue}},
+        {"past the edge is clipped",
+         {2, 1, 4, 4},
+         DisposeOp::None,
+         {blue, blue, blue, blue, blue, red},
+         {blue, blue, blue, blue, blue, red}},
+        {"beyond the canvas draws nothing",
+         {3, 0, 2, 2},
+         DisposeOp::Background,
+         {blue, blue, blue, blue, blue, blue},
+         {blue, blue, blue, blue, blue, blue}},
+        {"background clears the rectangle",
+         {1, 0, 2, 1},
+         DisposeOp::Background,
+         {blue, red, red, blue, blue, blue},
+         {blue, clear, clear, blue, blue, blue}},
+        {"previous restores the rectangle",
+         {0, 0, 2, 2},
+         DisposeOp::Previous,
+         {red, red, blue, red, red, blue},
+         {blue, blue, blue, blue, blue, blue}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

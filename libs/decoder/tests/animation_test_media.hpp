@@ -28,13 +28,14 @@ inline Bytes encode_gif(int width, int height, const std::vector<std::array<std:
                         const std::vector<GifFrame>& frames) {
     Bytes out;
     int error = 0;
-    GifFileType* gif = EGifOpen(&out,
-                                [](GifFileType* g, const GifByteType* data, int n) {
-                                    auto* o = static_cast<Bytes*>(g->UserData);
-                                    o->insert(o->end(), data, data + n);
-                                    return n;
-                                },
-                                &error);
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int n) {
+            auto* o = static_cast<Bytes*>(g->UserData);
+            o->insert(o->end(), data, data + n);
+            return n;
+        },
+        &error);
     EGifSetGifVersion(gif, true);
     std::vector<GifColorType> colors(256);
     for (std::size_t i = 0; i < palette.size(); ++i) colors[i] = {palette[i][0], palette[i][1], palette[i][2]};
@@ -55,7 +56,8 @@ inline Bytes encode_gif(int width, int height, const std::vector<std::array<std:
             for (int y = 0; y < f.height; ++y) rows.push_back(y);
         }
         for (int y : rows) {
-            auto line = std::vector<GifPixelType>(f.indices.begin() + y * f.width, f.indices.begin() + (y + 1) * f.width);
+            auto line =
+                std::vector<GifPixelType>(f.indices.begin() + y * f.width, f.indices.begin() + (y + 1) * f.width);
             EXPECT_EQ(EGifPutLine(gif, line.data(), f.width), GIF_OK);
         }
     }
@@ -101,9 +103,9 @@ inline Bytes fctl_data(std::uint32_t sequence, const ApngFrame& f) {
 }
 
 struct ApngOptions {
-    std::optional<Bytes> hidden_default;     // RGBA of a default image outside the animation
+    std::optional<Bytes> hidden_default;       // RGBA of a default image outside the animation
     std::optional<std::uint32_t> frame_count;  // what acTL claims, else the number of frames
-    bool drop_fctl_of_second = false;        // leave frame 1 without its frame control
+    bool drop_fctl_of_second = false;          // leave frame 1 without its frame control
 };
 
 // An RGBA animated PNG. Without a hidden default image, frame 0 is the default image and must

@@ -49,10 +49,10 @@ TEST(ApngAnimation, FrameTimesFollowTheDelayFraction) {
 TEST(ApngAnimation, BlendsAndDisposesFrameByFrame) {
     ApngFrame base = frame(0, 0, 3, 1, kBlue);
     ApngFrame over = frame(1, 0, 1, 1, kHalfRed);
-    over.blend = 1;  // over
-    over.dispose = 2;  // previous
+    over.blend = 1;                                  // over
+    over.dispose = 2;                                // previous
     ApngFrame source = frame(2, 0, 1, 1, kHalfRed);  // blend source
-    source.dispose = 1;  // background
+    source.dispose = 1;                              // background
     ApngFrame last = frame(0, 0, 1, 1, kRed);
     const auto decoded = frames_of(make_apng(3, 1, {base, over, source, last}));
     ASSERT_EQ(decoded.size(), 4u);
@@ -83,7 +83,8 @@ TEST(ApngAnimation, HiddenDefaultImageIsNotAFrame) {
 }
 
 TEST(ApngAnimation, ClipsFramesAndStopsAtTheCap) {
-    auto decoded = frames_of(make_apng(2, 2, {frame(0, 0, 2, 2, kBlue), frame(1, 1, 3, 3, kRed), frame(5, 0, 1, 1, kClear)}));
+    auto decoded =
+        frames_of(make_apng(2, 2, {frame(0, 0, 2, 2, kBlue), frame(1, 1, 3, 3, kRed), frame(5, 0, 1, 1, kClear)}));
     ASSERT_EQ(decoded.size(), 3u);
     EXPECT_EQ(decoded[1].image.pixel(1, 1), kRed);
     EXPECT_EQ(decoded[1].image.pixel(0, 0), kBlue);

@@ -66,9 +66,9 @@ TEST(AudioDecoder, ConvertsAndRemixesChannels) {
 
 TEST(AudioDecoder, FoldsSurroundDownWithoutLosingTheCentre) {
     // 5.1 frames: only the centre speaks, then only the front left, then every channel at full scale.
-    const std::vector<float> frames = {0, 0, 0.8f, 0, 0, 0,  //
-                                       0.8f, 0, 0, 0, 0, 0,  //
-                                       1, 1, 1, 1, 1, 1};
+    const std::vector<float> frames = {0,    0, 0.8f, 0, 0, 0,  //
+                                       0.8f, 0, 0,    0, 0, 0,  //
+                                       1,    1, 1,    1, 1, 1};
     auto stereo = scripted({{.channels = 6, .samples = frames}}, 48000, 2);
     const auto two = read_all(*stereo, 2);
     ASSERT_EQ(two.size(), 6u);
@@ -100,7 +100,8 @@ TEST(AudioDecoder, ResamplesToTheRequestedRate) {
         EXPECT_NEAR(out[p], expected, 0.01) << p;
     }
     // The resampler is flushed: the last frames still carry the sound.
-    const float tail = *std::max_element(out.end() - 40, out.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const float tail =
+        *std::max_element(out.end() - 40, out.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_GT(std::fabs(tail), 0.05f);
 }
 
@@ -157,8 +158,8 @@ protected:
         dir_ = new TempFolder();
         wav_ = cached("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2 -c:a pcm_s16le", "tone.wav");
         m4a_ = cached("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a aac -b:a 128k", "tone.m4a");
-        video_ = cached("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p",
-                        "silent.mp4");
+        video_ =
+            cached("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p", "silent.mp4");
         ASSERT_FALSE(wav_.empty() || m4a_.empty() || video_.empty());
     }
     static void TearDownTestSuite() {

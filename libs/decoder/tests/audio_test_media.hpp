@@ -19,7 +19,7 @@ struct SampleRun {
     std::int64_t time_100ns = 0;
     std::uint32_t rate = 48000;
     std::uint16_t channels = 1;
-    std::vector<float> samples;      // used when `pcm16` is empty
+    std::vector<float> samples;  // used when `pcm16` is empty
     std::vector<std::int16_t> pcm16;
     std::uint64_t mask = 0;
 };

@@ -88,7 +88,8 @@ TEST(GifAnimation, KeepsTheFirst256Frames) {
 }
 
 TEST(GifAnimation, ClipsFramesToTheCanvas) {
-    const auto image = decoded(encode_gif(3, 3, kPalette, {solid(0, 0, 3, 3, 2), solid(2, 2, 5, 5, 0), solid(10, 10, 2, 2, 1)}));
+    const auto image =
+        decoded(encode_gif(3, 3, kPalette, {solid(0, 0, 3, 3, 2), solid(2, 2, 5, 5, 0), solid(10, 10, 2, 2, 1)}));
     ASSERT_EQ(image.frames().size(), 3u);
     EXPECT_EQ(image.frames()[1].image.pixel(2, 2), kRed);
     EXPECT_EQ(image.frames()[1].image.pixel(1, 1), kBlue);

@@ -18,8 +18,8 @@
 
 using morvane::core::RgbaImage;
 using morvane::decoder::AnimatedImage;
-using morvane::decoder::DecodeError;
 using morvane::decoder::decode_embedded_image;
+using morvane::decoder::DecodeError;
 using morvane::decoder::load_still_image;
 using namespace morvane::decoder::testing;
 
@@ -37,28 +37,60 @@ struct PngCase {
 void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
 
 const PngCase png_cases[] = {
-    {"grey", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .samples = {7, 200}}, {7, 7, 7, 255}, {200, 200, 200, 255}},
-    {"grey 16-bit", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 16, .samples = {0x12, 0x34, 0xff, 0xff}},
-     {0x12, 0x12, 0x12, 255}, {255, 255, 255, 255}},
-    {"grey 1-bit", {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 1, .samples = {0x40}},
-     {0, 0, 0, 255}, {255, 255, 255, 255}},
-    {"grey with alpha", {.width = 1, .color_type = PNG_COLOR_TYPE_GRAY_ALPHA, .samples = {90, 30}},
-     {90, 90, 90, 30}, {90, 90, 90, 30}},
-    {"rgb", {.width = 2, .color_type = PNG_COLOR_TYPE_RGB, .samples = {1, 2, 3, 4, 5, 6}}, {1, 2, 3, 255}, {4, 5, 6, 255}},
+    {"grey",
+     {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .samples = {7, 200}},
+     {7, 7, 7, 255},
+     {200, 200, 200, 255}},
+    {"grey 16-bit",
+     {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 16, .samples = {0x12, 0x34, 0xff, 0xff}},
+     {0x12, 0x12, 0x12, 255},
+     {255, 255, 255, 255}},
+    {"grey 1-bit",
+     {.width = 2, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 1, .samples = {0x40}},
+     {0, 0, 0, 255},
+     {255, 255, 255, 255}},
+    {"grey with alpha",
+     {.width = 1, .color_type = PNG_COLOR_TYPE_GRAY_ALPHA, .samples = {90, 30}},
+     {90, 90, 90, 30},
+     {90, 90, 90, 30}},
+    {"rgb",
+     {.width = 2, .color_type = PNG_COLOR_TYPE_RGB, .samples = {1, 2, 3, 4, 5, 6}},
+     {1, 2, 3, 255},
+     {4, 5, 6, 255}},
     {"rgba", {.width = 2, .samples = {1, 2, 3, 4, 5, 6, 7, 8}}, {1, 2, 3, 4}, {5, 6, 7, 8}},
     {"rgba 16-bit",
      {.width = 1, .bit_depth = 16, .samples = {0xab, 0xcd, 0x00, 0xff, 0x80, 0x00, 0x7f, 0xff}},
-     {0xab, 0x00, 0x80, 0x7f}, {0xab, 0x00, 0x80, 0x7f}},
+     {0xab, 0x00, 0x80, 0x7f},
+     {0xab, 0x00, 0x80, 0x7f}},
     {"palette with transparency",
-     {.width = 2, .color_type = PNG_COLOR_TYPE_PALETTE, .samples = {0, 1}, .palette = {{10, 20, 30}, {40, 50, 60}},
+     {.width = 2,
+      .color_type = PNG_COLOR_TYPE_PALETTE,
+      .samples = {0, 1},
+      .palette = {{10, 20, 30}, {40, 50, 60}},
       .transparency = {0}},
-     {10, 20, 30, 0}, {40, 50, 60, 255}},
-    {"palette 2-bit", {.width = 3, .color_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 2, .samples = {0b00011000},
+     {10, 20, 30, 0},
+     {40, 50, 60, 255}},
+    {"palette 2-bit",
+     {.width = 3,
+      .color_type = PNG_COLOR_TYPE_PALETTE,
+      .bit_depth = 2,
+      .samples = {0b00011000},
       .palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}},
-     {1, 1, 1, 255}, {3, 3, 3, 255}},
-    {"interlaced", {.width = 9, .height = 9, .color_type = PNG_COLOR_TYPE_GRAY, .interlaced = true,
-      .samples = [] { Bytes b(81); for (int i = 0; i < 81; ++i) b[i] = std::uint8_t(i); return b; }()},
-     {0, 0, 0, 255}, {80, 80, 80, 255}},
+     {1, 1, 1, 255},
+     {3, 3, 3, 255}},
+    {"interlaced",
+     {.width = 9,
+      .height = 9,
+      .color_type = PNG_COLOR_TYPE_GRAY,
+      .interlaced = true,
+      .samples =
+          [] {
+              Bytes b(81);
+              for (int i = 0; i < 81; ++i) b[i] = std::uint8_t(i);
+              return b;
+          }()},
+     {0, 0, 0, 255},
+     {80, 80, 80, 255}},
 };
 
 class PngStill : public ::testing::TestWithParam<PngCase> {};
@@ -198,7 +230,8 @@ TEST(JpegStill, RefusesCmykAndOversizedPictures) {
     }
     auto refused = decode_embedded_image(huge);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), DecodeError::decode("embedded image: jpeg is 10000x10000, larger than the 64-megapixel cap"));
+    EXPECT_EQ(refused.error(),
+              DecodeError::decode("embedded image: jpeg is 10000x10000, larger than the 64-megapixel cap"));
     TempFolder dir;
     const auto path = dir.write("huge.jpg", huge);
     auto probed = morvane::decoder::probe_still_size(path);
@@ -255,7 +288,7 @@ TEST(StillImage, HeaderAndPixelFailuresStayApart) {
 // decode's peak memory stays far below the claim.
 TEST(StillImage, ChunkClaimingGigabytesIsRefusedWithoutItsMemory) {
     constexpr std::uint32_t kClaim = 0x50000000;  // 1.25 GiB
-    constexpr long kMostGrowthKiB = 64 * 1024;     // the decoder's own memory limit
+    constexpr long kMostGrowthKiB = 64 * 1024;    // the decoder's own memory limit
     TempFolder dir;
     for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf"}) {
         Bytes hostile = rgba_png(1, 1, Bytes(4, 9));
@@ -302,7 +335,9 @@ TEST(StillImage, RefusesWhatItCannotDecode) {
     EXPECT_EQ(load_still_image(words).error(), DecodeError::open(words + ": not a recognized still image"));
     EXPECT_EQ(load_still_image(dir.path("missing.png")).error(),
               DecodeError::open(dir.path("missing.png") + ": not a recognized still image"));
-    EXPECT_EQ(decode_embedded_image(bytes("\0\0\0\x1c" "ftypavif"sv)).error(),
+    EXPECT_EQ(decode_embedded_image(bytes("\0\0\0\x1c"
+                                          "ftypavif"sv))
+                  .error(),
               DecodeError::unsupported("embedded image: no portable decoder for Heif stills on this platform"));
     EXPECT_EQ(decode_embedded_image(bytes("BM")).error(),
               DecodeError::unsupported("embedded image: no portable decoder for Bmp stills on this platform"));

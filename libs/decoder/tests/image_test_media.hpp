@@ -19,9 +19,7 @@
 
 namespace morvane::decoder {
 // Failures print as the user would read them.
-inline void PrintTo(const DecodeError& error, std::ostream* out) {
-    *out << error.message();
-}
+inline void PrintTo(const DecodeError& error, std::ostream* out) { *out << error.message(); }
 }  // namespace morvane::decoder
 
 namespace morvane::decoder::testing {
@@ -35,9 +33,9 @@ struct PngSpec {
     int color_type = PNG_COLOR_TYPE_RGB_ALPHA;
     int bit_depth = 8;
     bool interlaced = false;
-    Bytes samples;                     // packed rows; 16-bit samples big-endian
-    std::vector<png_color> palette;    // for palette images
-    Bytes transparency;                // tRNS alpha per palette entry
+    Bytes samples;                   // packed rows; 16-bit samples big-endian
+    std::vector<png_color> palette;  // for palette images
+    Bytes transparency;              // tRNS alpha per palette entry
 };
 
 inline Bytes encode_png(const PngSpec& spec) {

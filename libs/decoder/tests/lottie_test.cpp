@@ -93,8 +93,8 @@ TEST(LottieAnimation, FrameAtLoopsOverTheDuration) {
         double t;
         std::uint64_t frame;
     };
-    for (const Case c : {Case{0, 0}, Case{0.49, 9}, Case{2.5, 10}, Case{1.999, 39}, Case{-3, 0},
-                         Case{std::nan(""), 0}, Case{std::numeric_limits<double>::infinity(), 0}, Case{4.125, 2}}) {
+    for (const Case c : {Case{0, 0}, Case{0.49, 9}, Case{2.5, 10}, Case{1.999, 39}, Case{-3, 0}, Case{std::nan(""), 0},
+                         Case{std::numeric_limits<double>::infinity(), 0}, Case{4.125, 2}}) {
         EXPECT_EQ(a.frame_at(c.t), c.frame) << c.t;
     }
 }
@@ -134,7 +134,8 @@ TEST(LottieAnimation, RendersStraightAlphaAtTheRequestedFrame) {
         std::uint64_t index;
         bool visible;
     };
-    for (const Case c : {Case{0, false}, Case{8, false}, Case{9, true}, Case{16, true}, Case{17, false}, Case{500, false}}) {
+    for (const Case c :
+         {Case{0, false}, Case{8, false}, Case{9, true}, Case{16, true}, Case{17, false}, Case{500, false}}) {
         auto frame = a.render_frame(c.index);
         ASSERT_TRUE(frame.has_value()) << frame.error().message();
         ASSERT_EQ(frame->width, 512u);
@@ -161,7 +162,8 @@ TEST(LottieAnimation, BadDocumentsFailWithTheirTexts) {
     };
     const Case cases[] = {
         {"frame rate 0", lottie_json({.fr = 0}), DecodeError::decode("lottie: composition has a degenerate timebase")},
-        {"negative frame rate", lottie_json({.fr = -24}), DecodeError::decode("lottie: composition has a degenerate timebase")},
+        {"negative frame rate", lottie_json({.fr = -24}),
+         DecodeError::decode("lottie: composition has a degenerate timebase")},
         {"endless frames", lottie_json({.ip = -1e308, .op = 1e308}),
          DecodeError::decode("lottie: composition has a degenerate timebase")},
         {"zero width", lottie_json({.w = 0}), DecodeError::decode("lottie: composition has zero dimensions")},
@@ -240,7 +242,8 @@ TEST(LottieAnimation, LocalPicturesNamedInAnyAssetsArrayAreNeverRead) {
         R"("ao":0,"ip":0,"op":30,"st":0,"bm":0})";
     const std::string json = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":16,"h":16,)"
                              R"("assets":[{"id":"local","w":16,"h":16,"u":"","p":"green.png","e":0}],)"
-                             R"("layers":[)" + image_layer + R"(],"assets":[]})";
+                             R"("layers":[)" +
+                             image_layer + R"(],"assets":[]})";
 
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);

@@ -71,7 +71,7 @@ enum class Durations { PerSample, TfhdDefault, None };
 Bytes moof(std::uint32_t track, std::optional<std::uint64_t> tfdt, std::uint32_t count, std::uint32_t duration,
            Durations mode) {
     Bytes tfhd = mode == Durations::TfhdDefault ? box("tfhd", {full(0, 0x000008), u32s({track, duration})})
-                                                 : box("tfhd", {full(0, 0), u32s({track})});
+                                                : box("tfhd", {full(0, 0), u32s({track})});
     Bytes trun_fields = u32s({count});
     if (mode == Durations::PerSample) {
         for (std::uint32_t i = 0; i < count; ++i) put32(trun_fields, duration);
@@ -98,8 +98,9 @@ Bytes fragmented(bool with_tfdt, Durations mode, bool with_trex) {
     Bytes file = concat({ftyp(), box("moov", {mvhd_v0(1000, 0), trak(1, 90000),
                                               with_trex ? box("mvex", {trex(1, 3000)}) : box("mvex", {})})});
     for (std::uint64_t i = 0; i < 10; ++i) {
-        file = concat({file, moof(1, with_tfdt ? std::optional<std::uint64_t>(i * 144000) : std::nullopt, 48, 3000, mode),
-                       box("mdat", {Bytes(16, 0)})});
+        file =
+            concat({file, moof(1, with_tfdt ? std::optional<std::uint64_t>(i * 144000) : std::nullopt, 48, 3000, mode),
+                    box("mdat", {Bytes(16, 0)})});
     }
     return file;
 }
@@ -121,7 +122,8 @@ TEST(Mp4Duration, BoxWalksTable) {
         {"tfhd default durations", fragmented(true, Durations::TfhdDefault, false), 160'000'000},
         {"trex default durations", fragmented(true, Durations::None, true), 160'000'000},
         {"no default anywhere", fragmented(true, Durations::None, false), std::nullopt},
-        {"wav is not mp4", concat({Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 36, 'W', 'A', 'V', 'E'}, Bytes(36, 0)}), std::nullopt},
+        {"wav is not mp4", concat({Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 36, 'W', 'A', 'V', 'E'}, Bytes(36, 0)}),
+         std::nullopt},
         {"truncated mdat", concat({ftyp(), box("moov", {mvhd_v0(1000, 90500)}), mdat_claiming_more}), std::nullopt},
         {"empty movie", concat({ftyp(), box("moov", {mvhd_v0(1000, 0)})}), std::nullopt},
         {"short mvhd", concat({ftyp(), box("moov", {box("mvhd", {full(0, 0), u32s({0, 0})})})}), std::nullopt},
@@ -158,7 +160,8 @@ TEST(Mp4Duration, MadeByTheCommandLine) {
     TempFolder folder;
     const std::string source = morvane::decoder::testing::picture("64x64", "30", 4) + "-c:v libx264 -g 30 ";
     const std::string plain = morvane::decoder::testing::cached(source, "plain.mp4");
-    const std::string fragments = morvane::decoder::testing::cached(source + "-movflags frag_keyframe+empty_moov", "frag.mp4");
+    const std::string fragments =
+        morvane::decoder::testing::cached(source + "-movflags frag_keyframe+empty_moov", "frag.mp4");
     const auto a = probe_mp4_duration(plain);
     const auto b = probe_mp4_duration(fragments);
     ASSERT_TRUE(a && b);

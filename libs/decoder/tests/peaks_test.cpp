@@ -21,7 +21,7 @@ TEST(FoldPeaks, MapsPeaksOntoBuckets) {
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {{0.1f, 0.5f, 0.2f, 0.3f, 0.4f}, 2, {0.5f, 0.4f}},        // buckets share peak 2
+        {{0.1f, 0.5f, 0.2f, 0.3f, 0.4f}, 2, {0.5f, 0.4f}},  // buckets share peak 2
         {{0.1f, 0.2f, 0.9f, 0.3f, 0.4f}, 2, {0.9f, 0.9f}},
         {{0.1f, 0.2f, 0.3f}, 3, {0.1f, 0.2f, 0.3f}},
         {{0.1f, 0.2f}, 5, {0.1f, 0.1f, 0.2f, 0.2f, 0.2f}},  // the middle bucket straddles both
@@ -60,14 +60,14 @@ protected:
         dir_ = new TempFolder();
         tone_ = cached("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 -c:a pcm_f32le", "tone.wav");
         stereo_ = cached("-f lavfi -i sine=frequency=300:sample_rate=44100:duration=1 -ac 2 -c:a aac", "stereo.m4a");
-        video_ = cached("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p",
-                        "silent.mp4");
+        video_ =
+            cached("-f lavfi -i testsrc=size=64x64:rate=10:duration=1 -an -c:v libx264 -pix_fmt yuv420p", "silent.mp4");
         empty_ = dir_->path("empty.wav");
         ASSERT_FALSE(tone_.empty() || stereo_.empty() || video_.empty());
         // A well-formed WAV whose data chunk is empty.
-        const unsigned char header[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                          16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0xbb, 0, 0, 0, 0x77, 1, 0,
-                                          2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+        const unsigned char header[44] = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                                          ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x80, 0xbb, 0,   0,   0,   0x77,
+                                          1,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
         std::ofstream(empty_, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
     }
     static void TearDownTestSuite() {
@@ -90,7 +90,7 @@ TEST_F(PeakFiles, ResolutionSetsTheRunLength) {
         {100, 2'000'000, 200, 100.0},
         {100'000, 2'000'000, 96000, 48000.0},
         {7, 2'000'000, 15, 48000.0 / 6857},  // 14 whole runs and a short one
-        {100, 50, 50, 25.0},  // folded to the cap, the rate scaled with it
+        {100, 50, 50, 25.0},                 // folded to the cap, the rate scaled with it
     };
     for (const Case& c : cases) {
         auto peaks = waveform_peaks(tone_, c.rate, c.max_count);
@@ -128,7 +128,8 @@ TEST_F(PeakFiles, BadRequestsAndTracksFailWithTheirTexts) {
         {"zero rate", peaks_of(waveform_peaks(tone_, 0, 10)), DecodeError::unsupported("invalid waveform resolution")},
         {"rate not a number", peaks_of(waveform_peaks(tone_, std::nan(""), 10)),
          DecodeError::unsupported("invalid waveform resolution")},
-        {"zero count", peaks_of(waveform_peaks(tone_, 100, 0)), DecodeError::unsupported("invalid waveform resolution")},
+        {"zero count", peaks_of(waveform_peaks(tone_, 100, 0)),
+         DecodeError::unsupported("invalid waveform resolution")},
         {"no audio track", waveform_buckets(video_, 40), DecodeError::unsupported("no audio track found")},
         {"empty track", waveform_buckets(empty_, 40), DecodeError::unsupported("audio stream has no samples")},
         {"empty track at a rate", peaks_of(waveform_peaks(empty_, 100, 10)),

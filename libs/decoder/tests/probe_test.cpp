@@ -10,10 +10,10 @@ using morvane::decoder::MediaProbe;
 using morvane::decoder::probe_audio_duration;
 using morvane::decoder::probe_media;
 using morvane::decoder::Rational;
-using morvane::decoder::testing::TempFolder;
 using morvane::decoder::testing::cached;
 using morvane::decoder::testing::picture;
 using morvane::decoder::testing::shell_quoted;
+using morvane::decoder::testing::TempFolder;
 using morvane::decoder::testing::tone;
 
 namespace {
@@ -30,8 +30,8 @@ TEST(Probe, TellsWhatEachFileIs) {
                                            " -map 0 -map 1 -c:a copy -c:v png -disposition:v attached_pic",
                                        "covered.mp3");
     const std::string ntsc = cached(picture("64x48", "30000/1001", 10) + "-c:v libx264 -preset ultrafast", "ntsc.mp4");
-    const std::string hd =
-        cached(picture("1920x1080", "25", 0.2) + tone(0.2) + "-c:v libx264 -preset ultrafast -c:a aac -shortest", "hd.mp4");
+    const std::string hd = cached(
+        picture("1920x1080", "25", 0.2) + tone(0.2) + "-c:v libx264 -preset ultrafast -c:a aac -shortest", "hd.mp4");
     const std::string landscape = cached(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast", "land.mp4");
     const std::string portrait =
         cached("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
@@ -82,7 +82,8 @@ TEST(Probe, BadInputGivesTheOpeningError) {
          DecodeError::unsupported("Media Foundation does not recognize this container format")},
         {folder.truncated_copy(clip, "cut.mp4", TempFolder::read(clip).size() / 2),
          DecodeError::unsupported("Media Foundation does not recognize this container format")},
-        {folder.write("zero.mp4", {}), DecodeError::unsupported("Media Foundation does not recognize this container format")},
+        {folder.write("zero.mp4", {}),
+         DecodeError::unsupported("Media Foundation does not recognize this container format")},
         {folder.path("pipe"), DecodeError::open(folder.path("pipe") + ": not a regular file")},
         {"/dev/zero", DecodeError::open("/dev/zero: not a regular file")},
         {std::string("/tmp/\xfe.png"), DecodeError::open("path is not valid UTF-8")},

@@ -17,9 +17,7 @@ using namespace morvane::decoder::testing;
 
 namespace {
 
-Bytes bytes_of(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 struct SniffCase {
     const char* name;
@@ -45,11 +43,26 @@ const SniffCase sniff_cases[] = {
     {"tiff little endian", "II\x2a\0"sv, ImageContainer::Tiff},
     {"tiff big endian", "MM\0\x2a"sv, ImageContainer::Tiff},
     {"bmp", "BM"sv, ImageContainer::Bmp},
-    {"heic", "\0\0\0\x18" "ftypheic"sv, ImageContainer::Heif},
-    {"avif", "\0\0\0\x1c" "ftypavif"sv, ImageContainer::Heif},
-    {"mif1", "\0\0\0\x1c" "ftypmif1"sv, ImageContainer::Heif},
-    {"plain iso media is not an image", "\0\0\0\x20" "ftypisom"sv, std::nullopt},
-    {"ftyp with brand cut short", "\0\0\0\x20" "ftypavi"sv, std::nullopt},
+    {"heic",
+     "\0\0\0\x18"
+     "ftypheic"sv,
+     ImageContainer::Heif},
+    {"avif",
+     "\0\0\0\x1c"
+     "ftypavif"sv,
+     ImageContainer::Heif},
+    {"mif1",
+     "\0\0\0\x1c"
+     "ftypmif1"sv,
+     ImageContainer::Heif},
+    {"plain iso media is not an image",
+     "\0\0\0\x20"
+     "ftypisom"sv,
+     std::nullopt},
+    {"ftyp with brand cut short",
+     "\0\0\0\x20"
+     "ftypavi"sv,
+     std::nullopt},
     {"empty", ""sv, std::nullopt},
     {"text", "hello world"sv, std::nullopt},
 };
@@ -63,14 +76,13 @@ TEST_P(Sniffing, RecognisesLeadingBytes) {
     EXPECT_EQ(morvane::decoder::sniff_container(bytes_of(c.bytes)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, Sniffing, ::testing::ValuesIn(sniff_cases),
-                         [](const auto& param_info) {
-                             std::string n = param_info.param.name;
-                             for (char& ch : n) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Containers, Sniffing, ::testing::ValuesIn(sniff_cases), [](const auto& param_info) {
+    std::string n = param_info.param.name;
+    for (char& ch : n) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return n;
+});
 
 TEST(Sniffing, ContainerNamesAreTheMessagesNames) {
     EXPECT_EQ(morvane::decoder::container_name(ImageContainer::WebP), "WebP");

@@ -12,8 +12,8 @@ using morvane::decoder::ColorPrimaries;
 using morvane::decoder::DecodeError;
 using morvane::decoder::kHundredNanos;
 using morvane::decoder::OutputMode;
-using morvane::decoder::Plane;
 using morvane::decoder::PixelFormat;
+using morvane::decoder::Plane;
 using morvane::decoder::RationalTime;
 using morvane::decoder::Rotation;
 using morvane::decoder::TransferFunction;
@@ -21,10 +21,10 @@ using morvane::decoder::VideoDecoder;
 using morvane::decoder::VideoFrame;
 using morvane::decoder::VisibleRect;
 using morvane::decoder::YuvMatrix;
-using morvane::decoder::testing::TempFolder;
 using morvane::decoder::testing::cached;
 using morvane::decoder::testing::picture;
 using morvane::decoder::testing::shell_quoted;
+using morvane::decoder::testing::TempFolder;
 using morvane::decoder::testing::tone;
 
 namespace {
@@ -56,8 +56,10 @@ protected:
                          "-c:v libx264 -preset ultrafast -pix_fmt yuv422p10le -color_range pc -colorspace bt2020nc "
                          "-color_primaries bt2020 -color_trc smpte2084",
                      "deep.mp4", 320, 240, ":in_range=full:out_range=full");
-        odd_ = make(picture("1920x1080", "30", 0.1) + "-vf scale=1920:1081 -c:v ffv1 -pix_fmt yuv420p", "odd.mkv", 1920, 1081);
-        const std::string landscape = cached(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast", "landscape.mp4");
+        odd_ = make(picture("1920x1080", "30", 0.1) + "-vf scale=1920:1081 -c:v ffv1 -pix_fmt yuv420p", "odd.mkv", 1920,
+                    1081);
+        const std::string landscape =
+            cached(picture("640x360", "30", 1) + "-c:v libx264 -preset ultrafast", "landscape.mp4");
         portrait_ = cached("-i " + shell_quoted(landscape) + " -c copy -metadata:s:v:0 rotate=90", "portrait.mp4");
         sound_ = cached(tone(1) + "-c:a aac", "sound.m4a");
     }
@@ -262,7 +264,8 @@ TEST_F(VideoDecoding, FilesWithoutPicturesAreRefused) {
 
 TEST_F(VideoDecoding, TheContainersStartTimeIsTimeZero) {
     // A transport stream starts its clock well after zero.
-    const std::string ts = cached(picture("160x120", "30", 1) + "-c:v libx264 -preset ultrafast -g 15 -f mpegts", "clip.ts");
+    const std::string ts =
+        cached(picture("160x120", "30", 1) + "-c:v libx264 -preset ultrafast -g 15 -f mpegts", "clip.ts");
     auto decoder = open(ts);
     const auto frames = decode_all(decoder);
     ASSERT_EQ(frames.size(), 30u);

@@ -34,13 +34,13 @@ TEST(FramesByTimeRules, WhenAFrameReachesATime) {
     const Case cases[] = {
         {ns100(1'000'000), ns100(1'000'000), k30, true},
         {ns100(1'000'001), ns100(1'000'000), k30, true},
-        {ns100(999'999), ns100(1'000'000), k30, true},    // one unit early
-        {ns100(999'998), ns100(1'000'000), k30, false},   // two units early
-        {ns100(333'333), frame(1), k30, true},             // 1/30 s is 333,333.3 units
+        {ns100(999'999), ns100(1'000'000), k30, true},   // one unit early
+        {ns100(999'998), ns100(1'000'000), k30, false},  // two units early
+        {ns100(333'333), frame(1), k30, true},           // 1/30 s is 333,333.3 units
         {ns100(333'332), frame(1), k30, false},
         {ns100(999'999), ns100(1'000'000), Rational{0, 0}, true},  // an unusable rate drops only the half-frame part
-        {ns100(10), RationalTime{1'050, {1'000'000'000, 1}}, k30, true},  // 50 ns early
-        {ns100(10), RationalTime{1'101, {1'000'000'000, 1}}, k30, false}, // 101 ns early
+        {ns100(10), RationalTime{1'050, {1'000'000'000, 1}}, k30, true},   // 50 ns early
+        {ns100(10), RationalTime{1'101, {1'000'000'000, 1}}, k30, false},  // 101 ns early
     };
     for (const auto& c : cases) {
         EXPECT_EQ(frame_reaches(c.frame, c.target, c.rate), c.expected)
@@ -56,12 +56,12 @@ TEST(FramesByTimeRules, ForwardWindowFollowsTheCosts) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {k30, {300.0, 10.0}, 1'000'000},             // 30 frames at 30 fps
-        {k30, {1.0, 10.0}, 66'666},                   // cheap seeks: two frame durations
-        {k30, {10'000.0, 1.0}, 10'000'000},           // slow seeks: capped at ten seconds
-        {Rational{0, 1}, {300.0, 10.0}, 1'000'000},   // unusable rate counts as 30
-        {Rational{1, 10}, {300.0, 10.0}, 10'000'000}, // two frames of 10 s each exceed the cap
-        {k30, {nan, 10.0}, 66'666},                   // a ratio that is not a number counts as 0
+        {k30, {300.0, 10.0}, 1'000'000},               // 30 frames at 30 fps
+        {k30, {1.0, 10.0}, 66'666},                    // cheap seeks: two frame durations
+        {k30, {10'000.0, 1.0}, 10'000'000},            // slow seeks: capped at ten seconds
+        {Rational{0, 1}, {300.0, 10.0}, 1'000'000},    // unusable rate counts as 30
+        {Rational{1, 10}, {300.0, 10.0}, 10'000'000},  // two frames of 10 s each exceed the cap
+        {k30, {nan, 10.0}, 66'666},                    // a ratio that is not a number counts as 0
         {Rational{30000, 1001}, {300.0, 10.0}, 1'001'000},
     };
     for (const auto& c : cases) {
@@ -79,9 +79,9 @@ TEST(FramesByTimeRules, ForwardOnlyAheadOfTheLastFrameAndWithinTheWindow) {
     const Case cases[] = {
         {std::nullopt, frame(5), false},
         {ns100(0), frame(1), true},
-        {ns100(0), frame(30), true},   // exactly one second ahead
+        {ns100(0), frame(30), true},  // exactly one second ahead
         {ns100(0), frame(31), false},
-        {ns100(1'000'000), frame(3), false},  // behind
+        {ns100(1'000'000), frame(3), false},        // behind
         {ns100(999'999), ns100(1'000'000), false},  // already reached: seek back to it
         {RationalTime{0, {0, 1}}, frame(1), false},
         {ns100(std::numeric_limits<std::int64_t>::min()), ns100(std::numeric_limits<std::int64_t>::max()), false},
@@ -95,7 +95,8 @@ class FramesByTime : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         clip_ = morvane::decoder::testing::cached(
-            morvane::decoder::testing::picture("160x120", "30", 2) + "-c:v libx264 -preset ultrafast -g 15", "clip.mp4");
+            morvane::decoder::testing::picture("160x120", "30", 2) + "-c:v libx264 -preset ultrafast -g 15",
+            "clip.mp4");
     }
     void SetUp() override {
         auto opened = VideoDecoder::open(clip_, OutputMode::Cpu);

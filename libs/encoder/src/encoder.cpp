@@ -117,7 +117,8 @@ std::expected<void, EncodeError> FfmpegEncoder::add_video(const EncoderConfig& c
         video_->gop_size = static_cast<int>(std::clamp<std::uint32_t>(*config.max_keyframe_interval, 1, INT32_MAX));
     }
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (const int opened = avcodec_open2(video_, codec, nullptr); opened < 0) return std::unexpected(start_error(opened));
+    if (const int opened = avcodec_open2(video_, codec, nullptr); opened < 0)
+        return std::unexpected(start_error(opened));
     video_stream_ = avformat_new_stream(format_, nullptr);
     if (video_stream_ == nullptr) return std::unexpected(EncodeError::start(std::string(decoder::kMissingObjectText)));
     video_stream_->time_base = video_->time_base;
@@ -139,7 +140,8 @@ std::expected<void, EncodeError> FfmpegEncoder::add_audio(const AudioConfig& aud
     audio_->bit_rate = kAudioBitRate;
     audio_->time_base = AVRational{1, audio_->sample_rate};
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (const int opened = avcodec_open2(audio_, codec, nullptr); opened < 0) return std::unexpected(start_error(opened));
+    if (const int opened = avcodec_open2(audio_, codec, nullptr); opened < 0)
+        return std::unexpected(start_error(opened));
     audio_stream_ = avformat_new_stream(format_, nullptr);
     if (audio_stream_ == nullptr) return std::unexpected(EncodeError::start(std::string(decoder::kMissingObjectText)));
     audio_stream_->time_base = audio_->time_base;
@@ -164,10 +166,11 @@ std::expected<void, EncodeError> FfmpegEncoder::open(std::string_view path, cons
     ::unlink(target.c_str());  // a file already there is replaced; failing to remove it is not an error yet
 
     // The container is MP4 whatever the file is called: staged files may have no extension.
-    if (const int made = avformat_alloc_output_context2(&format_, av_guess_format("mp4", nullptr, nullptr), nullptr,
-                                                        nullptr);
+    if (const int made =
+            avformat_alloc_output_context2(&format_, av_guess_format("mp4", nullptr, nullptr), nullptr, nullptr);
         made < 0 || format_ == nullptr) {
-        return std::unexpected(made < 0 ? start_error(made) : EncodeError::start(std::string(decoder::kMissingObjectText)));
+        return std::unexpected(made < 0 ? start_error(made)
+                                        : EncodeError::start(std::string(decoder::kMissingObjectText)));
     }
     packet_ = av_packet_alloc();
     if (packet_ == nullptr) return std::unexpected(EncodeError::start(std::string(decoder::kMissingObjectText)));
@@ -312,7 +315,9 @@ std::expected<void, EncodeError> FfmpegEncoder::write_audio(std::span<const floa
 std::expected<void, EncodeError> FfmpegEncoder::finish() {
     if (finished_) return {};
     finished_ = true;  // a failed completion is not tried again
-    auto failed = [](int code) { return std::unexpected(EncodeError::encode("Finalize failed: " + platform_error_text(code))); };
+    auto failed = [](int code) {
+        return std::unexpected(EncodeError::encode("Finalize failed: " + platform_error_text(code)));
+    };
     if (const int drained = encode(video_, video_stream_, nullptr); drained < 0) return failed(drained);
     if (audio_ != nullptr) {
         if (const int flushed = encode_audio_frames(true); flushed < 0) return failed(flushed);

@@ -35,7 +35,8 @@ void luma_row_scalar(const std::uint8_t* row, std::uint8_t* out, std::size_t fro
 #if defined(__SSE2__)
 // 16 pixels at a time in 16-bit lanes: every product and the sum stay below 65536 (the weights
 // add up to 220), so unsigned 16-bit arithmetic gives the scalar result exactly.
-std::size_t luma_row_vector(const std::uint8_t* row, std::uint8_t* out, std::size_t width, const std::array<int, 3>& k) {
+std::size_t luma_row_vector(const std::uint8_t* row, std::uint8_t* out, std::size_t width,
+                            const std::array<int, 3>& k) {
     const __m128i byte_mask = _mm_set1_epi32(0xFF);
     const __m128i kr = _mm_set1_epi16(static_cast<short>(k[0]));
     const __m128i kg = _mm_set1_epi16(static_cast<short>(k[1]));

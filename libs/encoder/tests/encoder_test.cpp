@@ -149,12 +149,8 @@ TEST(EncoderRules, BitRateFloorAndCap) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {1920, 1080, {30, 1}, 6'220'800},
-        {1920, 1080, {30000, 1001}, 6'214'585},
-        {1280, 720, {30, 1}, 2'764'800},
-        {960, 540, {24, 1}, 1'244'160},
-        {640, 360, {30, 1}, 1'000'000},
-        {3840, 2160, {60, 1}, 49'766'400},
+        {1920, 1080, {30, 1}, 6'220'800},  {1920, 1080, {30000, 1001}, 6'214'585}, {1280, 720, {30, 1}, 2'764'800},
+        {960, 540, {24, 1}, 1'244'160},    {640, 360, {30, 1}, 1'000'000},         {3840, 2160, {60, 1}, 49'766'400},
         {7680, 4320, {60, 1}, 60'000'000},
     };
     for (const auto& c : cases) {
@@ -177,7 +173,8 @@ TEST(Encoder, TwoSecondsOfFullHdWithStereoSoundDecodeBack) {
     // A staged file has no extension; it is MP4 all the same.
     const std::string path = folder.path("staged");
     std::ofstream(path) << "an older file that the new one replaces";
-    auto encoder = open_encoder(path, {.audio = AudioConfig{48000, 2}, .width = 1920, .height = 1080, .frame_rate = rate});
+    auto encoder =
+        open_encoder(path, {.audio = AudioConfig{48000, 2}, .width = 1920, .height = 1080, .frame_rate = rate});
     ASSERT_TRUE(encoder) << encoder.error().message();
     for (std::int64_t i = 0; i < 60; ++i) {
         ASSERT_TRUE((*encoder)->write_frame(rgba_frame(1920, 1080, i, rate)));
@@ -231,8 +228,11 @@ TEST(Encoder, KeyFrameIntervalAndBt601Tags) {
     };
     for (const Case c : {Case{0u, 1}, Case{5u, 5}}) {
         const std::string path = folder.path("keys.mp4");
-        auto encoder = open_encoder(path, {.max_keyframe_interval = c.interval, .matrix = morvane::decoder::YuvMatrix::Bt601,
-                                           .width = 64, .height = 48, .frame_rate = rate});
+        auto encoder = open_encoder(path, {.max_keyframe_interval = c.interval,
+                                           .matrix = morvane::decoder::YuvMatrix::Bt601,
+                                           .width = 64,
+                                           .height = 48,
+                                           .frame_rate = rate});
         ASSERT_TRUE(encoder) << encoder.error().message();
         for (std::int64_t i = 0; i < 20; ++i) ASSERT_TRUE((*encoder)->write_frame(rgba_frame(64, 48, i, rate)));
         ASSERT_TRUE((*encoder)->finish());
@@ -252,7 +252,8 @@ TEST(Encoder, KeyFrameIntervalAndBt601Tags) {
 TEST(Encoder, BadFramesAndBlocksAreRefusedAndTheEncoderGoesOn) {
     TempFolder folder;
     const Rational rate{30, 1};
-    auto encoder = open_encoder(folder.path("bad.mp4"), {.audio = AudioConfig{48000, 2}, .width = 64, .height = 48, .frame_rate = rate});
+    auto encoder = open_encoder(folder.path("bad.mp4"),
+                                {.audio = AudioConfig{48000, 2}, .width = 64, .height = 48, .frame_rate = rate});
     ASSERT_TRUE(encoder) << encoder.error().message();
     auto& e = **encoder;
 

@@ -20,7 +20,9 @@ std::expected<void, models::ModelError> add_main_track(models::Timeline& timelin
     return {};
 }
 
-std::expected<models::Project, models::ModelError> untitled_project() { return models::Project::make("untitled", 24, 1); }
+std::expected<models::Project, models::ModelError> untitled_project() {
+    return models::Project::make("untitled", 24, 1);
+}
 
 }  // namespace
 
@@ -278,8 +280,8 @@ std::expected<void, EngineError> Engine::render_frame_into_fitted(models::Ration
     return {};
 }
 
-std::expected<core::RgbaImage, EngineError> Engine::render_preview_frame(models::RationalTime time,
-                                                                         std::uint32_t width, std::uint32_t height) {
+std::expected<core::RgbaImage, EngineError> Engine::render_preview_frame(models::RationalTime time, std::uint32_t width,
+                                                                         std::uint32_t height) {
     auto frame = renderer_->render_frame(project_, time, width, height, render_overrides());
     if (!frame) {
         return std::unexpected(EngineError(std::move(frame.error())));

@@ -19,7 +19,8 @@ struct ActionTest : StudioEngine {
 
 TEST_F(ActionTest, ShiftUndoMovesBackOnlyTheClipsThatMoved) {
     // Overlay lane: o [0, 24) stays, p [120, 144) moves by +48 and back.
-    const ClipId p = std::get<ClipId>(apply(cmd::AddClip{studio.overlay, studio.film, span(0, 24), at(120)}).change()->target);
+    const ClipId p =
+        std::get<ClipId>(apply(cmd::AddClip{studio.overlay, studio.film, span(0, 24), at(120)}).change()->target);
     apply(cmd::ShiftClips{studio.overlay, at(100), at(48)});
     EXPECT_EQ(start(p), 168);
     EXPECT_EQ(start(studio.o), 0);

@@ -52,85 +52,197 @@ std::vector<CommandCase> edit_cases() {
     const std::string snap = "ClipSnapshot";
     const std::string guarded_split = "CompoundEntry[SplitUndo, TransitionsRecord]";
     return {
-        {"add_track", [](const Studio&) { return AddTrack{TrackKind::Video, "B-roll", false, {}}; }, Kind::CreatedTrack,
-         of([](const Studio&, const Next& n) { return n.track; }), "RemoveTrackRecord"},
-        {"add_track at a position", [](const Studio&) { return AddTrack{TrackKind::Text, "Lower thirds", true, 0}; },
+        {"add_track",
+         [](const Studio&) {
+             return AddTrack{TrackKind::Video, "B-roll", false, {}};
+         },
          Kind::CreatedTrack, of([](const Studio&, const Next& n) { return n.track; }), "RemoveTrackRecord"},
-        {"add_clip", [](const Studio& s) { return AddClip{s.overlay, s.film, span(0, 24), at(300)}; }, Kind::Created,
-         kNewClip, "RemoveClipRecord"},
-        {"duplicate_clip", [](const Studio& s) { return DuplicateClip{s.c, s.overlay, at(100)}; }, Kind::Created,
-         kNewClip, "RemoveClipRecord"},
-        {"add_generated",
-         [](const Studio& s) { return AddGenerated{Generator{Generator::Text{"Bye", {}}}, s.text, span(100, 24)}; },
+        {"add_track at a position",
+         [](const Studio&) {
+             return AddTrack{TrackKind::Text, "Lower thirds", true, 0};
+         },
+         Kind::CreatedTrack, of([](const Studio&, const Next& n) { return n.track; }), "RemoveTrackRecord"},
+        {"add_clip",
+         [](const Studio& s) {
+             return AddClip{s.overlay, s.film, span(0, 24), at(300)};
+         },
          Kind::Created, kNewClip, "RemoveClipRecord"},
-        {"set_generator", [](const Studio& s) { return SetGenerator{s.t, Generator{Generator::Text{"Changed", {}}}}; },
+        {"duplicate_clip",
+         [](const Studio& s) {
+             return DuplicateClip{s.c, s.overlay, at(100)};
+         },
+         Kind::Created, kNewClip, "RemoveClipRecord"},
+        {"add_generated",
+         [](const Studio& s) {
+             return AddGenerated{Generator{Generator::Text{"Bye", {}}}, s.text, span(100, 24)};
+         },
+         Kind::Created, kNewClip, "RemoveClipRecord"},
+        {"set_generator",
+         [](const Studio& s) {
+             return SetGenerator{s.t, Generator{Generator::Text{"Changed", {}}}};
+         },
          Kind::Updated, kClipT, snap},
-        {"replace_clip_media", [](const Studio& s) { return ReplaceClipMedia{s.c, s.film, span(500, 48)}; },
+        {"replace_clip_media",
+         [](const Studio& s) {
+             return ReplaceClipMedia{s.c, s.film, span(500, 48)};
+         },
          Kind::Updated, kClipC, snap},
         {"set_clip_replaceable",
-         [](const Studio& s) { return SetClipReplaceable{s.c, Replaceable{1, SlotMedia::VideoOnly, "Hero"}}; },
+         [](const Studio& s) {
+             return SetClipReplaceable{s.c, Replaceable{1, SlotMedia::VideoOnly, "Hero"}};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_text_editable", [](const Studio& s) { return SetClipTextEditable{s.t, true}; }, Kind::Updated, kClipT,
-         snap},
+        {"set_clip_text_editable",
+         [](const Studio& s) {
+             return SetClipTextEditable{s.t, true};
+         },
+         Kind::Updated, kClipT, snap},
         {"set_clip_transform",
-         [](const Studio& s) { return SetClipTransform{s.c, TransformSample{.scale = 2.0f}, std::nullopt}; },
+         [](const Studio& s) {
+             return SetClipTransform{s.c, TransformSample{.scale = 2.0f}, std::nullopt};
+         },
          Kind::Updated, kClipC, snap},
         {"set_param_keyframe",
-         [](const Studio& s) { return SetParamKeyframe{s.c, opacity(), at(210), ParamValue{0.5f}, Easing::ease_in()}; },
+         [](const Studio& s) {
+             return SetParamKeyframe{s.c, opacity(), at(210), ParamValue{0.5f}, Easing::ease_in()};
+         },
          Kind::Updated, kClipC, snap},
-        {"remove_param_keyframe", [](const Studio& s) { return RemoveParamKeyframe{s.c, opacity(), at(220)}; },
+        {"remove_param_keyframe",
+         [](const Studio& s) {
+             return RemoveParamKeyframe{s.c, opacity(), at(220)};
+         },
          Kind::Updated, kClipC, snap},
         {"set_param_constant",
-         [](const Studio& s) { return SetParamConstant{s.c, ParamTarget{ParamTarget::Rotation{}}, ParamValue{45.0f}}; },
+         [](const Studio& s) {
+             return SetParamConstant{s.c, ParamTarget{ParamTarget::Rotation{}}, ParamValue{45.0f}};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_speed", [](const Studio& s) { return SetClipSpeed{s.c, Rational{1, 2}, true}; }, Kind::Updated,
-         kClipC, snap},
+        {"set_clip_speed",
+         [](const Studio& s) {
+             return SetClipSpeed{s.c, Rational{1, 2}, true};
+         },
+         Kind::Updated, kClipC, snap},
         {"set_speed_curve",
-         [](const Studio& s) { return SetSpeedCurve{s.c, ScalarParam::keyframed(*SpeedRamp::preset("ramp_up"))}; },
+         [](const Studio& s) {
+             return SetSpeedCurve{s.c, ScalarParam::keyframed(*SpeedRamp::preset("ramp_up"))};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_pitch", [](const Studio& s) { return SetClipPitch{s.c, false}; }, Kind::Updated, kClipC, snap},
-        {"set_clip_crop", [](const Studio& s) { return SetClipCrop{s.c, CropRect{0.1f, 0.1f, 0.8f, 0.8f}, true, false}; },
+        {"set_clip_pitch",
+         [](const Studio& s) {
+             return SetClipPitch{s.c, false};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_audio", [](const Studio& s) { return SetClipAudio{s.m, 0.5f, at(12), at(12)}; }, Kind::Updated,
-         kClipM, snap},
-        {"set_denoise", [](const Studio& s) { return SetDenoise{s.m, true}; }, Kind::Updated, kClipM, snap},
-        {"set_clip_mask", [](const Studio& s) { return SetClipMask{s.c, Mask{MaskKind::Circle, 0.2f, false}}; },
+        {"set_clip_crop",
+         [](const Studio& s) {
+             return SetClipCrop{s.c, CropRect{0.1f, 0.1f, 0.8f, 0.8f}, true, false};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_chroma", [](const Studio& s) { return SetClipChroma{s.c, ChromaKey{{0, 255, 0}, 0.5f, 0.1f}}; },
+        {"set_clip_audio",
+         [](const Studio& s) {
+             return SetClipAudio{s.m, 0.5f, at(12), at(12)};
+         },
+         Kind::Updated, kClipM, snap},
+        {"set_denoise",
+         [](const Studio& s) {
+             return SetDenoise{s.m, true};
+         },
+         Kind::Updated, kClipM, snap},
+        {"set_clip_mask",
+         [](const Studio& s) {
+             return SetClipMask{s.c, Mask{MaskKind::Circle, 0.2f, false}};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_stabilize", [](const Studio& s) { return SetClipStabilize{s.c, StabilizeLevel::Smooth}; },
+        {"set_clip_chroma",
+         [](const Studio& s) {
+             return SetClipChroma{s.c, ChromaKey{{0, 255, 0}, 0.5f, 0.1f}};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_clip_filter", [](const Studio& s) { return SetClipFilter{s.c, Filter{"warm", 0.5f}}; }, Kind::Updated,
-         kClipC, snap},
-        {"set_clip_lut", [](const Studio& s) { return SetClipLut{s.c, Lut{"/luts/warm.cube", 0.5f}}; }, Kind::Updated,
-         kClipC, snap},
+        {"set_clip_stabilize",
+         [](const Studio& s) {
+             return SetClipStabilize{s.c, StabilizeLevel::Smooth};
+         },
+         Kind::Updated, kClipC, snap},
+        {"set_clip_filter",
+         [](const Studio& s) {
+             return SetClipFilter{s.c, Filter{"warm", 0.5f}};
+         },
+         Kind::Updated, kClipC, snap},
+        {"set_clip_lut",
+         [](const Studio& s) {
+             return SetClipLut{s.c, Lut{"/luts/warm.cube", 0.5f}};
+         },
+         Kind::Updated, kClipC, snap},
         {"set_clip_adjustments",
-         [](const Studio& s) { return SetClipAdjustments{s.c, ColorAdjustments{0.1f, 0.2f, 0.0f, 0.0f, 0.0f}}; },
+         [](const Studio& s) {
+             return SetClipAdjustments{s.c, ColorAdjustments{0.1f, 0.2f, 0.0f, 0.0f, 0.0f}};
+         },
          Kind::Updated, kClipC, snap},
         {"set_clip_animation",
-         [](const Studio& s) { return SetClipAnimation{s.c, AnimationSlot::In, AnimationRef{"fade_in"}}; },
+         [](const Studio& s) {
+             return SetClipAnimation{s.c, AnimationSlot::In, AnimationRef{"fade_in"}};
+         },
          Kind::Updated, kClipC, snap},
-        {"set_audio_role", [](const Studio& s) { return SetAudioRole{s.m, AudioRole::Music}; }, Kind::Updated, kClipM,
-         snap},
-        {"add_effect", [](const Studio& s) { return AddEffect{s.c, std::string(EffectDef::catalog()[2].id)}; },
+        {"set_audio_role",
+         [](const Studio& s) {
+             return SetAudioRole{s.m, AudioRole::Music};
+         },
+         Kind::Updated, kClipM, snap},
+        {"add_effect",
+         [](const Studio& s) {
+             return AddEffect{s.c, std::string(EffectDef::catalog()[2].id)};
+         },
          Kind::Updated, kClipC, snap},
-        {"remove_effect", [](const Studio& s) { return RemoveEffect{s.c, 0}; }, Kind::Updated, kClipC, snap},
-        {"move_effect", [](const Studio& s) { return MoveEffect{s.c, 0, 1}; }, Kind::Updated, kClipC, snap},
-        {"set_effect_param", [](const Studio& s) { return SetEffectParam{s.c, 0, 0, 10.0f}; }, Kind::Updated, kClipC,
-         snap},
-        {"add_transition", [](const Studio& s) { return AddTransition{s.a, "dip_to_black"}; }, Kind::Updated, kClipA,
-         "TransitionsRecord"},
+        {"remove_effect",
+         [](const Studio& s) {
+             return RemoveEffect{s.c, 0};
+         },
+         Kind::Updated, kClipC, snap},
+        {"move_effect",
+         [](const Studio& s) {
+             return MoveEffect{s.c, 0, 1};
+         },
+         Kind::Updated, kClipC, snap},
+        {"set_effect_param",
+         [](const Studio& s) {
+             return SetEffectParam{s.c, 0, 0, 10.0f};
+         },
+         Kind::Updated, kClipC, snap},
+        {"add_transition",
+         [](const Studio& s) {
+             return AddTransition{s.a, "dip_to_black"};
+         },
+         Kind::Updated, kClipA, "TransitionsRecord"},
         {"remove_transition", [](const Studio& s) { return RemoveTransition{s.a}; }, Kind::Updated, kClipA,
          "TransitionsRecord"},
-        {"set_transition", [](const Studio& s) { return SetTransition{s.a, 12}; }, Kind::Updated, kClipA,
-         "TransitionsRecord"},
-        {"split_clip", [](const Studio& s) { return SplitClip{s.c, at(224)}; }, Kind::Created, kNewClip, "SplitUndo"},
-        {"split_clip ending a transition", [](const Studio& s) { return SplitClip{s.a, at(24)}; }, Kind::Created,
-         kNewClip, guarded_split},
-        {"trim_clip", [](const Studio& s) { return TrimClip{s.c, span(200, 24)}; }, Kind::Updated, kClipC, snap},
-        {"move_clip to another track", [](const Studio& s) { return MoveClip{s.c, s.overlay, at(400)}; },
+        {"set_transition",
+         [](const Studio& s) {
+             return SetTransition{s.a, 12};
+         },
+         Kind::Updated, kClipA, "TransitionsRecord"},
+        {"split_clip",
+         [](const Studio& s) {
+             return SplitClip{s.c, at(224)};
+         },
+         Kind::Created, kNewClip, "SplitUndo"},
+        {"split_clip ending a transition",
+         [](const Studio& s) {
+             return SplitClip{s.a, at(24)};
+         },
+         Kind::Created, kNewClip, guarded_split},
+        {"trim_clip",
+         [](const Studio& s) {
+             return TrimClip{s.c, span(200, 24)};
+         },
+         Kind::Updated, kClipC, snap},
+        {"move_clip to another track",
+         [](const Studio& s) {
+             return MoveClip{s.c, s.overlay, at(400)};
+         },
          Kind::Updated, kClipC, "MoveClipRecord"},
-        {"move_clip away from its transition", [](const Studio& s) { return MoveClip{s.b, s.video, at(120)}; },
+        {"move_clip away from its transition",
+         [](const Studio& s) {
+             return MoveClip{s.b, s.video, at(120)};
+         },
          Kind::Updated, kClipB, "CompoundEntry[MoveClipRecord, TransitionsRecord]"},
         {"remove_clip", [](const Studio& s) { return RemoveClip{s.o}; }, Kind::Removed, kClipO, "RestoreClipRecord"},
         {"remove_clip with a transition", [](const Studio& s) { return RemoveClip{s.b}; }, Kind::Removed, kClipB,
@@ -139,37 +251,70 @@ std::vector<CommandCase> edit_cases() {
          "RestoreTrackRecord"},
         {"remove_track holding a transition", [](const Studio& s) { return RemoveTrack{s.video}; }, Kind::RemovedTrack,
          kVideo, "RestoreTrackRecord"},
-        {"move_track", [](const Studio& s) { return MoveTrack{s.voice, 0}; }, Kind::UpdatedTrack,
-         of([](const Studio& s, const Next&) { return s.voice; }),
-         "TrackMoveRecord"},
-        {"set_track_name", [](const Studio& s) { return SetTrackName{s.video, "Renamed"}; }, Kind::UpdatedTrack, kVideo,
-         "TrackNameRecord"},
-        {"set_track_enabled", [](const Studio& s) { return SetTrackEnabled{s.video, false}; }, Kind::UpdatedTrack,
-         kVideo, "TrackFlagsRecord"},
-        {"set_track_muted", [](const Studio& s) { return SetTrackMuted{s.video, true}; }, Kind::UpdatedTrack, kVideo,
-         "TrackFlagsRecord"},
-        {"set_track_locked", [](const Studio& s) { return SetTrackLocked{s.video, true}; }, Kind::UpdatedTrack, kVideo,
-         "TrackFlagsRecord"},
-        {"set_track_duck_source", [](const Studio& s) { return SetTrackDuckSource{s.video, true}; },
+        {"move_track",
+         [](const Studio& s) {
+             return MoveTrack{s.voice, 0};
+         },
+         Kind::UpdatedTrack, of([](const Studio& s, const Next&) { return s.voice; }), "TrackMoveRecord"},
+        {"set_track_name",
+         [](const Studio& s) {
+             return SetTrackName{s.video, "Renamed"};
+         },
+         Kind::UpdatedTrack, kVideo, "TrackNameRecord"},
+        {"set_track_enabled",
+         [](const Studio& s) {
+             return SetTrackEnabled{s.video, false};
+         },
+         Kind::UpdatedTrack, kVideo, "TrackFlagsRecord"},
+        {"set_track_muted",
+         [](const Studio& s) {
+             return SetTrackMuted{s.video, true};
+         },
+         Kind::UpdatedTrack, kVideo, "TrackFlagsRecord"},
+        {"set_track_locked",
+         [](const Studio& s) {
+             return SetTrackLocked{s.video, true};
+         },
+         Kind::UpdatedTrack, kVideo, "TrackFlagsRecord"},
+        {"set_track_duck_source",
+         [](const Studio& s) {
+             return SetTrackDuckSource{s.video, true};
+         },
          Kind::UpdatedTrack, kVideo, "TrackFlagsRecord"},
         {"ripple_delete", [](const Studio& s) { return RippleDelete{s.c}; }, Kind::Removed, kClipC,
          "RippleRestoreRecord"},
         {"ripple_delete ending a transition", [](const Studio& s) { return RippleDelete{s.a}; }, Kind::Removed, kClipA,
          "CompoundEntry[RippleRestoreRecord, TransitionsRecord]"},
-        {"shift_clips", [](const Studio& s) { return ShiftClips{s.video, at(150), at(48)}; }, Kind::ShiftedTrack,
-         kVideo, "ShiftRecord"},
-        {"link_clips", [](const Studio& s) { return LinkClips{{s.b, s.c}}; }, Kind::Updated, kClipB, "LinkRecord"},
+        {"shift_clips",
+         [](const Studio& s) {
+             return ShiftClips{s.video, at(150), at(48)};
+         },
+         Kind::ShiftedTrack, kVideo, "ShiftRecord"},
+        {"link_clips",
+         [](const Studio& s) {
+             return LinkClips{{s.b, s.c}};
+         },
+         Kind::Updated, kClipB, "LinkRecord"},
         {"unlink_clips", [](const Studio& s) { return UnlinkClips{{s.a}}; }, Kind::Updated, kClipA, "LinkRecord"},
         {"clear_beats", [](const Studio& s) { return ClearBeats{s.m}; }, Kind::Updated, kClipM, "BeatsRecord"},
-        {"add_marker", [](const Studio&) { return AddMarker{at(20), "Chorus", std::nullopt}; }, Kind::CreatedMarker,
-         of([](const Studio&, const Next& n) { return n.marker; }), "RemoveMarkerRecord"},
+        {"add_marker",
+         [](const Studio&) {
+             return AddMarker{at(20), "Chorus", std::nullopt};
+         },
+         Kind::CreatedMarker, of([](const Studio&, const Next& n) { return n.marker; }), "RemoveMarkerRecord"},
         {"remove_marker", [](const Studio& s) { return RemoveMarker{s.marker}; }, Kind::RemovedMarker, kMarker,
          "RestoreMarkerRecord"},
-        {"set_marker", [](const Studio& s) { return SetMarker{s.marker, at(30), "Verse", MarkerColor::Red}; },
+        {"set_marker",
+         [](const Studio& s) {
+             return SetMarker{s.marker, at(30), "Verse", MarkerColor::Red};
+         },
          Kind::UpdatedMarker, kMarker, "MarkerRecord"},
         {"set_project_name", [](const Studio&) { return SetProjectName{"Holiday"}; }, Kind::UpdatedProject, kNone,
          "ProjectNameRecord"},
-        {"set_canvas", [](const Studio&) { return SetCanvas{CanvasAspect::Tall9x16, {10, 20, 30}}; },
+        {"set_canvas",
+         [](const Studio&) {
+             return SetCanvas{CanvasAspect::Tall9x16, {10, 20, 30}};
+         },
          Kind::UpdatedCanvas, kNone, "CanvasRecord"},
     };
 }
@@ -252,7 +397,8 @@ TEST(RemoveMediaCommand, MediaInUseIsRefusedUntilItsClipIsGone) {
     Engine engine = rig.engine(studio.project);
     auto refused = engine.apply(cmd::RemoveMedia{studio.song});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), "media " + to_string(studio.song) + " is still referenced by one or more clips");
+    EXPECT_EQ(refused.error().message(),
+              "media " + to_string(studio.song) + " is still referenced by one or more clips");
 
     ASSERT_TRUE(engine.apply(cmd::RemoveClip{studio.m}));
     ASSERT_TRUE(engine.apply(cmd::RemoveMedia{studio.song}));

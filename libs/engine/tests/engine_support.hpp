@@ -70,7 +70,8 @@ public:
         log_->calls.push_back("bind " + to_string(media) + " " + proxy.string());
     }
     void unbind_proxy(MediaId media) override { log_->calls.push_back("unbind " + to_string(media)); }
-    std::expected<std::uint64_t, RenderError> export_project(const Project&, const std::filesystem::path& path) override {
+    std::expected<std::uint64_t, RenderError> export_project(const Project&,
+                                                             const std::filesystem::path& path) override {
         log_->calls.push_back("export " + path.string());
         if (log_->export_failure) {
             return std::unexpected(*log_->export_failure);
@@ -97,7 +98,8 @@ struct TempDir {
 
 // Video lane "Main": a [0, 48) and b [48, 96) joined by a crossfade, c [200, 248) with two
 // effects and an opacity keyframe. Lane "Overlay": o [0, 24). Text lane: t [0, 48). Audio lane:
-// m [0, 96) with beats, linked to a. An empty audio lane "Voice" after it. One marker at 10; one media entry no clip uses.
+// m [0, 96) with beats, linked to a. An empty audio lane "Voice" after it. One marker at 10; one media entry no clip
+// uses.
 struct Studio {
     TempDir dir;
     Project project;
@@ -108,7 +110,8 @@ struct Studio {
 
     Studio() {
         // Ids below 100 never name anything here, so ClipId#7 and its kind are always unknown.
-        for (const auto kind : {IdCounterKind::Clip, IdCounterKind::Track, IdCounterKind::Media, IdCounterKind::Marker}) {
+        for (const auto kind :
+             {IdCounterKind::Clip, IdCounterKind::Track, IdCounterKind::Media, IdCounterKind::Marker}) {
             raise_id_counter(kind, 100);
         }
         project = Project::make("studio", 24, 1).value();
@@ -132,16 +135,14 @@ struct Studio {
         project.timeline.clip(m)->link = group;
         project.add_effect(c, EffectDef::catalog()[0].id).value();
         project.add_effect(c, EffectDef::catalog()[1].id).value();
-        project.set_param_keyframe(c, ParamTarget{ParamTarget::Opacity{}}, at(220), ParamValue{0.25f},
-                                   Easing::linear())
+        project.set_param_keyframe(c, ParamTarget{ParamTarget::Opacity{}}, at(220), ParamValue{0.25f}, Easing::linear())
             .value();
         project.set_clip_beats(m, {10, 20, 30}).value();
         marker = project.timeline.add_marker(Marker{next_id<MarkerId>().value(), at(10), "Intro", MarkerColor::Teal})
                      .value();
     }
 
-    static MediaSource media(const std::filesystem::path& path, std::int64_t frames, std::uint32_t width,
-                             bool audio) {
+    static MediaSource media(const std::filesystem::path& path, std::int64_t frames, std::uint32_t width, bool audio) {
         MediaSource source;
         source.id = next_id<MediaId>().value();
         source.path = path.string();
@@ -232,10 +233,8 @@ using core::testing::LogCapture;
 // A case prints as its label (CTest shows the printed case in the test's name), not as its bytes.
 // Files whose cases live in their own namespace bring it in with `using testing::PrintTo;`.
 template <class Case>
-    requires requires(const Case& c) { std::string_view(c.label); }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.label;
-}
+requires requires(const Case& c) { std::string_view(c.label); }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
 
 // A test name made of a case label.
 template <class Case>

@@ -14,8 +14,7 @@ struct ExtractTest : ::testing::Test {
 
     // Extracts and checks the step: the sound sits under the picture on `lane` (a new lane when
     // none is given), both share a new link group, undo gives back `project`, redo the state after.
-    ClipId extract(const Project& project, ClipId picture, std::optional<TrackId> named,
-                   std::optional<TrackId> lane) {
+    ClipId extract(const Project& project, ClipId picture, std::optional<TrackId> named, std::optional<TrackId> lane) {
         Engine engine = rig.engine(project);
         auto outcome = engine.apply(cmd::ExtractAudio{picture, named});
         EXPECT_TRUE(outcome) << outcome.error().message();
@@ -151,117 +150,128 @@ cmd::ExtractAudio of_x(const Cut& c) { return cmd::ExtractAudio{c.x, std::nullop
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractAudioRefusals,
-    ::testing::Values(
-        ExtractRefusal{"unknown clip", [](Project&, Cut&) { return cmd::ExtractAudio{ClipId{7}, std::nullopt}; },
-                       "unknown clip: ClipId#7"},
-        ExtractRefusal{"generated clip",
-                       [](Project& p, Cut& c) {
-                           const TrackId titles = c.add_lane(TrackKind::Text, "T");
-                           p.timeline.push_track(Track::make(titles, TrackKind::Text, "T"));
-                           const ClipId title =
-                               p.add_generated_clip(titles, Generator{Generator::Text{"x", {}}}, span(0, 24)).value();
-                           return cmd::ExtractAudio{title, std::nullopt};
-                       },
-                       "invalid parameter: extract audio requires a media-backed clip"},
-        ExtractRefusal{"a clip on an audio lane", [](Project&, Cut& c) { return cmd::ExtractAudio{c.w, std::nullopt}; },
-                       "invalid parameter: extract audio requires a clip on a video track (clip ClipId#",
-                       invalid([](const Cut& c) {
-                           return "extract audio requires a clip on a video track (clip " + to_string(c.w) + " is on " +
-                                  to_string(c.audio) + ")";
-                       })},
-        ExtractRefusal{"locked source lane",
-                       [](Project& p, Cut& c) {
-                           p.timeline.track(c.video)->locked = true;
-                           return of_x(c);
-                       },
-                       "invalid parameter: source video track TrackId#",
-                       invalid([](const Cut& c) {
-                           return "source video track " + to_string(c.video) + " is locked";
-                       })},
-        ExtractRefusal{"media missing from the pool",
-                       [](Project& p, Cut& c) {
-                           p.media_pool.erase(c.film);
-                           return of_x(c);
-                       },
-                       "unknown media: MediaId#",
-                       [](const Cut& c) { return "unknown media: " + to_string(c.film); }},
-        ExtractRefusal{"still image",
-                       [](Project& p, Cut& c) {
-                           p.media_pool.at(c.film).is_image = true;
-                           return of_x(c);
-                       },
-                       "invalid parameter: clip ClipId#",
-                       invalid([](const Cut& c) {
-                           return "clip " + to_string(c.x) + " does not reference video media";
-                       })},
-        ExtractRefusal{"sound-only media",
-                       [](Project& p, Cut& c) {
-                           p.media_pool.at(c.film).width = 0;
-                           return of_x(c);
-                       },
-                       "invalid parameter: clip ClipId#",
-                       invalid([](const Cut& c) {
-                           return "clip " + to_string(c.x) + " does not reference video media";
-                       })},
-        ExtractRefusal{"silent video",
-                       [](Project& p, Cut& c) {
-                           p.media_pool.at(c.film).has_audio = false;
-                           return of_x(c);
-                       },
-                       "invalid parameter: clip ClipId#",
-                       invalid([](const Cut& c) {
-                           return "clip " + to_string(c.x) + " has no audio stream to extract";
-                       })},
-        ExtractRefusal{"already extracted", [](Project&, Cut& c) { return cmd::ExtractAudio{c.y, std::nullopt}; },
-                       "invalid parameter: clip ClipId#",
-                       invalid([](const Cut& c) {
-                           return "clip " + to_string(c.y) + " already has extracted audio";
-                       })},
-        ExtractRefusal{"linked to another picture",
-                       [](Project& p, Cut& c) {
-                           const auto group = next_link_group().value();
-                           p.timeline.clip(c.x)->link = group;
-                           p.timeline.clip(c.z)->link = group;
-                           return of_x(c);
-                       },
-                       "invalid parameter: clip ClipId#",
-                       invalid([](const Cut& c) {
-                           return "clip " + to_string(c.x) + " is linked to " + to_string(c.z) +
-                                  "; unlink the group before extracting audio";
-                       })},
-        ExtractRefusal{"named lane of another kind",
-                       [](Project&, Cut& c) { return cmd::ExtractAudio{c.x, c.video}; }, "track TrackId#"},
-        ExtractRefusal{"named locked lane",
-                       [](Project& p, Cut& c) {
-                           p.timeline.track(c.audio)->locked = true;
-                           return cmd::ExtractAudio{c.x, c.audio};
-                       },
-                       "invalid parameter: target audio track TrackId#",
-                       invalid([](const Cut& c) {
-                           return "target audio track " + to_string(c.audio) + " is locked";
-                       })},
-        ExtractRefusal{"an audio lane whose clip is at another rate",
-                       [](Project& p, Cut& c) {
-                           p.timeline.clip(c.w)->timeline.start = at(48, {30, 1});
-                           return of_x(c);
-                       },
-                       "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
-        ExtractRefusal{"named lane with the range taken",
-                       [](Project& p, Cut& c) {
-                           p.timeline.clip(c.y)->link.reset();
-                           p.timeline.clip(c.w)->link.reset();
-                           return cmd::ExtractAudio{c.y, c.audio};
-                       },
-                       "clip overlaps an existing clip on TrackId#",
-                       [](const Cut& c) { return "clip overlaps an existing clip on " + to_string(c.audio); }},
-        ExtractRefusal{"unknown named lane", [](Project&, Cut& c) { return cmd::ExtractAudio{c.x, TrackId{7}}; },
-                       "unknown track: TrackId#7"},
-        ExtractRefusal{"a still segment",
-                       [](Project& p, Cut& c) {
-                           p.timeline.clip(c.x)->freeze_frame = true;
-                           return of_x(c);
-                       },
-                       "invalid parameter: freeze-frame clips are silent"}),
+    ::
+        testing::
+            Values(
+                ExtractRefusal{"unknown clip",
+                               [](Project&, Cut&) {
+                                   return cmd::ExtractAudio{ClipId{7}, std::nullopt};
+                               },
+                               "unknown clip: ClipId#7"},
+                ExtractRefusal{
+                    "generated clip",
+                    [](Project& p, Cut& c) {
+                        const TrackId titles = c.add_lane(TrackKind::Text, "T");
+                        p.timeline.push_track(Track::make(titles, TrackKind::Text, "T"));
+                        const ClipId title =
+                            p.add_generated_clip(titles, Generator{Generator::Text{"x", {}}}, span(0, 24)).value();
+                        return cmd::ExtractAudio{title, std::nullopt};
+                    },
+                    "invalid parameter: extract audio requires a media-backed clip"},
+                ExtractRefusal{"a clip on an audio lane",
+                               [](Project&, Cut& c) {
+                                   return cmd::ExtractAudio{c.w, std::nullopt};
+                               },
+                               "invalid parameter: extract audio requires a clip on a video track (clip ClipId#",
+                               invalid([](const Cut& c) {
+                                   return "extract audio requires a clip on a video track (clip " + to_string(c.w) +
+                                          " is on " + to_string(c.audio) + ")";
+                               })},
+                ExtractRefusal{"locked source lane",
+                               [](Project& p, Cut& c) {
+                                   p.timeline.track(c.video)->locked = true;
+                                   return of_x(c);
+                               },
+                               "invalid parameter: source video track TrackId#", invalid([](const Cut& c) {
+                                   return "source video track " + to_string(c.video) + " is locked";
+                               })},
+                ExtractRefusal{"media missing from the pool",
+                               [](Project& p, Cut& c) {
+                                   p.media_pool.erase(c.film);
+                                   return of_x(c);
+                               },
+                               "unknown media: MediaId#",
+                               [](const Cut& c) { return "unknown media: " + to_string(c.film); }},
+                ExtractRefusal{"still image",
+                               [](Project& p, Cut& c) {
+                                   p.media_pool.at(c.film).is_image = true;
+                                   return of_x(c);
+                               },
+                               "invalid parameter: clip ClipId#", invalid([](const Cut& c) {
+                                   return "clip " + to_string(c.x) + " does not reference video media";
+                               })},
+                ExtractRefusal{"sound-only media",
+                               [](Project& p, Cut& c) {
+                                   p.media_pool.at(c.film).width = 0;
+                                   return of_x(c);
+                               },
+                               "invalid parameter: clip ClipId#", invalid([](const Cut& c) {
+                                   return "clip " + to_string(c.x) + " does not reference video media";
+                               })},
+                ExtractRefusal{"silent video",
+                               [](Project& p, Cut& c) {
+                                   p.media_pool.at(c.film).has_audio = false;
+                                   return of_x(c);
+                               },
+                               "invalid parameter: clip ClipId#", invalid([](const Cut& c) {
+                                   return "clip " + to_string(c.x) + " has no audio stream to extract";
+                               })},
+                ExtractRefusal{"already extracted",
+                               [](Project&, Cut& c) {
+                                   return cmd::ExtractAudio{c.y, std::nullopt};
+                               },
+                               "invalid parameter: clip ClipId#", invalid([](const Cut& c) {
+                                   return "clip " + to_string(c.y) + " already has extracted audio";
+                               })},
+                ExtractRefusal{"linked to another picture",
+                               [](Project& p, Cut& c) {
+                                   const auto group = next_link_group().value();
+                                   p.timeline.clip(c.x)->link = group;
+                                   p.timeline.clip(c.z)->link = group;
+                                   return of_x(c);
+                               },
+                               "invalid parameter: clip ClipId#", invalid([](const Cut& c) {
+                                   return "clip " + to_string(c.x) + " is linked to " + to_string(c.z) +
+                                          "; unlink the group before extracting audio";
+                               })},
+                ExtractRefusal{"named lane of another kind",
+                               [](Project&, Cut& c) {
+                                   return cmd::ExtractAudio{c.x, c.video};
+                               },
+                               "track TrackId#"},
+                ExtractRefusal{"named locked lane",
+                               [](Project& p, Cut& c) {
+                                   p.timeline.track(c.audio)->locked = true;
+                                   return cmd::ExtractAudio{c.x, c.audio};
+                               },
+                               "invalid parameter: target audio track TrackId#", invalid([](const Cut& c) {
+                                   return "target audio track " + to_string(c.audio) + " is locked";
+                               })},
+                ExtractRefusal{
+                    "an audio lane whose clip is at another rate",
+                    [](Project& p, Cut& c) {
+                        p.timeline.clip(c.w)->timeline.start = at(48, {30, 1});
+                        return of_x(c);
+                    },
+                    "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
+                ExtractRefusal{"named lane with the range taken",
+                               [](Project& p, Cut& c) {
+                                   p.timeline.clip(c.y)->link.reset();
+                                   p.timeline.clip(c.w)->link.reset();
+                                   return cmd::ExtractAudio{c.y, c.audio};
+                               },
+                               "clip overlaps an existing clip on TrackId#",
+                               [](const Cut& c) { return "clip overlaps an existing clip on " + to_string(c.audio); }},
+                ExtractRefusal{"unknown named lane",
+                               [](Project&, Cut& c) { return cmd::ExtractAudio{c.x, TrackId{7}}; },
+                               "unknown track: TrackId#7"},
+                ExtractRefusal{
+                    "a still segment",
+                    [](Project& p, Cut& c) {
+                        p.timeline.clip(c.x)->freeze_frame = true;
+                        return of_x(c);
+                    },
+                    "invalid parameter: freeze-frame clips are silent"}),
     label_name<ExtractRefusal>);
 
 }  // namespace

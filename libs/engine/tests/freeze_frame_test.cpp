@@ -22,8 +22,8 @@ struct FreezeCase {
     ClipId Cut::*clip;
     std::int64_t at;
     std::function<void(Project&, Cut&)> prepare;  // before the engine is built
-    Layout lane;                                        // V afterwards
-    std::int64_t shown;                                 // the media tick the still holds
+    Layout lane;                                  // V afterwards
+    std::int64_t shown;                           // the media tick the still holds
 };
 
 class FreezeFrameLayouts : public ::testing::TestWithParam<FreezeCase> {};
@@ -69,22 +69,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FreezeCase{"inside the clip", &Cut::x, 24, nullptr, {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}}, 24},
         FreezeCase{"at the clip start", &Cut::x, 0, nullptr, {{0, 12}, {12, 48}, {60, 48}, {212, 48}}, 0},
-        FreezeCase{"at the clip end shows its last frame", &Cut::x, 48, nullptr,
-                   {{0, 48}, {48, 12}, {60, 48}, {212, 48}}, 47},
-        FreezeCase{"at the end of the last clip", &Cut::z, 248, nullptr, {{0, 48}, {48, 48}, {200, 48}, {248, 12}},
-                   347},
-        FreezeCase{"reversed clip", &Cut::x, 10,
-                   [](Project& p, Cut& c) { p.set_clip_speed(c.x, {1, 1}, true).value(); },
-                   {{0, 10}, {10, 12}, {22, 38}, {60, 48}, {212, 48}}, 37},
-        FreezeCase{"double speed", &Cut::z, 210,
-                   [](Project& p, Cut& c) { p.set_clip_speed(c.z, {2, 1}, false).value(); },
-                   {{0, 48}, {48, 48}, {200, 10}, {210, 12}, {222, 14}}, 320},
-        FreezeCase{"entrance animation inside the clip", &Cut::x, 24,
+        FreezeCase{
+            "at the clip end shows its last frame", &Cut::x, 48, nullptr, {{0, 48}, {48, 12}, {60, 48}, {212, 48}}, 47},
+        FreezeCase{
+            "at the end of the last clip", &Cut::z, 248, nullptr, {{0, 48}, {48, 48}, {200, 48}, {248, 12}}, 347},
+        FreezeCase{"reversed clip",
+                   &Cut::x,
+                   10,
+                   [](Project& p, Cut& c) {
+                       p.set_clip_speed(c.x, {1, 1}, true).value();
+                   },
+                   {{0, 10}, {10, 12}, {22, 38}, {60, 48}, {212, 48}},
+                   37},
+        FreezeCase{"double speed",
+                   &Cut::z,
+                   210,
+                   [](Project& p, Cut& c) {
+                       p.set_clip_speed(c.z, {2, 1}, false).value();
+                   },
+                   {{0, 48}, {48, 48}, {200, 10}, {210, 12}, {222, 14}},
+                   320},
+        FreezeCase{"entrance animation inside the clip",
+                   &Cut::x,
+                   24,
                    [](Project& p, Cut& c) { p.timeline.clip(c.x)->animation_in = AnimationRef{"fade_in"}; },
-                   {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}}, 24},
-        FreezeCase{"a clip alone in its link group", &Cut::x, 24,
+                   {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}},
+                   24},
+        FreezeCase{"a clip alone in its link group",
+                   &Cut::x,
+                   24,
                    [](Project& p, Cut& c) { p.timeline.clip(c.x)->link = next_link_group().value(); },
-                   {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}}, 24}),
+                   {{0, 24}, {24, 12}, {36, 24}, {60, 48}, {212, 48}},
+                   24}),
     label_name<FreezeCase>);
 
 TEST(FreezeFrame, TheStillHoldsKeyframedValuesAsConstants) {
@@ -251,9 +267,8 @@ TEST(FreezeFrame, RefusesToPullALinkGroupApart) {
     // x is not linked, but y would move away from w.
     auto later = engine.apply(cmd::FreezeFrame{cut.x, at(24), at(12)});
     ASSERT_FALSE(later);
-    EXPECT_EQ(later.error().message(),
-              "invalid parameter: freezing would desynchronize linked clip " + to_string(cut.y) +
-                  "; unlink the group first");
+    EXPECT_EQ(later.error().message(), "invalid parameter: freezing would desynchronize linked clip " +
+                                           to_string(cut.y) + "; unlink the group first");
     // Once unlinked it freezes.
     ASSERT_TRUE(engine.apply(cmd::UnlinkClips{{cut.y}}));
     EXPECT_TRUE(engine.apply(cmd::FreezeFrame{cut.y, at(60), at(12)}));

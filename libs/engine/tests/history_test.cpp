@@ -98,7 +98,8 @@ TEST_F(HistoryTest, AGroupIsOneStepUndoneNewestFirstAndRedoneOldestFirst) {
 
     ASSERT_EQ(engine.undo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == before);
-    EXPECT_EQ(redo_names(engine), std::vector<std::string>{"CompoundEntry[TrackNameRecord, MoveClipRecord, SplitRedo]"});
+    EXPECT_EQ(redo_names(engine),
+              std::vector<std::string>{"CompoundEntry[TrackNameRecord, MoveClipRecord, SplitRedo]"});
     ASSERT_EQ(engine.redo(), HistoryStep::Applied);
     EXPECT_TRUE(engine.project() == after);
     ASSERT_EQ(engine.undo(), HistoryStep::Applied);

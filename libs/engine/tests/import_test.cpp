@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProbeCase{"video with sound", &TestMedia::video, 320, 240, {30000, 1001}, 60, true, false},
                       ProbeCase{"silent video", &TestMedia::silent, 160, 120, {25, 1}, 50, false, false},
                       ProbeCase{"sound only", &TestMedia::sound, 0, 0, {1000, 1}, 1500, true, false},
-                      ProbeCase{"still image lasts five seconds", &TestMedia::still, 64, 48, {1000, 1}, 5000, false,
-                                true},
+                      ProbeCase{
+                          "still image lasts five seconds", &TestMedia::still, 64, 48, {1000, 1}, 5000, false, true},
                       ProbeCase{"unknown length is zero", &TestMedia::raw, 160, 120, {25, 1}, 0, false, false}),
     label_name<ProbeCase>);
 

@@ -27,7 +27,8 @@ public:
     const std::filesystem::path& video() const {
         return encoded("video.mp4",
                        "-f lavfi -i testsrc=size=320x240:rate=30000/1001 -f lavfi -i sine=frequency=440:duration=3 "
-                       "-frames:v 60" + kH264 + "-c:a aac");
+                       "-frames:v 60" +
+                           kH264 + "-c:a aac");
     }
     // 160x120, 50 frames at 25/1, no sound.
     const std::filesystem::path& silent() const {
@@ -85,7 +86,8 @@ private:
     }
 
     const std::filesystem::path& encoded(const std::string& name, const std::string& arguments) const {
-        return made(name, arguments, [&](const std::filesystem::path& out) { return core::testing::run_ffmpeg(arguments, out); });
+        return made(name, arguments,
+                    [&](const std::filesystem::path& out) { return core::testing::run_ffmpeg(arguments, out); });
     }
 
     mutable std::map<std::string, std::filesystem::path> files_;

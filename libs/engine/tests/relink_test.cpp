@@ -51,8 +51,10 @@ TEST_F(RelinkTest, TakesEverythingButTheIdFromTheNewFile) {
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(*outcome, ApplyOutcome{ApplyOutcome::Relinked{film}});
 
-    MediaSource expected{film, std::filesystem::canonical(TestMedia::get().still()).string(), 64, 48, {1000, 1},
-                         RationalTime{5000, {1000, 1}}, false, true};
+    MediaSource expected{film,      std::filesystem::canonical(TestMedia::get().still()).string(),
+                         64,        48,
+                         {1000, 1}, RationalTime{5000, {1000, 1}},
+                         false,     true};
     EXPECT_EQ(entry(), expected);
     EXPECT_EQ(engine.project().media_pool.size(), 1u);
     EXPECT_EQ(*engine.project().clip(clip), before);

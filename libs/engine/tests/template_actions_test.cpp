@@ -124,8 +124,14 @@ struct ApplyTemplateTest : ::testing::Test {
     ClipId first, second;
 
     void SetUp() override {
-        placeholder = templated.add_media(MediaSource{next_id<MediaId>().value(), (dir.path / "holder.png").string(),
-                                                      100, 100, {1000, 1}, RationalTime{5000, {1000, 1}}, false, true});
+        placeholder = templated.add_media(MediaSource{next_id<MediaId>().value(),
+                                                      (dir.path / "holder.png").string(),
+                                                      100,
+                                                      100,
+                                                      {1000, 1},
+                                                      RationalTime{5000, {1000, 1}},
+                                                      false,
+                                                      true});
         const TrackId lane = next_id<TrackId>().value();
         templated.timeline.push_track(Track::make(lane, TrackKind::Video, "Main"));
         first = templated.add_clip(lane, placeholder, span(0, 1000, {1000, 1}), at(0, {30000, 1001})).value();
@@ -224,7 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                          return Picks{{test.dir.path / "absent.mp4", {}}, {files().empty(), {}}};
                      },
                      std::strerror(ENOENT)},
-        ApplyRefusal{"undecodable file", [](const auto&) { return Picks{{files().empty(), {}}}; }, "unsupported: "},
+        ApplyRefusal{"undecodable file",
+                     [](const auto&) {
+                         return Picks{{files().empty(), {}}};
+                     },
+                     "unsupported: "},
         ApplyRefusal{"a FIFO, refused without blocking",
                      [](const ApplyTemplateTest& test) {
                          const auto fifo = test.dir.path / "pipe.mp4";
@@ -232,15 +242,25 @@ INSTANTIATE_TEST_SUITE_P(
                          return Picks{{fifo, {}}};
                      },
                      "failed to open source: "},
-        ApplyRefusal{"sound for a picture slot", [](const auto&) { return Picks{{files().sound(), {}}}; },
+        ApplyRefusal{"sound for a picture slot",
+                     [](const auto&) {
+                         return Picks{{files().sound(), {}}};
+                     },
                      "template slot "},
         ApplyRefusal{"video for an image slot",
-                     [](const auto&) { return Picks{{files().video(), {}}, {files().video(), {}}}; }, "template slot "},
+                     [](const auto&) {
+                         return Picks{{files().video(), {}}, {files().video(), {}}};
+                     },
+                     "template slot "},
         ApplyRefusal{"too little left after the start",
-                     [](const auto&) { return Picks{{files().video(), RationalTime{50, {30000, 1001}}}}; },
+                     [](const auto&) {
+                         return Picks{{files().video(), RationalTime{50, {30000, 1001}}}};
+                     },
                      "media supplied for template slot "},
         ApplyRefusal{"negative start",
-                     [](const auto&) { return Picks{{files().still(), RationalTime{-1, {1000, 1}}}}; },
+                     [](const auto&) {
+                         return Picks{{files().still(), RationalTime{-1, {1000, 1}}}};
+                     },
                      "media supplied for template slot "}),
     label_name<ApplyRefusal>);
 

@@ -112,7 +112,8 @@ void JobHandle::set_detail(std::string detail) const {
 }
 
 void JobHandle::add_output(std::string name, std::string value) const {
-    registry_.update(id_, [&](JobRegistry::Entry& e) { e.job.outputs.emplace_back(std::move(name), std::move(value)); });
+    registry_.update(id_,
+                     [&](JobRegistry::Entry& e) { e.job.outputs.emplace_back(std::move(name), std::move(value)); });
 }
 
 void JobHandle::begin_commit() const {

@@ -56,7 +56,8 @@ TEST(JobRegistry, CancellationIsAcceptedOnlyWhileActiveAndBeforeCommitting) {
         {"committing", [](const JobHandle& h) { h.begin_commit(); }, false},
     };
     for (const Case& c : cases) {
-        JobHandle job = registry.start(c.name, std::string_view(c.name) == "queued" ? JobState::queued : JobState::running);
+        JobHandle job =
+            registry.start(c.name, std::string_view(c.name) == "queued" ? JobState::queued : JobState::running);
         c.arrange(job);
         const JobSnapshot before = *registry.get(job.id());
         EXPECT_EQ(registry.request_cancel(job.id()), c.accepted) << c.name;

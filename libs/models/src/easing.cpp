@@ -56,9 +56,7 @@ std::array<float, 4> control_points(const Easing& easing) noexcept {
     return {1.0f / 3.0f, 1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f};
 }
 
-std::unexpected<ModelError> invalid(const char* text) {
-    return std::unexpected(ModelError::invalid_parameter(text));
-}
+std::unexpected<ModelError> invalid(const char* text) { return std::unexpected(ModelError::invalid_parameter(text)); }
 
 }  // namespace
 

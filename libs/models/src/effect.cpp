@@ -12,13 +12,13 @@ constexpr std::array<EffectParamDef, 1> kBlur{{{"radius", "Radius", 4.0f, 0.0f, 
 constexpr std::array<EffectParamDef, 1> kVignette{{{"amount", "Amount", 0.6f, 0.0f, 1.0f}}};
 constexpr std::array<EffectParamDef, 1> kSharpen{{{"amount", "Amount", 0.5f, 0.0f, 3.0f}}};
 constexpr std::array<EffectParamDef, 1> kPixelate{{{"size", "Cell Size", 8.0f, 1.0f, 256.0f}}};
-constexpr std::array<EffectParamDef, 2> kGlitch{{{"amount", "Amount", 0.5f, 0.0f, 1.0f},
-                                                 {"seed", "Seed", 0.0f, 0.0f, 1000.0f}}};
+constexpr std::array<EffectParamDef, 2> kGlitch{
+    {{"amount", "Amount", 0.5f, 0.0f, 1.0f}, {"seed", "Seed", 0.0f, 0.0f, 1000.0f}}};
 constexpr std::array<EffectParamDef, 1> kAberration{{{"amount", "Amount", 0.4f, 0.0f, 1.0f}}};
-constexpr std::array<EffectParamDef, 2> kGrain{{{"amount", "Amount", 0.3f, 0.0f, 1.0f},
-                                                {"seed", "Seed", 0.0f, 0.0f, 1000.0f}}};
-constexpr std::array<EffectParamDef, 2> kGlow{{{"threshold", "Threshold", 0.7f, 0.0f, 1.0f},
-                                               {"intensity", "Intensity", 0.8f, 0.0f, 4.0f}}};
+constexpr std::array<EffectParamDef, 2> kGrain{
+    {{"amount", "Amount", 0.3f, 0.0f, 1.0f}, {"seed", "Seed", 0.0f, 0.0f, 1000.0f}}};
+constexpr std::array<EffectParamDef, 2> kGlow{
+    {{"threshold", "Threshold", 0.7f, 0.0f, 1.0f}, {"intensity", "Intensity", 0.8f, 0.0f, 4.0f}}};
 constexpr std::array<EffectParamDef, 1> kZoomBlur{{{"amount", "Amount", 0.5f, 0.0f, 1.0f}}};
 constexpr std::array<EffectParamDef, 1> kMirror{{{"mode", "Mode", 0.0f, 0.0f, 3.0f}}};
 
@@ -161,8 +161,7 @@ std::expected<void, ModelError> EffectInstance::validate() const {
 
 namespace params {
 
-std::expected<void, ModelError> set_effect_param_constant(EffectInstance& instance, std::size_t index,
-                                                          float value) {
+std::expected<void, ModelError> set_effect_param_constant(EffectInstance& instance, std::size_t index, float value) {
     auto def = param_at(instance, index);
     if (!def) {
         return std::unexpected(std::move(def.error()));
@@ -186,8 +185,7 @@ std::expected<void, ModelError> set_effect_param_keyframe(EffectInstance& instan
     if (auto ok = easing.validate(); !ok) {
         return ok;
     }
-    instance.params.entry((*def)->name, ScalarParam::constant((*def)->default_value))
-        .set_keyframe(tick, value, easing);
+    instance.params.entry((*def)->name, ScalarParam::constant((*def)->default_value)).set_keyframe(tick, value, easing);
     return {};
 }
 

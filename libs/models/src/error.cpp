@@ -96,14 +96,15 @@ std::string ModelError::message() const {
             [](const RateMismatch& e) { return TimeError::rate_mismatch(e.expected, e.received).message(); },
             [](const TimeOverflow&) { return TimeError::overflow().message(); },
             [](const SlotMediaMismatch& e) {
-                return "template slot " + to_string(e.slot) + " accepts " + string(to_string(e.accepted)) +
-                       " but " + string(to_string(e.supplied)) + " media was supplied";
+                return "template slot " + to_string(e.slot) + " accepts " + string(to_string(e.accepted)) + " but " +
+                       string(to_string(e.supplied)) + " media was supplied";
             },
             [](const SlotTooShort& e) {
                 return "media supplied for template slot " + to_string(e.slot) + " cannot cover its locked duration";
             },
             [](const SlotRetimed& e) {
-                return "template slot " + to_string(e.slot) + " is speed-ramped or reversed; filling it is not supported";
+                return "template slot " + to_string(e.slot) +
+                       " is speed-ramped or reversed; filling it is not supported";
             },
             [](const PickCountMismatch& e) {
                 return std::to_string(e.picks) + " picks supplied for a template with " + std::to_string(e.slots) +

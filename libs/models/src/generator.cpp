@@ -46,19 +46,19 @@ Result count_within(const char* name, std::uint32_t value) {
 }
 
 Result validate_shape(const Generator::Shape& shape) {
-    const Result kind = std::visit(
-        Overloaded{
-            [](const ShapeKind::Polygon& p) { return count_within("polygon sides", p.sides); },
-            [](const ShapeKind::Star& s) {
-                if (auto ok = count_within("star points", s.points); !ok) {
-                    return ok;
-                }
-                return check_param(s.inner_ratio, check_inner_ratio);
-            },
-            [](const ShapePath& path) { return path.validate(); },
-            [](const auto&) { return Result{}; },
-        },
-        shape.shape.kind);
+    const Result kind =
+        std::visit(Overloaded{
+                       [](const ShapeKind::Polygon& p) { return count_within("polygon sides", p.sides); },
+                       [](const ShapeKind::Star& s) {
+                           if (auto ok = count_within("star points", s.points); !ok) {
+                               return ok;
+                           }
+                           return check_param(s.inner_ratio, check_inner_ratio);
+                       },
+                       [](const ShapePath& path) { return path.validate(); },
+                       [](const auto&) { return Result{}; },
+                   },
+                   shape.shape.kind);
     if (!kind) {
         return kind;
     }

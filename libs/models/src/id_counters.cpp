@@ -27,17 +27,15 @@ std::array<CounterSlot, 7>& slots() noexcept {
 
 }  // namespace
 
-core::IdCounter& id_counter(IdCounterKind kind) noexcept {
-    return slots()[static_cast<std::size_t>(kind)].counter;
-}
+core::IdCounter& id_counter(IdCounterKind kind) noexcept { return slots()[static_cast<std::size_t>(kind)].counter; }
 
 std::expected<std::uint64_t, ModelError> next_number(IdCounterKind kind) {
     CounterSlot& slot = slots()[static_cast<std::size_t>(kind)];
     if (auto number = slot.counter.next()) {
         return *number;
     }
-    return std::unexpected(ModelError::invalid_parameter(
-        "no new " + std::string(slot.name) + " can be issued: the id counter is exhausted"));
+    return std::unexpected(ModelError::invalid_parameter("no new " + std::string(slot.name) +
+                                                         " can be issued: the id counter is exhausted"));
 }
 
 void raise_id_counter(IdCounterKind kind, std::uint64_t n) noexcept { id_counter(kind).raise(n); }

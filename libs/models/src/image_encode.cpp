@@ -67,9 +67,7 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
-[[noreturn]] void on_png_error(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
@@ -87,8 +85,8 @@ bool run_png_write(PngWrite* write, const RgbaFrame* frame) {
         return false;
     }
     png_set_write_fn(write->png, write, on_png_write, nullptr);
-    png_set_IHDR(write->png, write->info, frame->width, frame->height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(write->png, write->info, frame->width, frame->height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Unfiltered rows pack these flat-coloured drawings smaller than libpng's adaptive choice.
     png_set_filter(write->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(write->png, Z_BEST_COMPRESSION);
@@ -222,8 +220,8 @@ std::vector<std::uint8_t> encode_gif(const std::vector<IndexedFrame>& frames,
          EGifPutExtensionBlock(gif.get(), sizeof loop_name, loop_name) == GIF_OK &&
          EGifPutExtensionBlock(gif.get(), sizeof loop_forever, loop_forever) == GIF_OK &&
          EGifPutExtensionTrailer(gif.get()) == GIF_OK;
-    GraphicsControlBlock control{.DisposalMode = DISPOSE_BACKGROUND, .UserInputFlag = false,
-                                 .DelayTime = delay_ms / 10, .TransparentColor = 0};
+    GraphicsControlBlock control{
+        .DisposalMode = DISPOSE_BACKGROUND, .UserInputFlag = false, .DelayTime = delay_ms / 10, .TransparentColor = 0};
     GifByteType control_bytes[4];
     EGifGCBToExtension(&control, control_bytes);
     for (const IndexedFrame& frame : frames) {

@@ -23,22 +23,40 @@ LookCheck in_range(const char* name, float value, float lo, float hi) {
 LookCheck unit(const char* name, float value) { return in_range(name, value, 0.0f, 1.0f); }
 
 constexpr std::array<FilterPreset, 10> kFilters{{
-    {"vivid", "Vivid"}, {"warm", "Warm"}, {"cool", "Cool"}, {"mono", "Mono"}, {"fade", "Fade"},
-    {"chrome", "Chrome"}, {"noir", "Noir"}, {"sunset", "Sunset"}, {"forest", "Forest"}, {"berry", "Berry"},
+    {"vivid", "Vivid"},
+    {"warm", "Warm"},
+    {"cool", "Cool"},
+    {"mono", "Mono"},
+    {"fade", "Fade"},
+    {"chrome", "Chrome"},
+    {"noir", "Noir"},
+    {"sunset", "Sunset"},
+    {"forest", "Forest"},
+    {"berry", "Berry"},
 }};
 
 using S = AnimationSlot;
 constexpr std::array<AnimationPreset, 21> kAnimations{{
-    {"fade_in", "Fade in", S::In, false},       {"slide_up", "Slide up", S::In, false},
-    {"zoom_in", "Zoom in", S::In, false},       {"spin_in", "Spin in", S::In, false},
-    {"bounce", "Bounce", S::In, false},         {"fade_out", "Fade out", S::Out, false},
-    {"slide_down", "Slide down", S::Out, false}, {"zoom_out", "Zoom out", S::Out, false},
-    {"spin_out", "Spin out", S::Out, false},    {"drop", "Drop", S::Out, false},
-    {"pulse", "Pulse", S::Combo, false},        {"rock", "Rock", S::Combo, false},
-    {"swing", "Swing", S::Combo, false},        {"flicker", "Flicker", S::Combo, false},
-    {"breathe", "Breathe", S::Combo, false},    {"typewriter", "Typewriter", S::Combo, true},
-    {"text_fade", "Fade", S::Combo, true},      {"text_bounce", "Bounce", S::Combo, true},
-    {"text_slide", "Slide", S::Combo, true},    {"pop", "Pop", S::Combo, true},
+    {"fade_in", "Fade in", S::In, false},
+    {"slide_up", "Slide up", S::In, false},
+    {"zoom_in", "Zoom in", S::In, false},
+    {"spin_in", "Spin in", S::In, false},
+    {"bounce", "Bounce", S::In, false},
+    {"fade_out", "Fade out", S::Out, false},
+    {"slide_down", "Slide down", S::Out, false},
+    {"zoom_out", "Zoom out", S::Out, false},
+    {"spin_out", "Spin out", S::Out, false},
+    {"drop", "Drop", S::Out, false},
+    {"pulse", "Pulse", S::Combo, false},
+    {"rock", "Rock", S::Combo, false},
+    {"swing", "Swing", S::Combo, false},
+    {"flicker", "Flicker", S::Combo, false},
+    {"breathe", "Breathe", S::Combo, false},
+    {"typewriter", "Typewriter", S::Combo, true},
+    {"text_fade", "Fade", S::Combo, true},
+    {"text_bounce", "Bounce", S::Combo, true},
+    {"text_slide", "Slide", S::Combo, true},
+    {"pop", "Pop", S::Combo, true},
     {"wave", "Wave", S::Combo, true},
 }};
 
@@ -91,7 +109,7 @@ LookCheck Lut::validate() const {
 
 LookCheck ColorAdjustments::validate() const {
     const std::pair<const char*, float> members[] = {
-        {"brightness", brightness}, {"contrast", contrast}, {"saturation", saturation},
+        {"brightness", brightness}, {"contrast", contrast},       {"saturation", saturation},
         {"exposure", exposure},     {"temperature", temperature},
     };
     for (const auto& [name, value] : members) {

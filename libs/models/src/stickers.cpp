@@ -172,11 +172,16 @@ struct Table {
 const Table& table() {
     static const Table built = [] {
         Table t;
-        t.images = {still_png(heart), still_png(star),   still_png(smiley),        still_png(bolt),
+        t.images = {still_png(heart),  still_png(star),   still_png(smiley),       still_png(bolt),
                     still_png(bubble), still_png(flower), animated_gif(star_spin), animated_png(heart_beat)};
         const std::array<std::pair<std::string_view, std::string_view>, 8> names{{
-            {"heart", "Heart"}, {"star", "Star"}, {"smiley", "Smiley"}, {"bolt", "Lightning Bolt"},
-            {"bubble", "Speech Bubble"}, {"flower", "Flower"}, {"star_spin", "Spinning Star"},
+            {"heart", "Heart"},
+            {"star", "Star"},
+            {"smiley", "Smiley"},
+            {"bolt", "Lightning Bolt"},
+            {"bubble", "Speech Bubble"},
+            {"flower", "Flower"},
+            {"star_spin", "Spinning Star"},
             {"heart_beat", "Beating Heart"},
         }};
         for (std::size_t i = 0; i < 8; ++i) {

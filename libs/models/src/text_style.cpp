@@ -73,8 +73,8 @@ std::string apply(TextCase text_case, std::string_view text) {
         case TextCase::Upper:
         case TextCase::Lower: break;
     }
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     if (text_case == TextCase::Upper) {
         unicode.toUpper(icu::Locale::getRoot());
     } else {
@@ -88,9 +88,9 @@ std::expected<void, ModelError> TextStyle::validate() const {
         return ok;
     }
     if (!std::isfinite(letter_spacing) || std::fabs(letter_spacing) > 4096.0f) {
-        return std::unexpected(ModelError::invalid_parameter(
-            "text letter spacing must be finite and within -" + format_number(4096.0f) + "..=" +
-            format_number(4096.0f) + " reference px"));
+        return std::unexpected(ModelError::invalid_parameter("text letter spacing must be finite and within -" +
+                                                             format_number(4096.0f) + "..=" + format_number(4096.0f) +
+                                                             " reference px"));
     }
     if (auto ok = within("text line spacing", line_spacing, kMinPositive, 100.0f); !ok) {
         return ok;

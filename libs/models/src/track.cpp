@@ -25,7 +25,8 @@ bool accepts_generator(TrackKind kind, const ClipSource& content) noexcept {
         case TrackKind::Sticker:
             return std::holds_alternative<Generator::SolidColor>(value) ||
                    std::holds_alternative<Generator::Shape>(value) ||
-                   std::holds_alternative<Generator::Sticker>(value) || std::holds_alternative<Generator::Lottie>(value);
+                   std::holds_alternative<Generator::Sticker>(value) ||
+                   std::holds_alternative<Generator::Lottie>(value);
         case TrackKind::Effect: return std::holds_alternative<Generator::Effect>(value);
         case TrackKind::Filter: return std::holds_alternative<Generator::Filter>(value);
         case TrackKind::Adjustment: return std::holds_alternative<Generator::Adjustment>(value);
@@ -175,11 +176,11 @@ std::expected<bool, ModelError> Track::check_overlap(const TimeRange& span, std:
     // overlaps; the index finds the only clips that can, those starting within the longest
     // duration before the span's end. Anything else takes the scan below, in id order.
     const PlacementIndex& index = placement;
-    const bool indexed = index.built && index.slots.size() == clips.size() &&
-                         index.suspects.size() <= kMostSuspects && index.empty_clips == 0 &&
-                         (index.rates.empty() ||
-                          (index.rates.size() == 1 &&
-                           index.rates.begin()->first == std::pair{span.start.rate.num, span.start.rate.den}));
+    const bool indexed =
+        index.built && index.slots.size() == clips.size() && index.suspects.size() <= kMostSuspects &&
+        index.empty_clips == 0 &&
+        (index.rates.empty() || (index.rates.size() == 1 &&
+                                 index.rates.begin()->first == std::pair{span.start.rate.num, span.start.rate.den}));
     const auto suspect = [&](ClipId clip_id) {
         return std::find(index.suspects.begin(), index.suspects.end(), clip_id) != index.suspects.end();
     };

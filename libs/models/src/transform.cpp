@@ -40,7 +40,8 @@ Result check_transform_value(const ParamTarget& target, const ParamValue& value)
         }
         if (!std::isfinite(v->x) || !std::isfinite(v->y)) {
             const bool anchor = std::holds_alternative<ParamTarget::AnchorPoint>(target.value);
-            return std::unexpected(ModelError::invalid_transform(anchor ? "non-finite anchor" : "non-finite component"));
+            return std::unexpected(
+                ModelError::invalid_transform(anchor ? "non-finite anchor" : "non-finite component"));
         }
         return {};
     }
@@ -147,7 +148,8 @@ std::string no_keyframe(std::string_view name, std::int64_t tick) {
 TransformSample AnimatedTransform::sample_at(double t) const noexcept {
     const Vec2 p = position.value_at_vec2(t);
     const Vec2 a = anchor_point.value_at_vec2(t);
-    return TransformSample{p.x, p.y, a.x, a.y, scale.value_at_f32(t), rotation.value_at_f32(t), opacity.value_at_f32(t)};
+    return TransformSample{
+        p.x, p.y, a.x, a.y, scale.value_at_f32(t), rotation.value_at_f32(t), opacity.value_at_f32(t)};
 }
 
 Result AnimatedTransform::validate(const TransformSample& s) {
@@ -207,7 +209,7 @@ std::string_view to_string(ShapeParam param) noexcept {
 }
 
 std::string_view ParamTarget::name() const noexcept {
-    static constexpr std::string_view kNames[] = {"Position", "AnchorPoint", "Scale", "Rotation", "Opacity",
+    static constexpr std::string_view kNames[] = {"Position", "AnchorPoint", "Scale",  "Rotation", "Opacity",
                                                   "Speed",    "Volume",      "Effect", "Shape"};
     return kNames[value.index()];
 }
@@ -232,7 +234,8 @@ Result remove_transform_keyframe(AnimatedTransform& transform, const ParamTarget
     if (member.point == nullptr && member.scalar == nullptr) {
         return invalid(kNotTransform);
     }
-    const bool removed = member.point != nullptr ? member.point->remove_keyframe(tick) : member.scalar->remove_keyframe(tick);
+    const bool removed =
+        member.point != nullptr ? member.point->remove_keyframe(tick) : member.scalar->remove_keyframe(tick);
     if (!removed) {
         return invalid(no_keyframe(target.name(), tick));
     }
@@ -257,8 +260,8 @@ Result remove_shape_param_keyframe(Generator& generator, ShapeParam param, std::
     if (!member) {
         return std::unexpected(member.error());
     }
-    const bool removed = member->colour != nullptr ? member->colour->remove_keyframe(tick)
-                                                   : member->scalar->remove_keyframe(tick);
+    const bool removed =
+        member->colour != nullptr ? member->colour->remove_keyframe(tick) : member->scalar->remove_keyframe(tick);
     if (!removed) {
         return invalid(no_keyframe(to_string(param), tick));
     }

@@ -56,16 +56,14 @@ Check check_shape_size(float value) {
 
 Check check_corner_radius(float value) {
     if (!std::isfinite(value) || value < 0.0f || value > kMaxCornerRadius) {
-        return parameter_error("corner radius must be in 0..=" + format_number(kMaxCornerRadius) +
-                               " reference px");
+        return parameter_error("corner radius must be in 0..=" + format_number(kMaxCornerRadius) + " reference px");
     }
     return {};
 }
 
 Check check_stroke_width(float value) {
     if (!std::isfinite(value) || value < 0.0f || value > kMaxStrokeWidth) {
-        return parameter_error("stroke width must be in 0..=" + format_number(kMaxStrokeWidth) +
-                               " reference px");
+        return parameter_error("stroke width must be in 0..=" + format_number(kMaxStrokeWidth) + " reference px");
     }
     return {};
 }

@@ -32,10 +32,16 @@ TEST(Easing, Integrals) {
         float u;
         float expected;
     } cases[] = {
-        {Easing::linear(), 1, 0.5f},     {Easing::ease_in(), 1, 1.0f / 3},  {Easing::ease_out(), 1, 2.0f / 3},
-        {Easing::ease_in_out(), 1, 0.5f}, {Easing::linear(), 0.5f, 0.125f}, {Easing::linear(), 7, 0.5f},
-        {Easing::linear(), -1, 0.0f},    {Easing::bezier(1.0f / 3, 1.0f / 3, 2.0f / 3, 2.0f / 3), 1, 0.5f},
-        {Easing::bezier(0.42f, 0, 0.58f, 1), 0, 0.0f}, {Easing::bezier(1.0f / 3, 0, 2.0f / 3, 1.0f / 3), 1, 1.0f / 3},
+        {Easing::linear(), 1, 0.5f},
+        {Easing::ease_in(), 1, 1.0f / 3},
+        {Easing::ease_out(), 1, 2.0f / 3},
+        {Easing::ease_in_out(), 1, 0.5f},
+        {Easing::linear(), 0.5f, 0.125f},
+        {Easing::linear(), 7, 0.5f},
+        {Easing::linear(), -1, 0.0f},
+        {Easing::bezier(1.0f / 3, 1.0f / 3, 2.0f / 3, 2.0f / 3), 1, 0.5f},
+        {Easing::bezier(0.42f, 0, 0.58f, 1), 0, 0.0f},
+        {Easing::bezier(1.0f / 3, 0, 2.0f / 3, 1.0f / 3), 1, 1.0f / 3},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(c.easing.integral(c.u), c.expected, 1e-4f) << c.u;
@@ -60,8 +66,8 @@ TEST(Easing, Subsegment) {
         EXPECT_NEAR(upper.apply(x), original, 1e-3f);
     }
     const char* const order = "invalid parameter: easing subsegment must satisfy 0 <= from < to <= 1";
-    const std::pair<float, float> refused[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {-0.1f, 0.5f}, {0.2f, 1.1f},
-                                               {std::nanf(""), 1.0f}, {0.7f, 0.3f}};
+    const std::pair<float, float> refused[] = {{0.5f, 0.5f}, {1.0f, 1.0f},          {-0.1f, 0.5f},
+                                               {0.2f, 1.1f}, {std::nanf(""), 1.0f}, {0.7f, 0.3f}};
     for (const auto& [from, to] : refused) {
         const auto result = ease_in.subsegment(from, to);
         ASSERT_FALSE(result);
@@ -72,7 +78,7 @@ TEST(Easing, Subsegment) {
 // Pieces that a bezier cannot describe: no width in time, or a rise that returns to its start
 // level; a piece whose ends and middle sit on one level is a straight line.
 TEST(Easing, SubsegmentDegeneratePieces) {
-    const Easing cubic = Easing::bezier(1.0f / 3, 0.0f, 2.0f / 3, 0.0f);      // y = s^3
+    const Easing cubic = Easing::bezier(1.0f / 3, 0.0f, 2.0f / 3, 0.0f);          // y = s^3
     const Easing dip_and_back = Easing::bezier(1.0f / 3, 0.0f, 2.0f / 3, -1.0f);  // y = 4s^3 - 3s^2, 0 at 0.75
     const struct {
         Easing easing;

@@ -35,32 +35,38 @@ TEST_F(AudioTest, AudioSettingsRefusals) {
     const auto audio = [](std::uint64_t id, std::optional<float> v, RationalTime in, RationalTime out) {
         return [=](Project& p) { return p.set_clip_audio(ClipId{id}, v, in, out); };
     };
-    expect_refusals(project, {
-        {"volume above 10", audio(99, 10.5f, at(0, {30, 1}), at(0)), volume},
-        {"negative volume", audio(1, -0.1f, at(0), at(0)), volume},
-        {"volume not a number", audio(1, kNan, at(0), at(0)), volume},
-        {"infinite volume", audio(1, kInf, at(0), at(0)), volume},
-        {"fade-in rate before the clip", audio(99, 1.0f, at(0, {30, 1}), at(0)), mismatch(k24, {30, 1})},
-        {"fade-out rate", audio(99, std::nullopt, at(0), at(0, {25, 1})), mismatch(k24, {25, 1})},
-        {"unknown clip", audio(99, std::nullopt, at(0), at(0)), "unknown clip: ClipId#99"},
-        {"generated clip", audio(3, std::nullopt, at(0), at(0)), "invalid parameter: volume requires a media-backed clip"},
-        {"negative fade-in", audio(1, std::nullopt, at(-1), at(-1)), "invalid parameter: fade_in must be \u2265 0"},
-        {"fade-in past the clip", audio(1, std::nullopt, at(49), at(-1)),
-         "invalid parameter: fade_in (49 ticks) is longer than the clip (48 ticks)"},
-        {"negative fade-out", audio(1, std::nullopt, at(48), at(-1)), "invalid parameter: fade_out must be \u2265 0"},
-        {"fade-out past the clip", audio(4, std::nullopt, at(0), at(25)),
-         "invalid parameter: fade_out (25 ticks) is longer than the clip (24 ticks)"},
-        {"beats on a generated clip", [](Project& p) { return outcome(p.set_clip_beats(ClipId{3}, {1})); },
-         "invalid parameter: beats require a media-backed clip"},
-        {"beats on an unknown clip", [](Project& p) { return outcome(p.set_clip_beats(ClipId{99}, {})); }, "unknown clip: ClipId#99"},
-        {"pitch on a generated clip", [](Project& p) { return p.set_clip_pitch(ClipId{3}, false); },
-         "invalid parameter: pitch lock requires a media-backed clip"},
-        {"denoise on a generated clip", [](Project& p) { return outcome(p.set_denoise(ClipId{3}, true)); },
-         "invalid parameter: noise reduction requires a media-backed clip"},
-        {"role on a video lane", [](Project& p) { return p.set_audio_role(ClipId{1}, AudioRole::Music); },
-         "track TrackId#101 (Video) cannot hold this clip"},
-        {"role on an unknown clip", [](Project& p) { return p.set_audio_role(ClipId{99}, std::nullopt); }, "unknown clip: ClipId#99"},
-    });
+    expect_refusals(
+        project,
+        {
+            {"volume above 10", audio(99, 10.5f, at(0, {30, 1}), at(0)), volume},
+            {"negative volume", audio(1, -0.1f, at(0), at(0)), volume},
+            {"volume not a number", audio(1, kNan, at(0), at(0)), volume},
+            {"infinite volume", audio(1, kInf, at(0), at(0)), volume},
+            {"fade-in rate before the clip", audio(99, 1.0f, at(0, {30, 1}), at(0)), mismatch(k24, {30, 1})},
+            {"fade-out rate", audio(99, std::nullopt, at(0), at(0, {25, 1})), mismatch(k24, {25, 1})},
+            {"unknown clip", audio(99, std::nullopt, at(0), at(0)), "unknown clip: ClipId#99"},
+            {"generated clip", audio(3, std::nullopt, at(0), at(0)),
+             "invalid parameter: volume requires a media-backed clip"},
+            {"negative fade-in", audio(1, std::nullopt, at(-1), at(-1)), "invalid parameter: fade_in must be \u2265 0"},
+            {"fade-in past the clip", audio(1, std::nullopt, at(49), at(-1)),
+             "invalid parameter: fade_in (49 ticks) is longer than the clip (48 ticks)"},
+            {"negative fade-out", audio(1, std::nullopt, at(48), at(-1)),
+             "invalid parameter: fade_out must be \u2265 0"},
+            {"fade-out past the clip", audio(4, std::nullopt, at(0), at(25)),
+             "invalid parameter: fade_out (25 ticks) is longer than the clip (24 ticks)"},
+            {"beats on a generated clip", [](Project& p) { return outcome(p.set_clip_beats(ClipId{3}, {1})); },
+             "invalid parameter: beats require a media-backed clip"},
+            {"beats on an unknown clip", [](Project& p) { return outcome(p.set_clip_beats(ClipId{99}, {})); },
+             "unknown clip: ClipId#99"},
+            {"pitch on a generated clip", [](Project& p) { return p.set_clip_pitch(ClipId{3}, false); },
+             "invalid parameter: pitch lock requires a media-backed clip"},
+            {"denoise on a generated clip", [](Project& p) { return outcome(p.set_denoise(ClipId{3}, true)); },
+             "invalid parameter: noise reduction requires a media-backed clip"},
+            {"role on a video lane", [](Project& p) { return p.set_audio_role(ClipId{1}, AudioRole::Music); },
+             "track TrackId#101 (Video) cannot hold this clip"},
+            {"role on an unknown clip", [](Project& p) { return p.set_audio_role(ClipId{99}, std::nullopt); },
+             "unknown clip: ClipId#99"},
+        });
 }
 
 TEST_F(AudioTest, AudioSettings) {
@@ -98,34 +104,73 @@ TEST_F(AudioTest, SpeedRefusals) {
     const char* positive = "invalid parameter: speed must be positive";
     Project damaged = project;
     damaged.timeline.clip(ClipId{2})->speed = Rational{0, 1};
-    expect_refusals(damaged, {
-        {"zero numerator", [](Project& p) { return p.set_clip_speed(ClipId{99}, {0, 1}, false); }, positive},
-        {"zero denominator", [](Project& p) { return p.set_clip_speed(ClipId{1}, {1, 0}, false); }, positive},
-        {"negative", [](Project& p) { return p.set_clip_speed(ClipId{1}, {-2, -1}, false); }, positive},
-        {"unknown clip", [](Project& p) { return p.set_clip_speed(ClipId{99}, {2, 1}, false); }, "unknown clip: ClipId#99"},
-        {"freeze frame", [](Project& p) { return p.set_clip_speed(ClipId{5}, {2, 1}, false); },
-         "invalid parameter: freeze-frame clips cannot be retimed"},
-        {"generated clip", [](Project& p) { return p.set_clip_speed(ClipId{3}, {2, 1}, false); },
-         "invalid parameter: speed requires a media-backed clip"},
-        {"runs into the next clip", [](Project& p) { return p.set_clip_speed(ClipId{1}, {1, 2}, true); },
-         "clip overlaps an existing clip on TrackId#101"},
-        {"curve tick past the end", [](Project& p) { return p.set_speed_curve(ClipId{99}, ScalarParam::keyframed({{0, 1.0f}, {1001, 1.0f}})); },
-         "invalid parameter: speed ramp keyframe tick 1001 is outside 0..=1000"},
-        {"curve tick before the start", [](Project& p) { return p.set_speed_curve(ClipId{1}, ScalarParam::keyframed({{-1, 1.0f}})); },
-         "invalid parameter: speed ramp keyframe tick -1 is outside 0..=1000"},
-        {"curve keyframes unsorted", [](Project& p) { return p.set_speed_curve(ClipId{1}, ScalarParam::keyframed({{5, 1.0f}, {5, 2.0f}})); },
-         "invalid parameter: keyframes must be strictly sorted by tick"},
-        {"curve value", [](Project& p) { return p.set_speed_curve(ClipId{1}, ScalarParam::constant(0.01f)); },
-         "invalid parameter: speed ramp value 0.01 must be within 0.05..=100"},
-        {"curve on an unknown clip", [](Project& p) { return p.set_speed_curve(ClipId{99}, std::nullopt); }, "unknown clip: ClipId#99"},
-        {"curve on a freeze frame", [](Project& p) { return p.set_speed_curve(ClipId{5}, std::nullopt); },
-         "invalid parameter: freeze-frame clips cannot use speed curves"},
-        {"curve on a generated clip", [](Project& p) { return p.set_speed_curve(ClipId{3}, std::nullopt); },
-         "invalid parameter: speed ramps require a media-backed clip"},
-        {"curve runs into the next clip", [](Project& p) { return p.set_speed_curve(ClipId{1}, ScalarParam::constant(0.5f)); },
-         "clip overlaps an existing clip on TrackId#101"},
-        {"curve on a stored zero speed", [](Project& p) { return p.set_speed_curve(ClipId{2}, std::nullopt); }, positive},
-    });
+    expect_refusals(
+        damaged,
+        {
+            {"zero numerator",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{99}, {0, 1}, false);
+             },
+             positive},
+            {"zero denominator",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{1}, {1, 0}, false);
+             },
+             positive},
+            {"negative",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{1}, {-2, -1}, false);
+             },
+             positive},
+            {"unknown clip",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{99}, {2, 1}, false);
+             },
+             "unknown clip: ClipId#99"},
+            {"freeze frame",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{5}, {2, 1}, false);
+             },
+             "invalid parameter: freeze-frame clips cannot be retimed"},
+            {"generated clip",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{3}, {2, 1}, false);
+             },
+             "invalid parameter: speed requires a media-backed clip"},
+            {"runs into the next clip",
+             [](Project& p) {
+                 return p.set_clip_speed(ClipId{1}, {1, 2}, true);
+             },
+             "clip overlaps an existing clip on TrackId#101"},
+            {"curve tick past the end",
+             [](Project& p) {
+                 return p.set_speed_curve(ClipId{99}, ScalarParam::keyframed({{0, 1.0f}, {1001, 1.0f}}));
+             },
+             "invalid parameter: speed ramp keyframe tick 1001 is outside 0..=1000"},
+            {"curve tick before the start",
+             [](Project& p) {
+                 return p.set_speed_curve(ClipId{1}, ScalarParam::keyframed({{-1, 1.0f}}));
+             },
+             "invalid parameter: speed ramp keyframe tick -1 is outside 0..=1000"},
+            {"curve keyframes unsorted",
+             [](Project& p) {
+                 return p.set_speed_curve(ClipId{1}, ScalarParam::keyframed({{5, 1.0f}, {5, 2.0f}}));
+             },
+             "invalid parameter: keyframes must be strictly sorted by tick"},
+            {"curve value", [](Project& p) { return p.set_speed_curve(ClipId{1}, ScalarParam::constant(0.01f)); },
+             "invalid parameter: speed ramp value 0.01 must be within 0.05..=100"},
+            {"curve on an unknown clip", [](Project& p) { return p.set_speed_curve(ClipId{99}, std::nullopt); },
+             "unknown clip: ClipId#99"},
+            {"curve on a freeze frame", [](Project& p) { return p.set_speed_curve(ClipId{5}, std::nullopt); },
+             "invalid parameter: freeze-frame clips cannot use speed curves"},
+            {"curve on a generated clip", [](Project& p) { return p.set_speed_curve(ClipId{3}, std::nullopt); },
+             "invalid parameter: speed ramps require a media-backed clip"},
+            {"curve runs into the next clip",
+             [](Project& p) { return p.set_speed_curve(ClipId{1}, ScalarParam::constant(0.5f)); },
+             "clip overlaps an existing clip on TrackId#101"},
+            {"curve on a stored zero speed", [](Project& p) { return p.set_speed_curve(ClipId{2}, std::nullopt); },
+             positive},
+        });
 }
 
 TEST_F(AudioTest, RetimedLength) {
@@ -143,7 +188,7 @@ TEST_F(AudioTest, RetimedLength) {
         {48, k24, {1, 2}, none, 96},
         {48, k24, {3, 1}, none, 16},
         {48, k24, {1000, 1}, none, 1},
-        {50, k24, {3, 1}, none, 16},  // without a curve the division truncates
+        {50, k24, {3, 1}, none, 16},      // without a curve the division truncates
         {50, k24, {3, 1}, mean_one, 17},  // with one it rounds
         {48, k24, {1, 1}, ScalarParam::constant(2.0f), 24},
         {96, {48, 1}, {1, 1}, none, 48},

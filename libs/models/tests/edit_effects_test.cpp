@@ -17,7 +17,9 @@ constexpr const char* kNotTransform = "invalid parameter: parameter is not a cli
 const ParamTarget kVolume{ParamTarget::Volume{}};
 const ParamTarget kScale{ParamTarget::Scale{}};
 const ParamTarget kSpeed{ParamTarget::Speed{}};
-ParamTarget effect_param(std::uint32_t effect, std::uint32_t param) { return ParamTarget{ParamTarget::Effect{effect, param}}; }
+ParamTarget effect_param(std::uint32_t effect, std::uint32_t param) {
+    return ParamTarget{ParamTarget::Effect{effect, param}};
+}
 ParamTarget shape_param(ShapeParam param) { return ParamTarget{ParamTarget::Shape{param}}; }
 
 std::vector<std::string> chain(const Clip& clip) {
@@ -42,25 +44,30 @@ struct EffectsTest : ::testing::Test {
 };
 
 TEST_F(EffectsTest, ChainRefusals) {
-    expect_refusals(project, {
-        {"unknown effect before the clip", [](Project& p) { return outcome(p.add_effect(ClipId{99}, "blur")); },
-         "invalid parameter: unknown effect 'blur'"},
-        {"effect on the audio lane", [](Project& p) { return outcome(p.add_effect(ClipId{5}, "vignette")); }, kAudioLane},
-        {"effect on an unknown clip", [](Project& p) { return outcome(p.add_effect(ClipId{99}, "vignette")); }, "unknown clip: ClipId#99"},
-        {"move from past the chain", [](Project& p) { return p.move_effect(ClipId{1}, 3, 0); },
-         "invalid parameter: effect from index 3 out of range for chain length 3"},
-        {"move to past the chain", [](Project& p) { return p.move_effect(ClipId{1}, 0, 3); },
-         "invalid parameter: effect to index 3 out of range for chain length 3"},
-        {"move on an unknown clip", [](Project& p) { return p.move_effect(ClipId{99}, 0, 0); }, "unknown clip: ClipId#99"},
-        {"remove from an empty chain", [](Project& p) { return p.remove_effect(ClipId{3}, 0); },
-         "invalid parameter: effect index 0 out of range"},
-        {"set on a missing effect", [](Project& p) { return p.set_effect_param(ClipId{1}, 5, 0, 0.5f); },
-         "invalid parameter: effect index 5 out of range"},
-        {"set a missing parameter", [](Project& p) { return p.set_effect_param(ClipId{1}, 0, 3, 0.5f); },
-         "invalid parameter: effect 'vignette' has no parameter at index 3"},
-        {"set out of range", [](Project& p) { return p.set_effect_param(ClipId{1}, 0, 0, 2.0f); },
-         "invalid parameter: amount = 2 out of range [0, 1]"},
-    });
+    expect_refusals(
+        project,
+        {
+            {"unknown effect before the clip", [](Project& p) { return outcome(p.add_effect(ClipId{99}, "blur")); },
+             "invalid parameter: unknown effect 'blur'"},
+            {"effect on the audio lane", [](Project& p) { return outcome(p.add_effect(ClipId{5}, "vignette")); },
+             kAudioLane},
+            {"effect on an unknown clip", [](Project& p) { return outcome(p.add_effect(ClipId{99}, "vignette")); },
+             "unknown clip: ClipId#99"},
+            {"move from past the chain", [](Project& p) { return p.move_effect(ClipId{1}, 3, 0); },
+             "invalid parameter: effect from index 3 out of range for chain length 3"},
+            {"move to past the chain", [](Project& p) { return p.move_effect(ClipId{1}, 0, 3); },
+             "invalid parameter: effect to index 3 out of range for chain length 3"},
+            {"move on an unknown clip", [](Project& p) { return p.move_effect(ClipId{99}, 0, 0); },
+             "unknown clip: ClipId#99"},
+            {"remove from an empty chain", [](Project& p) { return p.remove_effect(ClipId{3}, 0); },
+             "invalid parameter: effect index 0 out of range"},
+            {"set on a missing effect", [](Project& p) { return p.set_effect_param(ClipId{1}, 5, 0, 0.5f); },
+             "invalid parameter: effect index 5 out of range"},
+            {"set a missing parameter", [](Project& p) { return p.set_effect_param(ClipId{1}, 0, 3, 0.5f); },
+             "invalid parameter: effect 'vignette' has no parameter at index 3"},
+            {"set out of range", [](Project& p) { return p.set_effect_param(ClipId{1}, 0, 0, 2.0f); },
+             "invalid parameter: amount = 2 out of range [0, 1]"},
+        });
 }
 
 TEST_F(EffectsTest, Chain) {
@@ -93,16 +100,20 @@ TEST_F(EffectsTest, TransformRefusals) {
     const auto transform = [](std::uint64_t id, TransformSample sample, std::optional<RationalTime> time) {
         return [=](Project& p) { return p.set_clip_transform(ClipId{id}, sample, time); };
     };
-    expect_refusals(project, {
-        {"scale before the clip", transform(99, TransformSample{.scale = 0.0f}, std::nullopt), "invalid transform: scale must be positive"},
-        {"non-finite", transform(1, TransformSample{.rotation = std::numeric_limits<float>::infinity()}, std::nullopt),
-         "invalid transform: non-finite component"},
-        {"opacity", transform(1, TransformSample{.opacity = 1.5f}, std::nullopt), "invalid transform: opacity must be in 0..=1"},
-        {"audio lane before the rate", transform(5, {}, at(0, {30, 1})), kAudioLane},
-        {"rate", transform(1, {}, at(0, {30, 1})),
-         "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
-        {"unknown clip", transform(99, {}, at(0)), "unknown clip: ClipId#99"},
-    });
+    expect_refusals(
+        project, {
+                     {"scale before the clip", transform(99, TransformSample{.scale = 0.0f}, std::nullopt),
+                      "invalid transform: scale must be positive"},
+                     {"non-finite",
+                      transform(1, TransformSample{.rotation = std::numeric_limits<float>::infinity()}, std::nullopt),
+                      "invalid transform: non-finite component"},
+                     {"opacity", transform(1, TransformSample{.opacity = 1.5f}, std::nullopt),
+                      "invalid transform: opacity must be in 0..=1"},
+                     {"audio lane before the rate", transform(5, {}, at(0, {30, 1})), kAudioLane},
+                     {"rate", transform(1, {}, at(0, {30, 1})),
+                      "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
+                     {"unknown clip", transform(99, {}, at(0)), "unknown clip: ClipId#99"},
+                 });
 }
 
 TEST_F(EffectsTest, TransformWithAndWithoutTime) {
@@ -138,7 +149,8 @@ TEST_F(EffectsTest, KeyframeTick) {
         {1, at(149), 49, nullptr},
         {1, at(150), std::nullopt, "invalid parameter: keyframe position 150 is outside clip ClipId#1"},
         {1, at(40), std::nullopt, "invalid parameter: keyframe position 40 is outside clip ClipId#1"},
-        {99, at(0, {30, 1}), std::nullopt, "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
+        {99, at(0, {30, 1}), std::nullopt,
+         "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
         {99, at(0), std::nullopt, "unknown clip: ClipId#99"},
         {5, at(5), 5, nullptr},
     };
@@ -166,50 +178,60 @@ TEST_F(EffectsTest, ParameterRefusals) {
     const auto remove = [](std::uint64_t id, ParamTarget target, RationalTime time) {
         return [=](Project& p) { return p.remove_param_keyframe(ClipId{id}, target, time); };
     };
-    expect_refusals(project, {
-        {"volume kind first", constant(99, kVolume, Vec2{1, 1}), kScalar},
-        {"volume range before the clip", constant(99, kVolume, 10.5f), kVolumeRange},
-        {"volume not a number", constant(1, kVolume, std::numeric_limits<float>::quiet_NaN()), kVolumeRange},
-        {"volume on an unknown clip", constant(99, kVolume, 1.0f), "unknown clip: ClipId#99"},
-        {"volume on a generated clip", constant(3, kVolume, 1.0f), "invalid parameter: volume requires a media-backed clip"},
-        {"effect on the audio lane", constant(5, effect_param(0, 0), 0.5f), kAudioLane},
-        {"colour for an effect before its index", constant(1, effect_param(5, 0), Rgba{}), kScalar},
-        {"effect index", constant(1, effect_param(5, 0), 0.5f), "invalid parameter: effect index 5 out of range"},
-        {"effect parameter index", constant(1, effect_param(0, 1), 0.5f),
-         "invalid parameter: effect 'vignette' has no parameter at index 1"},
-        {"shape on media", constant(1, shape_param(ShapeParam::Width), 10.0f),
-         "invalid parameter: shape parameters apply only to generated clips"},
-        {"shape on text", constant(3, shape_param(ShapeParam::Width), 10.0f),
-         "invalid parameter: shape parameters apply only to shape generator clips"},
-        {"shape value", constant(4, shape_param(ShapeParam::Width), 0.0f),
-         "invalid parameter: shape size must be positive and at most 8192 reference px"},
-        {"speed constant", constant(1, kSpeed, 1.0f), kNotTransform},
-        {"transform value kind", constant(1, kScale, Vec2{}), "invalid parameter: expected a scalar value"},
-        {"volume keyframe easing first", keyframe(99, kVolume, at(0, {30, 1}), Vec2{}, bad_easing), bad_bezier},
-        {"volume keyframe kind", keyframe(99, kVolume, at(0), Vec2{}), kScalar},
-        {"volume keyframe range", keyframe(99, kVolume, at(0), 11.0f), kVolumeRange},
-        {"volume keyframe unknown clip before rate", keyframe(99, kVolume, at(0, {30, 1}), 1.0f), "unknown clip: ClipId#99"},
-        {"volume keyframe at the clip end", keyframe(1, kVolume, at(150), 1.0f),
-         "invalid parameter: keyframe position 150 is outside clip ClipId#1"},
-        {"keyframe on the audio lane first", keyframe(5, kScale, at(0, {30, 1}), 1.0f), kAudioLane},
-        {"keyframe rate", keyframe(1, kScale, at(0, {30, 1}), 1.0f),
-         "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
-        {"speed keyframe after the time checks", keyframe(1, kSpeed, at(150), 1.0f),
-         "invalid parameter: keyframe position 150 is outside clip ClipId#1"},
-        {"speed keyframe", keyframe(1, kSpeed, at(120), 1.0f), kNotTransform},
-        {"effect keyframe easing", keyframe(1, effect_param(0, 0), at(120), 0.5f, bad_easing), bad_bezier},
-        {"effect keyframe range", keyframe(1, effect_param(0, 0), at(120), 5.0f), "invalid parameter: amount = 5 out of range [0, 1]"},
-        {"shape keyframe easing first", keyframe(3, shape_param(ShapeParam::Fill), at(10), Rgba{}, bad_easing), bad_bezier},
-        {"transform keyframe easing first", keyframe(1, kSpeed, at(120), 1.0f, bad_easing), bad_bezier},
-        {"no volume keyframe, named at its timeline tick", remove(1, kVolume, at(130)),
-         "invalid parameter: no volume keyframe at 130 to remove"},
-        {"volume removal on text", remove(3, kVolume, at(0)), "invalid parameter: volume requires a media-backed clip"},
-        {"no effect keyframe", remove(1, effect_param(0, 0), at(130)), "invalid parameter: no keyframe at tick 30 on vignette.amount"},
-        {"removal from a missing effect", remove(1, effect_param(7, 0), at(130)), "invalid parameter: effect index 7 out of range"},
-        {"no transform keyframe", remove(1, kScale, at(130)), "invalid parameter: no Scale keyframe at tick 30"},
-        {"no shape keyframe", remove(4, shape_param(ShapeParam::Height), at(3)), "invalid parameter: no Height keyframe at tick 3"},
-        {"speed removal", remove(1, kSpeed, at(130)), kNotTransform},
-    });
+    expect_refusals(
+        project,
+        {
+            {"volume kind first", constant(99, kVolume, Vec2{1, 1}), kScalar},
+            {"volume range before the clip", constant(99, kVolume, 10.5f), kVolumeRange},
+            {"volume not a number", constant(1, kVolume, std::numeric_limits<float>::quiet_NaN()), kVolumeRange},
+            {"volume on an unknown clip", constant(99, kVolume, 1.0f), "unknown clip: ClipId#99"},
+            {"volume on a generated clip", constant(3, kVolume, 1.0f),
+             "invalid parameter: volume requires a media-backed clip"},
+            {"effect on the audio lane", constant(5, effect_param(0, 0), 0.5f), kAudioLane},
+            {"colour for an effect before its index", constant(1, effect_param(5, 0), Rgba{}), kScalar},
+            {"effect index", constant(1, effect_param(5, 0), 0.5f), "invalid parameter: effect index 5 out of range"},
+            {"effect parameter index", constant(1, effect_param(0, 1), 0.5f),
+             "invalid parameter: effect 'vignette' has no parameter at index 1"},
+            {"shape on media", constant(1, shape_param(ShapeParam::Width), 10.0f),
+             "invalid parameter: shape parameters apply only to generated clips"},
+            {"shape on text", constant(3, shape_param(ShapeParam::Width), 10.0f),
+             "invalid parameter: shape parameters apply only to shape generator clips"},
+            {"shape value", constant(4, shape_param(ShapeParam::Width), 0.0f),
+             "invalid parameter: shape size must be positive and at most 8192 reference px"},
+            {"speed constant", constant(1, kSpeed, 1.0f), kNotTransform},
+            {"transform value kind", constant(1, kScale, Vec2{}), "invalid parameter: expected a scalar value"},
+            {"volume keyframe easing first", keyframe(99, kVolume, at(0, {30, 1}), Vec2{}, bad_easing), bad_bezier},
+            {"volume keyframe kind", keyframe(99, kVolume, at(0), Vec2{}), kScalar},
+            {"volume keyframe range", keyframe(99, kVolume, at(0), 11.0f), kVolumeRange},
+            {"volume keyframe unknown clip before rate", keyframe(99, kVolume, at(0, {30, 1}), 1.0f),
+             "unknown clip: ClipId#99"},
+            {"volume keyframe at the clip end", keyframe(1, kVolume, at(150), 1.0f),
+             "invalid parameter: keyframe position 150 is outside clip ClipId#1"},
+            {"keyframe on the audio lane first", keyframe(5, kScale, at(0, {30, 1}), 1.0f), kAudioLane},
+            {"keyframe rate", keyframe(1, kScale, at(0, {30, 1}), 1.0f),
+             "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 30, den: 1 }"},
+            {"speed keyframe after the time checks", keyframe(1, kSpeed, at(150), 1.0f),
+             "invalid parameter: keyframe position 150 is outside clip ClipId#1"},
+            {"speed keyframe", keyframe(1, kSpeed, at(120), 1.0f), kNotTransform},
+            {"effect keyframe easing", keyframe(1, effect_param(0, 0), at(120), 0.5f, bad_easing), bad_bezier},
+            {"effect keyframe range", keyframe(1, effect_param(0, 0), at(120), 5.0f),
+             "invalid parameter: amount = 5 out of range [0, 1]"},
+            {"shape keyframe easing first", keyframe(3, shape_param(ShapeParam::Fill), at(10), Rgba{}, bad_easing),
+             bad_bezier},
+            {"transform keyframe easing first", keyframe(1, kSpeed, at(120), 1.0f, bad_easing), bad_bezier},
+            {"no volume keyframe, named at its timeline tick", remove(1, kVolume, at(130)),
+             "invalid parameter: no volume keyframe at 130 to remove"},
+            {"volume removal on text", remove(3, kVolume, at(0)),
+             "invalid parameter: volume requires a media-backed clip"},
+            {"no effect keyframe", remove(1, effect_param(0, 0), at(130)),
+             "invalid parameter: no keyframe at tick 30 on vignette.amount"},
+            {"removal from a missing effect", remove(1, effect_param(7, 0), at(130)),
+             "invalid parameter: effect index 7 out of range"},
+            {"no transform keyframe", remove(1, kScale, at(130)), "invalid parameter: no Scale keyframe at tick 30"},
+            {"no shape keyframe", remove(4, shape_param(ShapeParam::Height), at(3)),
+             "invalid parameter: no Height keyframe at tick 3"},
+            {"speed removal", remove(1, kSpeed, at(130)), kNotTransform},
+        });
 }
 
 TEST_F(EffectsTest, Parameters) {
@@ -238,7 +260,8 @@ TEST_F(EffectsTest, Parameters) {
     ASSERT_TRUE(project.remove_param_keyframe(ClipId{4}, shape_param(ShapeParam::Width), at(5)));
     EXPECT_EQ(clip(4).content.generated()->get_if<Generator::Shape>()->width, ScalarParam::constant(300.0f));
 
-    ASSERT_TRUE(project.set_param_keyframe(ClipId{3}, ParamTarget{ParamTarget::Position{}}, at(0), Vec2{1, 2}, Easing::linear()));
+    ASSERT_TRUE(project.set_param_keyframe(ClipId{3}, ParamTarget{ParamTarget::Position{}}, at(0), Vec2{1, 2},
+                                           Easing::linear()));
     EXPECT_EQ(clip(3).transform.position, Vec2Param::keyframed({{0, {1, 2}}}));
     ASSERT_TRUE(project.set_param_constant(ClipId{3}, ParamTarget{ParamTarget::Opacity{}}, 0.25f));
     EXPECT_EQ(clip(3).transform.opacity, ScalarParam::constant(0.25f));

@@ -28,23 +28,44 @@ struct PlacementTest : ::testing::Test {
 };
 
 TEST_F(PlacementTest, AddClipRefusals) {
-    EXPECT_EQ(mismatch({24, 1}, {25, 1}), "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 25, den: 1 }");
-    expect_refusals(project, {
-        {"unknown media wins", [](Project& p) { return outcome(p.add_clip(kText, MediaId{77}, span(0, 0, {25, 1}), at(0, {30, 1}))); },
-         "unknown media: MediaId#77"},
-        {"source rate before start rate", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(0, 0, {25, 1}), at(0, {30, 1}))); },
-         mismatch({24, 1}, {25, 1})},
-        {"start rate before empty range", [](Project& p) { return outcome(p.add_clip(kVideo, kSong, span(0, 0, {48, 1}), at(0, {30, 1}))); },
-         mismatch({24, 1}, {30, 1})},
-        {"empty source", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(0, 0), at(500))); }, kRange},
-        {"negative source start", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(-1, 10), at(500))); }, kBounds},
-        {"past the media end", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(990, 11), at(500))); }, kBounds},
-        {"negative start into a still", [](Project& p) { return outcome(p.add_clip(kVideo, kStill, span(-1, 10, {1000, 1}), at(500))); }, kBounds},
-        {"media on a text lane", [](Project& p) { return outcome(p.add_clip(kText, kFilm, span(0, 10), at(500))); },
-         "track TrackId#103 (Text) cannot hold this clip"},
-        {"unknown lane", [](Project& p) { return outcome(p.add_clip(TrackId{9}, kFilm, span(0, 10), at(500))); }, "unknown track: TrackId#9"},
-        {"overlap", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(0, 10), at(70))); }, kOverlapVideo},
-    });
+    EXPECT_EQ(mismatch({24, 1}, {25, 1}),
+              "rate mismatch: expected Rational { num: 24, den: 1 }, got Rational { num: 25, den: 1 }");
+    expect_refusals(
+        project,
+        {
+            {"unknown media wins",
+             [](Project& p) {
+                 return outcome(p.add_clip(kText, MediaId{77}, span(0, 0, {25, 1}), at(0, {30, 1})));
+             },
+             "unknown media: MediaId#77"},
+            {"source rate before start rate",
+             [](Project& p) {
+                 return outcome(p.add_clip(kVideo, kFilm, span(0, 0, {25, 1}), at(0, {30, 1})));
+             },
+             mismatch({24, 1}, {25, 1})},
+            {"start rate before empty range",
+             [](Project& p) {
+                 return outcome(p.add_clip(kVideo, kSong, span(0, 0, {48, 1}), at(0, {30, 1})));
+             },
+             mismatch({24, 1}, {30, 1})},
+            {"empty source", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(0, 0), at(500))); },
+             kRange},
+            {"negative source start",
+             [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(-1, 10), at(500))); }, kBounds},
+            {"past the media end",
+             [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(990, 11), at(500))); }, kBounds},
+            {"negative start into a still",
+             [](Project& p) {
+                 return outcome(p.add_clip(kVideo, kStill, span(-1, 10, {1000, 1}), at(500)));
+             },
+             kBounds},
+            {"media on a text lane", [](Project& p) { return outcome(p.add_clip(kText, kFilm, span(0, 10), at(500))); },
+             "track TrackId#103 (Text) cannot hold this clip"},
+            {"unknown lane", [](Project& p) { return outcome(p.add_clip(TrackId{9}, kFilm, span(0, 10), at(500))); },
+             "unknown track: TrackId#9"},
+            {"overlap", [](Project& p) { return outcome(p.add_clip(kVideo, kFilm, span(0, 10), at(70))); },
+             kOverlapVideo},
+        });
 }
 
 TEST_F(PlacementTest, AddClipLengthAtTimelineRate) {
@@ -66,7 +87,8 @@ TEST_F(PlacementTest, AddClipLengthAtTimelineRate) {
     for (const auto& c : cases) {
         const ClipId id = project.add_clip(c.lane, c.media, c.source, at(c.start)).value();
         EXPECT_GE(id.value, 1000u);
-        EXPECT_EQ(*project.clip(id), Clip::make(id, ClipSource{ClipSource::Media{c.media, c.source}}, span(c.start, c.length)))
+        EXPECT_EQ(*project.clip(id),
+                  Clip::make(id, ClipSource{ClipSource::Media{c.media, c.source}}, span(c.start, c.length)))
             << c.length;
         EXPECT_EQ(project.timeline.track_of_clip(id), c.lane);
     }
@@ -75,18 +97,32 @@ TEST_F(PlacementTest, AddClipLengthAtTimelineRate) {
 TEST_F(PlacementTest, AddGeneratedClip) {
     Generator sparkle = text();
     sparkle.get_if<Generator::Text>()->style.effect_preset = "sparkle";
-    expect_refusals(project, {
-        {"rate", [](Project& p) { return outcome(p.add_generated_clip(kText, text(), span(0, 0, {30, 1}))); }, mismatch({24, 1}, {30, 1})},
-        {"empty", [](Project& p) { return outcome(p.add_generated_clip(kText, text(), span(0, 0))); }, kRange},
-        {"unknown text effect", [&](Project& p) { return outcome(p.add_generated_clip(kText, sparkle, span(0, 10))); },
-         "invalid parameter: unknown text effect 'sparkle'"},
-        {"invalid generator", [](Project& p) { return outcome(p.add_generated_clip(kSticker, shape(ShapeKind{ShapeKind::Polygon{2}}), span(0, 10))); },
-         "invalid parameter: polygon sides must be in 3..=20"},
-        {"text on a sticker lane", [](Project& p) { return outcome(p.add_generated_clip(kSticker, text(), span(0, 10))); },
-         "track TrackId#104 (Sticker) cannot hold this clip"},
-        {"colour on a video lane", [](Project& p) { return outcome(p.add_generated_clip(kVideo, Generator{Generator::SolidColor{}}, span(100, 10))); },
-         "track TrackId#101 (Video) cannot hold this clip"},
-    });
+    expect_refusals(
+        project,
+        {
+            {"rate",
+             [](Project& p) {
+                 return outcome(p.add_generated_clip(kText, text(), span(0, 0, {30, 1})));
+             },
+             mismatch({24, 1}, {30, 1})},
+            {"empty", [](Project& p) { return outcome(p.add_generated_clip(kText, text(), span(0, 0))); }, kRange},
+            {"unknown text effect",
+             [&](Project& p) { return outcome(p.add_generated_clip(kText, sparkle, span(0, 10))); },
+             "invalid parameter: unknown text effect 'sparkle'"},
+            {"invalid generator",
+             [](Project& p) {
+                 return outcome(p.add_generated_clip(kSticker, shape(ShapeKind{ShapeKind::Polygon{2}}), span(0, 10)));
+             },
+             "invalid parameter: polygon sides must be in 3..=20"},
+            {"text on a sticker lane",
+             [](Project& p) { return outcome(p.add_generated_clip(kSticker, text(), span(0, 10))); },
+             "track TrackId#104 (Sticker) cannot hold this clip"},
+            {"colour on a video lane",
+             [](Project& p) {
+                 return outcome(p.add_generated_clip(kVideo, Generator{Generator::SolidColor{}}, span(100, 10)));
+             },
+             "track TrackId#101 (Video) cannot hold this clip"},
+        });
 
     Generator neon = text("Glow");
     auto& style = neon.get_if<Generator::Text>()->style;
@@ -106,14 +142,23 @@ TEST_F(PlacementTest, AddGeneratedClip) {
 TEST_F(PlacementTest, MoveClip) {
     project.timeline.push_track(Track::make(TrackId{120}, TrackKind::Video, "B"));
     project.timeline.clip(ClipId{2})->link = 7;
-    expect_refusals(project, {
-        {"rate", [](Project& p) { return p.move_clip(ClipId{99}, kVideo, at(-1, {30, 1})); }, mismatch({24, 1}, {30, 1})},
-        {"negative start", [](Project& p) { return p.move_clip(ClipId{99}, kVideo, at(-1)); }, kRange},
-        {"unknown clip", [](Project& p) { return p.move_clip(ClipId{99}, TrackId{9}, at(0)); }, "unknown clip: ClipId#99"},
-        {"unknown lane", [](Project& p) { return p.move_clip(ClipId{1}, TrackId{9}, at(0)); }, "unknown track: TrackId#9"},
-        {"lane kind", [](Project& p) { return p.move_clip(ClipId{1}, kText, at(0)); }, "track TrackId#103 (Text) cannot hold this clip"},
-        {"one tick into the next clip", [](Project& p) { return p.move_clip(ClipId{1}, kVideo, at(1)); }, kOverlapVideo},
-    });
+    expect_refusals(
+        project, {
+                     {"rate",
+                      [](Project& p) {
+                          return p.move_clip(ClipId{99}, kVideo, at(-1, {30, 1}));
+                      },
+                      mismatch({24, 1}, {30, 1})},
+                     {"negative start", [](Project& p) { return p.move_clip(ClipId{99}, kVideo, at(-1)); }, kRange},
+                     {"unknown clip", [](Project& p) { return p.move_clip(ClipId{99}, TrackId{9}, at(0)); },
+                      "unknown clip: ClipId#99"},
+                     {"unknown lane", [](Project& p) { return p.move_clip(ClipId{1}, TrackId{9}, at(0)); },
+                      "unknown track: TrackId#9"},
+                     {"lane kind", [](Project& p) { return p.move_clip(ClipId{1}, kText, at(0)); },
+                      "track TrackId#103 (Text) cannot hold this clip"},
+                     {"one tick into the next clip", [](Project& p) { return p.move_clip(ClipId{1}, kVideo, at(1)); },
+                      kOverlapVideo},
+                 });
 
     // Overlapping only its own old place, and ending exactly where the next clip starts.
     ASSERT_TRUE(project.move_clip(ClipId{2}, kVideo, at(60)));
@@ -133,15 +178,30 @@ TEST_F(PlacementTest, MoveClip) {
 TEST_F(PlacementTest, TrimClipRefusals) {
     Clip& orphan = place_media(project, kVideo, 5, 900, 10);
     std::get<ClipSource::Media>(orphan.content.value).media = MediaId{55};
-    expect_refusals(project, {
-        {"empty range first", [](Project& p) { return p.trim_clip(ClipId{99}, span(0, 0, {30, 1})); }, kRange},
-        {"unknown clip", [](Project& p) { return p.trim_clip(ClipId{99}, span(0, 5, {30, 1})); }, "unknown clip: ClipId#99"},
-        {"rate", [](Project& p) { return p.trim_clip(ClipId{1}, span(0, 5, {30, 1})); }, mismatch({24, 1}, {30, 1})},
-        {"overlap", [](Project& p) { return p.trim_clip(ClipId{1}, span(0, 49)); }, kOverlapVideo},
-        {"before the media start", [](Project& p) { return p.trim_clip(ClipId{1}, span(-101, 149)); }, kBounds},
-        {"past the media end", [](Project& p) { return p.trim_clip(ClipId{2}, span(48, 701)); }, kBounds},
-        {"missing media", [](Project& p) { return p.trim_clip(ClipId{5}, span(900, 5)); }, "unknown media: MediaId#55"},
-    });
+    expect_refusals(
+        project,
+        {
+            {"empty range first",
+             [](Project& p) {
+                 return p.trim_clip(ClipId{99}, span(0, 0, {30, 1}));
+             },
+             kRange},
+            {"unknown clip",
+             [](Project& p) {
+                 return p.trim_clip(ClipId{99}, span(0, 5, {30, 1}));
+             },
+             "unknown clip: ClipId#99"},
+            {"rate",
+             [](Project& p) {
+                 return p.trim_clip(ClipId{1}, span(0, 5, {30, 1}));
+             },
+             mismatch({24, 1}, {30, 1})},
+            {"overlap", [](Project& p) { return p.trim_clip(ClipId{1}, span(0, 49)); }, kOverlapVideo},
+            {"before the media start", [](Project& p) { return p.trim_clip(ClipId{1}, span(-101, 149)); }, kBounds},
+            {"past the media end", [](Project& p) { return p.trim_clip(ClipId{2}, span(48, 701)); }, kBounds},
+            {"missing media", [](Project& p) { return p.trim_clip(ClipId{5}, span(900, 5)); },
+             "unknown media: MediaId#55"},
+        });
 }
 
 TEST_F(PlacementTest, TrimClipMovesTheMediaRangeWithTheEdges) {
@@ -183,15 +243,25 @@ TEST_F(PlacementTest, TrimClipMovesTheMediaRangeWithTheEdges) {
 TEST_F(PlacementTest, DuplicateClip) {
     project.timeline.clip(ClipId{1})->link = 7;
     project.timeline.clip(ClipId{1})->effects.push_back(EffectInstance{"vignette", {}});
-    expect_refusals(project, {
-        {"rate", [](Project& p) { return outcome(p.duplicate_clip(ClipId{99}, kVideo, at(-1, {30, 1}))); }, mismatch({24, 1}, {30, 1})},
-        {"negative start", [](Project& p) { return outcome(p.duplicate_clip(ClipId{99}, kVideo, at(-1))); }, kRange},
-        {"unknown clip", [](Project& p) { return outcome(p.duplicate_clip(ClipId{99}, TrackId{9}, at(0))); }, "unknown clip: ClipId#99"},
-        {"unknown lane", [](Project& p) { return outcome(p.duplicate_clip(ClipId{1}, TrackId{9}, at(0))); }, "unknown track: TrackId#9"},
-        {"lane kind", [](Project& p) { return outcome(p.duplicate_clip(ClipId{1}, kText, at(0))); },
-         "track TrackId#103 (Text) cannot hold this clip"},
-        {"onto its own place", [](Project& p) { return outcome(p.duplicate_clip(ClipId{2}, kVideo, at(60))); }, kOverlapVideo},
-    });
+    expect_refusals(
+        project,
+        {
+            {"rate",
+             [](Project& p) {
+                 return outcome(p.duplicate_clip(ClipId{99}, kVideo, at(-1, {30, 1})));
+             },
+             mismatch({24, 1}, {30, 1})},
+            {"negative start", [](Project& p) { return outcome(p.duplicate_clip(ClipId{99}, kVideo, at(-1))); },
+             kRange},
+            {"unknown clip", [](Project& p) { return outcome(p.duplicate_clip(ClipId{99}, TrackId{9}, at(0))); },
+             "unknown clip: ClipId#99"},
+            {"unknown lane", [](Project& p) { return outcome(p.duplicate_clip(ClipId{1}, TrackId{9}, at(0))); },
+             "unknown track: TrackId#9"},
+            {"lane kind", [](Project& p) { return outcome(p.duplicate_clip(ClipId{1}, kText, at(0))); },
+             "track TrackId#103 (Text) cannot hold this clip"},
+            {"onto its own place", [](Project& p) { return outcome(p.duplicate_clip(ClipId{2}, kVideo, at(60))); },
+             kOverlapVideo},
+        });
 
     const ClipId copy = project.duplicate_clip(ClipId{1}, kAudio, at(10)).value();
     Clip expected = clip(1);

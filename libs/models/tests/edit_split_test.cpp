@@ -48,7 +48,7 @@ TEST_F(SplitTest, MediaRangesFollowTheClipsOwnMapping) {
         std::int64_t source_length;
         const char* ramp;  // a speed ramp preset, or none
         std::int64_t cut;
-        TimeRange left;    // expected media ranges, unless a ramp is involved
+        TimeRange left;  // expected media ranges, unless a ramp is involved
         TimeRange right;
     } cases[] = {
         {"forward", {1, 1}, false, 48, nullptr, 110, span(100, 10), span(110, 38)},
@@ -177,7 +177,8 @@ TEST_F(SplitTest, Refusals) {
         {"one-tick media range", single, 1, at(110), kRange},
         {"missing media", missing_media, 1, at(110), "unknown media: MediaId#55"},
         {"keyframe shift overflows", far_keyframe, 1, at(110), "time arithmetic overflow"},
-        {"ramp keyframe at the cut", ramped, 1, at(101), "invalid parameter: speed-ramp keyframe is too close to the split boundary"},
+        {"ramp keyframe at the cut", ramped, 1, at(101),
+         "invalid parameter: speed-ramp keyframe is too close to the split boundary"},
     };
     for (const auto& c : cases) {
         Project p = c.fixture;
@@ -222,14 +223,20 @@ TEST(SplitRules, FirstBrokenRuleWins) {
         {"exit keeps half a second", with_rules(100, 0, 0, nullptr, "fade_out", nullptr), 76, k24, std::nullopt},
         {"exit shortened", with_rules(100, 0, 0, nullptr, "fade_out", nullptr), 77, k24, exit},
         {"short clip entrance", with_rules(10, 0, 0, "zoom_in", nullptr, nullptr), 5, k24, entrance},
-        {"entrance keeps half a second at 98/1", with_rules(200, 0, 0, "fade_in", nullptr, nullptr), 98, {98, 1},
+        {"entrance keeps half a second at 98/1",
+         with_rules(200, 0, 0, "fade_in", nullptr, nullptr),
+         98,
+         {98, 1},
          std::nullopt},
         {"entrance shortened at 98/1", with_rules(200, 0, 0, "fade_in", nullptr, nullptr), 97, {98, 1}, entrance},
         {"combo on the phase", with_rules(100, 0, 0, "fade_in", "fade_out", "pulse"), 48, k24, std::nullopt},
         {"combo off the phase", with_rules(100, 0, 0, nullptr, nullptr, "pulse"), 25, k24,
          "invalid parameter: cannot split a combo-animated clip away from its 24-tick phase boundary"},
         {"combo at 29.97", with_rules(100, 0, 0, nullptr, nullptr, "pulse"), 30, {30000, 1001}, std::nullopt},
-        {"combo off 29.97", with_rules(100, 0, 0, nullptr, nullptr, "pulse"), 24, {30000, 1001},
+        {"combo off 29.97",
+         with_rules(100, 0, 0, nullptr, nullptr, "pulse"),
+         24,
+         {30000, 1001},
          "invalid parameter: cannot split a combo-animated clip away from its 30-tick phase boundary"},
         {"animated sticker", sticker_clip(Generator{Generator::Sticker{"star_spin"}}), 50, k24,
          "invalid parameter: cannot split an animated sticker without an animation-time offset"},

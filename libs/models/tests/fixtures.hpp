@@ -55,8 +55,8 @@ inline constexpr MediaId kSong{3};   // sound only at 48/1, 2000 ticks
 inline Project edit_project() {
     Project project = Project::make("edits", 24, 1).value();
     const std::pair<TrackId, TrackKind> lanes[] = {
-        {kVideo, TrackKind::Video},     {kAudio, TrackKind::Audio},   {kText, TrackKind::Text},
-        {kSticker, TrackKind::Sticker}, {kEffect, TrackKind::Effect}, {kFilter, TrackKind::Filter},
+        {kVideo, TrackKind::Video},       {kAudio, TrackKind::Audio},   {kText, TrackKind::Text},
+        {kSticker, TrackKind::Sticker},   {kEffect, TrackKind::Effect}, {kFilter, TrackKind::Filter},
         {kAdjust, TrackKind::Adjustment},
     };
     for (const auto& [id, kind] : lanes) {

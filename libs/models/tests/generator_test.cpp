@@ -24,7 +24,9 @@ Generator sized(float width, float height = 540.0f) {
     return g;
 }
 
-Generator path(std::vector<ShapePathPoint> points) { return testing::shape(ShapeKind{ShapePath{std::move(points), true}}); }
+Generator path(std::vector<ShapePathPoint> points) {
+    return testing::shape(ShapeKind{ShapePath{std::move(points), true}});
+}
 
 Generator text_style(TextStyle style) { return Generator{Generator::Text{"hi", std::move(style)}}; }
 
@@ -77,7 +79,8 @@ TEST(Generator, ValidatesEveryVariant) {
         {testing::shape(ShapeKind{ShapeKind::Polygon{2}}), "invalid parameter: polygon sides must be in 3..=20"},
         {testing::shape(ShapeKind{ShapeKind::Polygon{21}}), "invalid parameter: polygon sides must be in 3..=20"},
         {star(21, ScalarParam::constant(kNan)), "invalid parameter: star points must be in 3..=20"},
-        {star(5, ScalarParam::keyframed({{0, 0.2f}, {9, 1.5f}})), "invalid parameter: star inner_ratio must be in 0..=1"},
+        {star(5, ScalarParam::keyframed({{0, 0.2f}, {9, 1.5f}})),
+         "invalid parameter: star inner_ratio must be in 0..=1"},
         {star(5, ScalarParam::keyframed({{5, 0.2f}, {5, 0.3f}})),
          "invalid parameter: keyframes must be strictly sorted by tick"},
         {star(5, ScalarParam::keyframed({})), "invalid parameter: keyframed param with no keyframes"},
@@ -104,7 +107,8 @@ TEST(Generator, ValidatesEveryVariant) {
         {text_style(edges), nullptr},
         {text_style(big), "invalid parameter: text size must be in 0.00000011920929..=4096"},
         {text_style(zero_and_nan), "invalid parameter: text size must be in 0.00000011920929..=4096"},
-        {text_style(spacing), "invalid parameter: text letter spacing must be finite and within -4096..=4096 reference px"},
+        {text_style(spacing),
+         "invalid parameter: text letter spacing must be finite and within -4096..=4096 reference px"},
         {text_style(line), "invalid parameter: text line spacing must be in 0.00000011920929..=100"},
         {text_style(stroke), "invalid parameter: text stroke width must be in 0..=512"},
         {text_style(background), "invalid parameter: text background radius must be in 0..=1"},
@@ -129,7 +133,8 @@ TEST(Generator, ShiftKeyframesTouchesOnlyShapes) {
     EXPECT_EQ(solid, solid_before);
 
     Generator s = star(5, ScalarParam::keyframed({{0, 0.5f}}));
-    s.get_if<Generator::Shape>()->stroke = ShapeStroke{ColorParam::keyframed({{1, {}}}), ScalarParam::keyframed({{2, 1.0f}})};
+    s.get_if<Generator::Shape>()->stroke =
+        ShapeStroke{ColorParam::keyframed({{1, {}}}), ScalarParam::keyframed({{2, 1.0f}})};
     ASSERT_TRUE(s.shift_keyframes(10));
     const auto& shape = *s.get_if<Generator::Shape>();
     EXPECT_EQ(std::get<ShapeKind::Star>(shape.shape.kind).inner_ratio.keyframes()[0].tick, 10);

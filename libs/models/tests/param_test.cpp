@@ -18,9 +18,14 @@ TEST(Param, EvaluatesSegmentsWithTheEarlierKeyframesEasing) {
         double t;
         float expected;
     } cases[] = {
-        {Easing::linear(), 5, 0.5f},    {Easing::linear(), -3, 0.0f},  {Easing::linear(), 10, 1.0f},
-        {Easing::linear(), 25, 1.0f},   {Easing::ease_in(), 5, 0.25f}, {Easing::ease_out(), 5, 0.75f},
-        {Easing::ease_in_out(), 5, 0.5f}, {Easing::linear(), 2.5, 0.25f},
+        {Easing::linear(), 5, 0.5f},
+        {Easing::linear(), -3, 0.0f},
+        {Easing::linear(), 10, 1.0f},
+        {Easing::linear(), 25, 1.0f},
+        {Easing::ease_in(), 5, 0.25f},
+        {Easing::ease_out(), 5, 0.75f},
+        {Easing::ease_in_out(), 5, 0.5f},
+        {Easing::linear(), 2.5, 0.25f},
         {Easing::bezier(0.42f, 0.0f, 0.58f, 1.0f), 5, 0.5f},
     };
     for (const auto& c : cases) {
@@ -52,7 +57,8 @@ TEST(Param, SingleOrNoKeyframes) {
     EXPECT_TRUE(std::isfinite(v));
     // A NaN time (a caller's fault) gives the first keyframe's value instead of a read past the end.
     EXPECT_FLOAT_EQ(ramp().value_at_f32(std::nan("")), 0.0f);
-    EXPECT_EQ(ColorParam::keyframed({{0, {1, 2, 3, 4}}, {9, {9, 9, 9, 9}}}).value_at_color(std::nan("")), (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(ColorParam::keyframed({{0, {1, 2, 3, 4}}, {9, {9, 9, 9, 9}}}).value_at_color(std::nan("")),
+              (Rgba{1, 2, 3, 4}));
 }
 
 TEST(Param, SetKeyframeInsertsSortedOrReplaces) {
@@ -105,7 +111,8 @@ TEST(Param, ValidateKeyframes) {
     } cases[] = {
         {ScalarParam::constant(nan), nullptr},
         {ScalarParam::keyframed({}), "invalid parameter: keyframed param with no keyframes"},
-        {ScalarParam::keyframed({{0, 0}, {5, 0}, {5, 0}}), "invalid parameter: keyframes must be strictly sorted by tick"},
+        {ScalarParam::keyframed({{0, 0}, {5, 0}, {5, 0}}),
+         "invalid parameter: keyframes must be strictly sorted by tick"},
         {ScalarParam::keyframed({{0, 0, Easing::bezier(1.2f, 0, 0, nan)}}),
          "invalid parameter: bezier easing has non-finite control point"},
         {ScalarParam::keyframed({{0, 0}, {3, 0, Easing::bezier(1.2f, 0, 0.5f, 1)}}),

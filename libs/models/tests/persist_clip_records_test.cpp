@@ -45,24 +45,50 @@ TEST(PersistClipRecords, EachMemberIsWrittenOnlyAwayFromItsDefault) {
         void (*change)(Clip&);
         std::string written;  // the member as it appears in the compact text; empty: not written
     } cases[] = {
-        {"speed 2/2", [](Clip& c) { c.speed = {2, 2}; }, ""},
-        {"speed 0/0", [](Clip& c) { c.speed = {0, 0}; }, ""},
-        {"speed 1/2", [](Clip& c) { c.speed = {1, 2}; }, R"("speed":{"num":1,"den":2})"},
+        {"speed 2/2",
+         [](Clip& c) {
+             c.speed = {2, 2};
+         },
+         ""},
+        {"speed 0/0",
+         [](Clip& c) {
+             c.speed = {0, 0};
+         },
+         ""},
+        {"speed 1/2",
+         [](Clip& c) {
+             c.speed = {1, 2};
+         },
+         R"("speed":{"num":1,"den":2})"},
         {"preserve_pitch true", [](Clip& c) { c.preserve_pitch = true; }, ""},
         {"preserve_pitch false", [](Clip& c) { c.preserve_pitch = false; }, R"("preserve_pitch":false)"},
         {"volume constant 1", [](Clip& c) { c.volume = ScalarParam::constant(1.0f); }, ""},
-        {"volume keyframed at 1", [](Clip& c) { c.volume = ScalarParam::keyframed({{0, 1.0f, {}}}); },
+        {"volume keyframed at 1",
+         [](Clip& c) {
+             c.volume = ScalarParam::keyframed({{0, 1.0f, {}}});
+         },
          R"("volume":{"kf":[{"t":0,"v":1.0}]})"},
         {"volume 0.5", [](Clip& c) { c.volume = ScalarParam::constant(0.5f); }, R"("volume":0.5)"},
         {"speed_curve NaN", [](Clip& c) { c.speed_curve = ScalarParam::constant(std::nanf("")); },
          R"("speed_curve":null)"},
-        {"crop full", [](Clip& c) { c.crop = CropRect{-0.0f, 0.0f, 1.0f, 1.0f}; }, ""},
-        {"crop half", [](Clip& c) { c.crop = CropRect{0.0f, 0.0f, 1.0f, 0.5f}; },
+        {"crop full",
+         [](Clip& c) {
+             c.crop = CropRect{-0.0f, 0.0f, 1.0f, 1.0f};
+         },
+         ""},
+        {"crop half",
+         [](Clip& c) {
+             c.crop = CropRect{0.0f, 0.0f, 1.0f, 0.5f};
+         },
          R"("crop":{"x":0.0,"y":0.0,"w":1.0,"h":0.5})"},
         {"adjust contrast", [](Clip& c) { c.adjust.contrast = 0.25f; }, R"("adjust":{"contrast":0.25})"},
         {"fade_in", [](Clip& c) { c.fade_in = 3; }, R"("fade_in":3)"},
         {"reversed", [](Clip& c) { c.reversed = true; }, R"("reversed":true)"},
-        {"beats", [](Clip& c) { c.beats = {4, 2}; }, R"("beats":[4,2])"},
+        {"beats",
+         [](Clip& c) {
+             c.beats = {4, 2};
+         },
+         R"("beats":[4,2])"},
         {"link", [](Clip& c) { c.link = 9; }, R"("link":9)"},
         {"stabilize", [](Clip& c) { c.stabilize = StabilizeLevel::Smooth; }, R"("stabilize":"smooth")"},
         {"audio_role", [](Clip& c) { c.audio_role = AudioRole::Voiceover; }, R"("audio_role":"voiceover")"},
@@ -102,11 +128,13 @@ TEST(PersistClipRecords, KeysAreWrittenInDeclarationOrder) {
     clip.replaceable = Replaceable{};
     const std::string text = testing::written(clip);
     std::size_t last = 0;
-    for (std::string_view key : {"id", "content", "timeline", "freeze_frame", "link", "transform", "speed",
-                                 "reversed", "speed_curve", "preserve_pitch", "volume", "fade_in", "fade_out",
-                                 "denoise", "crop", "flip_h", "flip_v", "effects", "beats", "mask", "chroma_key",
-                                 "stabilize", "filter", "lut", "adjust", "animation_in", "animation_out",
-                                 "animation_combo", "audio_role", "replaceable", "text_editable"}) {
+    for (std::string_view key :
+         {"id",           "content",      "timeline",      "freeze_frame",    "link",       "transform",
+          "speed",        "reversed",     "speed_curve",   "preserve_pitch",  "volume",     "fade_in",
+          "fade_out",     "denoise",      "crop",          "flip_h",          "flip_v",     "effects",
+          "beats",        "mask",         "chroma_key",    "stabilize",       "filter",     "lut",
+          "adjust",       "animation_in", "animation_out", "animation_combo", "audio_role", "replaceable",
+          "text_editable"}) {
         const std::size_t at = text.find("\n  \"" + std::string(key) + "\": ");
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GT(at, last) << key;

@@ -21,7 +21,9 @@ constexpr const char* kAllGenerators =
 constexpr const char* kAllShapes =
     "expected one of `Rectangle`, `Ellipse`, `Polygon`, `Star`, `Line`, `Arrow`, `Heart`, `Path`";
 
-std::string unknown(const char* name, const char* list) { return std::string("unknown variant `") + name + "`, " + list; }
+std::string unknown(const char* name, const char* list) {
+    return std::string("unknown variant `") + name + "`, " + list;
+}
 
 ClipSource generated(Generator generator) { return ClipSource{std::move(generator)}; }
 
@@ -94,12 +96,13 @@ TEST(PersistContent, MediaRangesRaiseTheMediaCounter) {
 
     auto& counter = id_counter(IdCounterKind::Media);
     core::testing::reset_counter(counter, 1);
-    const ClipSource media = read_ok<ClipSource>(
-        "{\"Media\": {\"media\": 41, \"source\": [[0, [24, 1]], [48, [24, 1]]], \"x\": 1}}");
+    const ClipSource media =
+        read_ok<ClipSource>("{\"Media\": {\"media\": 41, \"source\": [[0, [24, 1]], [48, [24, 1]]], \"x\": 1}}");
     EXPECT_EQ(media, (ClipSource{ClipSource::Media{MediaId{41}, TimeRange{{0, {24, 1}}, {48, {24, 1}}}}}));
     EXPECT_EQ(counter.peek(), 42u);
-    EXPECT_EQ(written_compact(media),
-              R"({"Media":{"media":41,"source":{"start":{"value":0,"rate":{"num":24,"den":1}},"duration":{"value":48,"rate":{"num":24,"den":1}}}}})");
+    EXPECT_EQ(
+        written_compact(media),
+        R"({"Media":{"media":41,"source":{"start":{"value":0,"rate":{"num":24,"den":1}},"duration":{"value":48,"rate":{"num":24,"den":1}}}}})");
 
     // The raise happens as the id is read and stays when the rest of the value fails.
     core::testing::reset_counter(counter, 1);
@@ -173,7 +176,8 @@ TEST(PersistContent, ShapeKindsReadTheirEnumerationForms) {
     });
 
     const ShapePath path{{ShapePathPoint{{0, 0}, {1, 1}, {2, 2}}, ShapePathPoint{{10, 0}, {10, 0}, {10, 5.5f}}}, true};
-    const ShapeKind from_arrays = read_ok<ShapeKind>("{\"Path\": [[[[0, 0], [1, 1], [2, 2]], [[10, 0], [10, 0], [10, 5.5]]], true]}");
+    const ShapeKind from_arrays =
+        read_ok<ShapeKind>("{\"Path\": [[[[0, 0], [1, 1], [2, 2]], [[10, 0], [10, 0], [10, 5.5]]], true]}");
     EXPECT_EQ(from_arrays, ShapeKind{path});
     EXPECT_EQ(written_compact(from_arrays),
               R"({"Path":{"points":[{"anchor":[0.0,0.0],"handle_in":[1.0,1.0],"handle_out":[2.0,2.0]},)"
@@ -188,9 +192,12 @@ TEST(PersistContent, PathsPointsAndStrokesReadAsRecords) {
         {"[[0, 0], [1, 1], [2, 2], [3, 3]]", "invalid length 4, expected fewer elements in array"},
         {"{\"anchor\": [1, 2, 3], \"handle_in\": [0, 0], \"handle_out\": [0, 0]}",
          "invalid length 3, expected fewer elements in array"},
-        {"{\"anchor\": [1], \"handle_in\": [0, 0], \"handle_out\": [0, 0]}", "invalid length 1, expected an array of length 2"},
-        {"{\"anchor\": [\"1\", 2], \"handle_in\": [0, 0], \"handle_out\": [0, 0]}", "invalid type: string \"1\", expected f32"},
-        {"{\"anchor\": {}, \"handle_in\": [0, 0], \"handle_out\": [0, 0]}", "invalid type: map, expected an array of length 2"},
+        {"{\"anchor\": [1], \"handle_in\": [0, 0], \"handle_out\": [0, 0]}",
+         "invalid length 1, expected an array of length 2"},
+        {"{\"anchor\": [\"1\", 2], \"handle_in\": [0, 0], \"handle_out\": [0, 0]}",
+         "invalid type: string \"1\", expected f32"},
+        {"{\"anchor\": {}, \"handle_in\": [0, 0], \"handle_out\": [0, 0]}",
+         "invalid type: map, expected an array of length 2"},
         {"{\"anchor\": [0, 0], \"handle_out\": [0, 0]}", "missing field `handle_in`"},
         {"\"p\"", "invalid type: string \"p\", expected struct ShapePathPoint"},
     });
@@ -215,12 +222,14 @@ TEST(PersistContent, PathsPointsAndStrokesReadAsRecords) {
 TEST(PersistContent, TextAndOtherContentsRoundTrip) {
     const Generator text = read_ok<Generator>("{\"Text\": {\"content\": \"Hello\"}}");
     EXPECT_EQ(text, (Generator{Generator::Text{"Hello", TextStyle{}}}));
-    expect_round_trip(generated(Generator{Generator::Text{"Line \"one\"\nLine two é", TextStyle{.font = "Inter", .bold = true}}}));
+    expect_round_trip(
+        generated(Generator{Generator::Text{"Line \"one\"\nLine two é", TextStyle{.font = "Inter", .bold = true}}}));
     expect_round_trip(generated(Generator{Generator::SolidColor{Rgba{10, 20, 30, 255}}}));
     expect_round_trip(generated(Generator{Generator::Lottie{"/stickers/wave.json", 512, 256}}));
     expect_round_trip(generated(Generator{Generator::Sticker{"heart"}}));
     expect_round_trip(generated(Generator{Generator::Adjustment{}}));
-    EXPECT_EQ(written_compact(Generator{Generator::SolidColor{Rgba{1, 2, 3, 4}}}), R"({"SolidColor":{"rgba":[1,2,3,4]}})");
+    EXPECT_EQ(written_compact(Generator{Generator::SolidColor{Rgba{1, 2, 3, 4}}}),
+              R"({"SolidColor":{"rgba":[1,2,3,4]}})");
     EXPECT_EQ(written_compact(Generator{Generator::Lottie{"a.json", 1, 2}}),
               R"({"Lottie":{"path":"a.json","width":1,"height":2}})");
 }

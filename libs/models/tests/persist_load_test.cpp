@@ -149,7 +149,8 @@ Project rich_project() {
     stroked.rgba = ramp(Rgba{255, 0, 0, 255}, Rgba{0, 0, 255, 128});
     stroked.corner_radius = ScalarParam::constant(12.0f);
     stroked.stroke = ShapeStroke{ColorParam::constant(Rgba{1, 2, 3, 4}), ramp(1.0f, 4.0f)};
-    ShapePath path{{{{0.0f, 0.0f}, {-1.0f, 0.0f}, {1.0f, 0.0f}}, {{100.0f, 50.5f}, {90.0f, 50.0f}, {110.0f, 50.0f}}}, true};
+    ShapePath path{{{{0.0f, 0.0f}, {-1.0f, 0.0f}, {1.0f, 0.0f}}, {{100.0f, 50.5f}, {90.0f, 50.0f}, {110.0f, 50.0f}}},
+                   true};
     const std::vector<Generator> contents = {
         Generator{stroked},
         shape(ShapeKind{ShapeKind::Ellipse{}}),
@@ -174,8 +175,8 @@ Project rich_project() {
     add(project, filter, generated(next++, Generator{Generator::Filter{}}, 0));
     add(project, adjust, generated(next++, Generator{Generator::Adjustment{}}, 0));
 
-    for (const auto& [tick, name, color] : {std::tuple{0, "Start", MarkerColor::Teal}, {45, "", MarkerColor::Green},
-                                            {45, "Drop", MarkerColor::Red}}) {
+    for (const auto& [tick, name, color] :
+         {std::tuple{0, "Start", MarkerColor::Teal}, {45, "", MarkerColor::Green}, {45, "Drop", MarkerColor::Red}}) {
         EXPECT_TRUE(t.add_marker(Marker{*next_id<MarkerId>(), {tick, k30}, name, color}).has_value());
     }
     return project;
@@ -214,43 +215,52 @@ TEST(PersistLoad, NewDefaultProjectIsWrittenExactlyAsTheLayoutGives) {
     const Project project = *Project::make_default();
     const std::string id = std::to_string(project.id);
     const std::string track = std::to_string(project.timeline.order.at(0).value);
-    const std::string expected = "{\n"
-                                 "  \"schema\": {\n"
-                                 "    \"version\": 2,\n"
-                                 "    \"kind\": \"morvane.project\"\n"
-                                 "  },\n"
-                                 "  \"id\": " + id + ",\n"
-                                 "  \"name\": \"untitled\",\n"
-                                 "  \"metadata\": {},\n"
-                                 "  \"media\": [],\n"
-                                 "  \"timeline\": {\n"
-                                 "    \"frame_rate\": {\n"
-                                 "      \"num\": 24,\n"
-                                 "      \"den\": 1\n"
-                                 "    },\n"
-                                 "    \"tracks\": [\n"
-                                 "      [\n"
-                                 "        " + track + ",\n"
-                                 "        {\n"
-                                 "          \"id\": " + track + ",\n"
-                                 "          \"kind\": \"Video\",\n"
-                                 "          \"name\": \"Main\",\n"
-                                 "          \"enabled\": true,\n"
-                                 "          \"muted\": false,\n"
-                                 "          \"locked\": false,\n"
-                                 "          \"pinned\": false,\n"
-                                 "          \"main\": true,\n"
-                                 "          \"duck_source\": false,\n"
-                                 "          \"clips\": []\n"
-                                 "        }\n"
-                                 "      ]\n"
-                                 "    ],\n"
-                                 "    \"order\": [\n"
-                                 "      " + track + "\n"
-                                 "    ],\n"
-                                 "    \"clip_index\": []\n"
-                                 "  }\n"
-                                 "}\n";
+    const std::string expected =
+        "{\n"
+        "  \"schema\": {\n"
+        "    \"version\": 2,\n"
+        "    \"kind\": \"morvane.project\"\n"
+        "  },\n"
+        "  \"id\": " +
+        id +
+        ",\n"
+        "  \"name\": \"untitled\",\n"
+        "  \"metadata\": {},\n"
+        "  \"media\": [],\n"
+        "  \"timeline\": {\n"
+        "    \"frame_rate\": {\n"
+        "      \"num\": 24,\n"
+        "      \"den\": 1\n"
+        "    },\n"
+        "    \"tracks\": [\n"
+        "      [\n"
+        "        " +
+        track +
+        ",\n"
+        "        {\n"
+        "          \"id\": " +
+        track +
+        ",\n"
+        "          \"kind\": \"Video\",\n"
+        "          \"name\": \"Main\",\n"
+        "          \"enabled\": true,\n"
+        "          \"muted\": false,\n"
+        "          \"locked\": false,\n"
+        "          \"pinned\": false,\n"
+        "          \"main\": true,\n"
+        "          \"duck_source\": false,\n"
+        "          \"clips\": []\n"
+        "        }\n"
+        "      ]\n"
+        "    ],\n"
+        "    \"order\": [\n"
+        "      " +
+        track +
+        "\n"
+        "    ],\n"
+        "    \"clip_index\": []\n"
+        "  }\n"
+        "}\n";
     EXPECT_EQ(text_of(project), expected);
     const auto loaded = persist::parse_project(expected);
     ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
@@ -265,9 +275,9 @@ TEST(PersistLoad, ProjectWithEveryKindOfClipLoadsAndSavesByteIdentical) {
     EXPECT_EQ(*loaded, project);
     EXPECT_EQ(text_of(*loaded), text);
     // Not a vacuous check: the text holds the members that are written only when set.
-    for (std::string_view key : {"\"freeze_frame\": true", "\"preserve_pitch\": false", "\"transitions\"",
-                                 "\"markers\"", "\"canvas\"", "\"extensions\"", "\"is_image\": true", "\"Lottie\"",
-                                 "\"text_editable\": true", "\"link\": null"}) {
+    for (std::string_view key :
+         {"\"freeze_frame\": true", "\"preserve_pitch\": false", "\"transitions\"", "\"markers\"", "\"canvas\"",
+          "\"extensions\"", "\"is_image\": true", "\"Lottie\"", "\"text_editable\": true", "\"link\": null"}) {
         EXPECT_NE(text.find(key), std::string::npos) << key;
     }
 }
@@ -366,8 +376,8 @@ TEST(PersistLoad, BadInputGivesItsExactText) {
         std::string outcome;
     } cases[] = {
         {"", "invalid project file: EOF while parsing a value at line 1 column 0"},
-        {valid.substr(0, valid.find(',') + 1), "invalid project file: EOF while parsing a value at line 1 column " +
-                                                    std::to_string(valid.find(',') + 1)},
+        {valid.substr(0, valid.find(',') + 1),
+         "invalid project file: EOF while parsing a value at line 1 column " + std::to_string(valid.find(',') + 1)},
         {valid + " x", "invalid project file: trailing characters at line 2 column " +
                            std::to_string(valid.size() - valid.rfind('\n') + 1)},
         {"[1, 2]", "invalid project file: missing schema"},
@@ -436,7 +446,8 @@ TEST(PersistLoad, ContradictoryCrossReferencesAreRefused) {
     const std::string prefix = "invalid project file: ";
     // Index of a track's pair in "tracks" (written in ascending id order).
     const auto pair_of = [&](TrackId id) {
-        return static_cast<std::size_t>(std::distance(project.timeline.tracks.begin(), project.timeline.tracks.find(id)));
+        return static_cast<std::size_t>(
+            std::distance(project.timeline.tracks.begin(), project.timeline.tracks.find(id)));
     };
     const auto marker_ids = [&](std::size_t i) { return project.timeline.markers.at(i).id; };
     const struct {
@@ -481,10 +492,11 @@ TEST(PersistLoad, ClipIndexIsRebuiltFromTheTracks) {
     const TrackId some_track = project.timeline.order.at(0);
     const std::string texts[] = {
         edited(project, [](json& d) { d["timeline"]["clip_index"] = json::array(); }),
-        edited(project, [&](json& d) {
-            for (auto& entry : d["timeline"]["clip_index"]) entry[1] = some_track.value;
-            d["timeline"]["clip_index"].push_back(json::array({999999, some_track.value}));
-        }),
+        edited(project,
+               [&](json& d) {
+                   for (auto& entry : d["timeline"]["clip_index"]) entry[1] = some_track.value;
+                   d["timeline"]["clip_index"].push_back(json::array({999999, some_track.value}));
+               }),
     };
     for (const std::string& text : texts) {
         const auto loaded = persist::parse_project(text);
@@ -525,8 +537,8 @@ TEST(PersistLoad, IdsReadRaiseTheirCountersEvenWhenTheLoadFails) {
     const struct {
         IdCounterKind kind;
         std::uint64_t at_least;
-    } raised[] = {{IdCounterKind::Project, 123456790}, {IdCounterKind::Media, 223456790},
-                  {IdCounterKind::Track, 323456790},   {IdCounterKind::Clip, 423456790},
+    } raised[] = {{IdCounterKind::Project, 123456790},   {IdCounterKind::Media, 223456790},
+                  {IdCounterKind::Track, 323456790},     {IdCounterKind::Clip, 423456790},
                   {IdCounterKind::LinkGroup, 523456790}, {IdCounterKind::Marker, 623456790}};
     for (const auto& r : raised) EXPECT_GE(id_counter(r.kind).peek(), r.at_least);
 }

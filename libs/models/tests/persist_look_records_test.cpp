@@ -128,11 +128,13 @@ TEST(PersistLooks, EffectParametersAreSortedPairs) {
     named.params.insert("b", ScalarParam::constant(1.0f));
     named.params.insert("a", ScalarParam::constant(2.0f));
     named.params.insert("ab", ScalarParam::keyframed({{0, 0.5f, Easing::linear()}, {10, 1.0f, Easing::ease_in()}}));
-    EXPECT_EQ(written_compact(named),
-              R"({"effect_id":"vignette","params":[["a",2.0],["ab",{"kf":[{"t":0,"v":0.5},{"t":10,"v":1.0,"e":"ease_in"}]}],["b",1.0]]})");
+    EXPECT_EQ(
+        written_compact(named),
+        R"({"effect_id":"vignette","params":[["a",2.0],["ab",{"kf":[{"t":0,"v":0.5},{"t":10,"v":1.0,"e":"ease_in"}]}],["b",1.0]]})");
     expect_round_trip(named);
 
-    const EffectInstance twice = read_ok<EffectInstance>(R"({"effect_id": "x", "params": [["radius", 4], ["radius", 6]]})");
+    const EffectInstance twice =
+        read_ok<EffectInstance>(R"({"effect_id": "x", "params": [["radius", 4], ["radius", 6]]})");
     ASSERT_NE(twice.params.get("radius"), nullptr);
     EXPECT_EQ(*twice.params.get("radius"), ScalarParam::constant(6.0f));
     EXPECT_EQ(twice.params.entries.size(), 1u);
@@ -185,8 +187,8 @@ TEST(PersistLooks, AnimationsRolesLevelsAndSlots) {
         EXPECT_EQ(read_ok<Replaceable>(text), slot) << text;
     }
     const Replaceable video{1, SlotMedia::VideoOnly, std::nullopt};
-    for (const char* text : {"{\"order\": 1, \"accepts\": \"video_only\"}", "{\"order\": 1, \"accepts\": {\"video_only\": null}}",
-                             "[1, \"video_only\"]"}) {
+    for (const char* text : {"{\"order\": 1, \"accepts\": \"video_only\"}",
+                             "{\"order\": 1, \"accepts\": {\"video_only\": null}}", "[1, \"video_only\"]"}) {
         EXPECT_EQ(read_ok<Replaceable>(text), video) << text;
     }
     expect_round_trip(Replaceable{7, SlotMedia::ImageOnly, "Cover"});

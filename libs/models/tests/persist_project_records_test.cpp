@@ -114,8 +114,8 @@ TEST(PersistProjectRecords, MediaPoolPairs) {
     EXPECT_LT(text.find("[7,{"), text.find("[12,{"));
 
     const std::string entry = R"([41, "/b", 1, 1, [1, 1], [1, [1, 1]], false])";
-    const auto read = PoolCodec::read(parsed("[[40, " + entry + "], [5, " + entry + "], [5, " +
-                                             R"([5, "/c", 1, 1, [1, 1], [1, [1, 1]], false]]])"));
+    const auto read = PoolCodec::read(
+        parsed("[[40, " + entry + "], [5, " + entry + "], [5, " + R"([5, "/c", 1, 1, [1, 1], [1, [1, 1]], false]]])"));
     ASSERT_TRUE(read.has_value()) << read.error().message();
     EXPECT_EQ(read->at(MediaId{40}).id, MediaId{41});
     EXPECT_EQ(read->at(MediaId{5}).path, "/c");
@@ -128,7 +128,8 @@ TEST(PersistProjectRecords, MediaPoolPairs) {
 TEST(PersistProjectRecords, ProjectKeysArrayFormAndCounter) {
     const std::string timeline = R"({"frame_rate": [24, 1], "tracks": [], "order": [], "clip_index": []})";
     const Project read = read_ok<Project>(R"({"schema_version": 1, "id": 4100041, "name": "n", "metadata": {},
-                                               "media": [], "timeline": )" + timeline + "}");
+                                               "media": [], "timeline": )" +
+                                          timeline + "}");
     EXPECT_EQ(read.schema, (ProjectSchema{1, "morvane.project", {}}));
     EXPECT_GE(id_counter(IdCounterKind::Project).peek(), 4100042u);
     expect_outcomes<Project>({

@@ -317,39 +317,56 @@ TEST(PersistSave, EveryFailureKeepsOrRestoresThePreviousFile) {
          "could not preserve project file permissions: " + m(kDenied), io, After::Old},
         {"syncing", true, [](auto& fs) { fs.syncs = {kIo}; }, "could not sync the temporary project: " + m(kIo), io,
          After::Old},
-        {"second inspection", true, [](auto& fs) { fs.inspects = {kNone, kDenied}; },
+        {"second inspection", true,
+         [](auto& fs) {
+             fs.inspects = {kNone, kDenied};
+         },
          "could not inspect the project destination: " + m(kDenied), io, After::Old},
         {"install without a previous file", false, [](auto& fs) { fs.renames = {kCrossDevice}; },
          "could not atomically install the new project: " + R, io, After::Absent},
-        {"third inspection", true, [](auto& fs) { fs.inspects = {kNone, kNone, kDenied}, fs.renames = {kCrossDevice}; },
+        {"third inspection", true,
+         [](auto& fs) {
+             fs.inspects = {kNone, kNone, kDenied}, fs.renames = {kCrossDevice};
+         },
          "could not inspect the project destination: " + m(kDenied), io, After::Old},
-        {"creating the backup folder", true,
-         [](auto& fs) { fs.renames = {kCrossDevice}, fs.directories = {kDenied}; },
-         replacement_failed + "; rollback backup creation also failed: could not create a rollback backup for the "
-                              "project: " + m(kDenied),
+        {"creating the backup folder", true, [](auto& fs) { fs.renames = {kCrossDevice}, fs.directories = {kDenied}; },
+         replacement_failed +
+             "; rollback backup creation also failed: could not create a rollback backup for the "
+             "project: " +
+             m(kDenied),
          io, After::Old},
         {"backup names all taken", true,
          [](auto& fs) { fs.renames = {kCrossDevice}, fs.exists_for_directories = 1000; },
          replacement_failed + "; rollback backup creation also failed: could not allocate a unique rollback backup "
                               "for the project",
          SaveError::Kind::AlreadyExists, After::Old},
-        {"moving the previous file aside", true, [](auto& fs) { fs.renames = {kCrossDevice, kBusy}; },
+        {"moving the previous file aside", true,
+         [](auto& fs) {
+             fs.renames = {kCrossDevice, kBusy};
+         },
          replacement_failed + "; moving the existing project to a rollback backup also failed: " + m(kBusy) +
              "; the existing project was left in place",
          io, After::Old},
-        {"install after the backup, restored", true, [](auto& fs) { fs.renames = {kCrossDevice, kNone, kBusy}; },
+        {"install after the backup, restored", true,
+         [](auto& fs) {
+             fs.renames = {kCrossDevice, kNone, kBusy};
+         },
          install_after + m(kBusy) + "; the original project was restored", io, After::Old},
         {"install after the backup, restore failed", true,
-         [](auto& fs) { fs.renames = {kCrossDevice, kNone, kBusy, kIo}; },
+         [](auto& fs) {
+             fs.renames = {kCrossDevice, kNone, kBusy, kIo};
+         },
          install_after + m(kBusy) + "; restoring the original project failed: " + m(kIo) +
              "; the original project was retained in a sibling backup",
          io, After::Absent, false, false, true},
         {"temporary cleanup", true, [](auto& fs) { fs.writes = {kIo}, fs.file_removals = {kDenied}; },
-         "could not write the temporary project: " + m(kIo) + "; temporary project cleanup also failed: " +
-             m(kDenied) + "; a temporary sibling may remain",
+         "could not write the temporary project: " + m(kIo) + "; temporary project cleanup also failed: " + m(kDenied) +
+             "; a temporary sibling may remain",
          io, After::Old, true},
         {"backup folder cleanup", true,
-         [](auto& fs) { fs.renames = {kCrossDevice, kBusy}, fs.directory_removals = {kDenied}; },
+         [](auto& fs) {
+             fs.renames = {kCrossDevice, kBusy}, fs.directory_removals = {kDenied};
+         },
          replacement_failed + "; moving the existing project to a rollback backup also failed: " + m(kBusy) +
              "; the existing project was left in place; empty rollback-backup cleanup also failed: " + m(kDenied) +
              "; an empty sibling directory may remain",
@@ -435,9 +452,9 @@ TEST(PersistSave, TheNextSaveRepairsWhatAKilledSaveLeft) {
     ScriptedFileSystem full;
     full.writes = {kIo};
     ASSERT_FALSE(persist::save_project(*Project::make_default(), destination, full).has_value());
-    EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{
-                                    {"project.morvane", "old text"},
-                                    {".morvane-project-tmp-" + live + "-900000", "ours"}}));
+    EXPECT_EQ(folder.entries(),
+              (std::map<std::string, std::string>{{"project.morvane", "old text"},
+                                                  {".morvane-project-tmp-" + live + "-900000", "ours"}}));
 }
 
 }  // namespace

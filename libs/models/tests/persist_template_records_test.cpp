@@ -26,9 +26,10 @@ TEST(TemplateMetaRecord, WritesOnlyWhatIsSetAndTheCategoryAlways) {
         .cover = RationalTime{48, {24, 1}},
         .description = "Two days",
     };
-    EXPECT_EQ(written_compact(full),
-              R"({"name":"Trip","author":"","category":"wedding","tags":[""],"cover":{"value":48,"rate":{"num":24,"den":1}},)"
-              R"("description":"Two days"})");
+    EXPECT_EQ(
+        written_compact(full),
+        R"({"name":"Trip","author":"","category":"wedding","tags":[""],"cover":{"value":48,"rate":{"num":24,"den":1}},)"
+        R"("description":"Two days"})");
     expect_round_trip(full);
 }
 
@@ -47,8 +48,9 @@ TEST(TemplateMetaRecord, MissingKeysTakeTheirDefaults) {
               TemplateMeta{.name = "Trip"});
     EXPECT_EQ(read_ok<TemplateMeta>(R"({"name": "First", "name": "Last", "category": {"travel": null}})"),
               (TemplateMeta{.name = "Last", .category = TemplateCategory::Travel}));
-    EXPECT_EQ(read_ok<TemplateMeta>(R"(["Trip", null, "vlog", ["a", "b"], null, "d"])"),
-              (TemplateMeta{.name = "Trip", .category = TemplateCategory::Vlog, .tags = {"a", "b"}, .description = "d"}));
+    EXPECT_EQ(
+        read_ok<TemplateMeta>(R"(["Trip", null, "vlog", ["a", "b"], null, "d"])"),
+        (TemplateMeta{.name = "Trip", .category = TemplateCategory::Vlog, .tags = {"a", "b"}, .description = "d"}));
 }
 
 TEST(TemplateMetaRecord, RefusesWhatItCannotHold) {

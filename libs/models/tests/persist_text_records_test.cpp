@@ -61,11 +61,12 @@ TEST(PersistText, EveryKeyIsWrittenAndThePresetOnlyWhenPresent) {
         .shadow = TextShadow{Rgba{0, 0, 0, 200}, 0.5f, 4.0f},
         .effect_preset = "neon",
     };
-    EXPECT_EQ(written_compact(full),
-              R"({"font":"Noto Sans","size":64.5,"bold":true,"italic":true,"underline":true,"case":"Title",)"
-              R"("fill":[10,20,30,40],"letter_spacing":-1.5,"line_spacing":0.9,"align_h":"Right","align_v":"Bottom",)"
-              R"("wrap":false,"stroke":{"rgba":[0,0,0,255],"width":2.0},"background":{"rgba":[255,0,0,128],"radius":0.25},)"
-              R"("shadow":{"rgba":[0,0,0,200],"blur":0.5,"distance":4.0},"effect_preset":"neon"})");
+    EXPECT_EQ(
+        written_compact(full),
+        R"({"font":"Noto Sans","size":64.5,"bold":true,"italic":true,"underline":true,"case":"Title",)"
+        R"("fill":[10,20,30,40],"letter_spacing":-1.5,"line_spacing":0.9,"align_h":"Right","align_v":"Bottom",)"
+        R"("wrap":false,"stroke":{"rgba":[0,0,0,255],"width":2.0},"background":{"rgba":[255,0,0,128],"radius":0.25},)"
+        R"("shadow":{"rgba":[0,0,0,200],"blur":0.5,"distance":4.0},"effect_preset":"neon"})");
     expect_round_trip(full);
     full.effect_preset = "";
     expect_round_trip(full);

@@ -70,7 +70,8 @@ TEST(PersistTime, TimesWithAnUnusableRateAreRefused) {
         {"[5, [-24, 1]]", "invalid value: Rational { num: -24, den: 1 }, expected a positive rate"},
         {"[5, [24, -1]]", "invalid value: Rational { num: 24, den: -1 }, expected a positive rate"},
     });
-    EXPECT_EQ(testing::read_outcome<TimeRange>("[[0, [24, 0]], [1, [24, 1]]]"), "invalid value: Rational { num: 24, den: 0 }, expected a positive rate");
+    EXPECT_EQ(testing::read_outcome<TimeRange>("[[0, [24, 0]], [1, [24, 1]]]"),
+              "invalid value: Rational { num: 24, den: 0 }, expected a positive rate");
     const auto speed = persist::read_positive_rational(testing::parsed("{\"num\": 1, \"den\": 0}"), "a positive speed");
     ASSERT_FALSE(speed.has_value());
     EXPECT_EQ(speed.error().message(), "invalid value: Rational { num: 1, den: 0 }, expected a positive speed");
@@ -116,8 +117,8 @@ TEST(PersistTime, ParamKindsReadTheirConstantForms) {
 }
 
 TEST(PersistTime, KeyframedParamsReadEveryKeyframeAndEasingForm) {
-    const ScalarParam two = read_ok<ScalarParam>(
-        R"({"kf": [{"t": 0, "v": 1}, {"t": 24, "v": 2, "e": "ease_in"}], "note": "x"})");
+    const ScalarParam two =
+        read_ok<ScalarParam>(R"({"kf": [{"t": 0, "v": 1}, {"t": 24, "v": 2, "e": "ease_in"}], "note": "x"})");
     EXPECT_EQ(two, ScalarParam::keyframed({{0, 1.0f, Easing::linear()}, {24, 2.0f, Easing::ease_in()}}));
     EXPECT_EQ(written_compact(two), R"({"kf":[{"t":0,"v":1.0},{"t":24,"v":2.0,"e":"ease_in"}]})");
 
@@ -129,7 +130,8 @@ TEST(PersistTime, KeyframedParamsReadEveryKeyframeAndEasingForm) {
     EXPECT_EQ(read_ok<ScalarParam>("{\"kf\": [{\"t\": 0, \"v\": 1, \"e\": \"ease_in_out\"}]}"),
               ScalarParam::keyframed({{0, 1.0f, Easing::ease_in_out()}}));
 
-    const ScalarParam bezier = read_ok<ScalarParam>(R"({"kf": [{"t": 0, "v": 1, "e": {"bezier": [[0.42, 0, 0.58, 1]]}}]})");
+    const ScalarParam bezier =
+        read_ok<ScalarParam>(R"({"kf": [{"t": 0, "v": 1, "e": {"bezier": [[0.42, 0, 0.58, 1]]}}]})");
     EXPECT_EQ(bezier, ScalarParam::keyframed({{0, 1.0f, Easing::bezier(0.42f, 0.0f, 0.58f, 1.0f)}}));
     EXPECT_EQ(written_compact(bezier), R"({"kf":[{"t":0,"v":1.0,"e":{"bezier":{"points":[0.42,0.0,0.58,1.0]}}}]})");
     EXPECT_EQ(read_ok<ScalarParam>(R"({"kf": [{"t": 0, "v": 1, "e": {"bezier": {"points": [0, 0, 1, 1], "x": 0}}}]})"),
@@ -170,8 +172,8 @@ TEST(PersistTime, KeyframeListsTheModelCannotEvaluateAreRefused) {
         {"{\"kf\": [[-10, 1], [10, 2]]}", "read"},
     });
     expect_outcomes<Vec2Param>({{"{\"kf\": []}", "keyframed param with no keyframes"}});
-    expect_outcomes<ColorParam>({{"{\"kf\": [[1, [0, 0, 0, 0]], [0, [0, 0, 0, 0]]]}",
-                                  "keyframes must be strictly sorted by tick"}});
+    expect_outcomes<ColorParam>(
+        {{"{\"kf\": [[1, [0, 0, 0, 0]], [0, [0, 0, 0, 0]]]}", "keyframes must be strictly sorted by tick"}});
 }
 
 // A number beyond the float range would read as an infinity, be written back as null and make

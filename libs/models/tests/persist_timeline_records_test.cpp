@@ -20,10 +20,12 @@ TEST(PersistTimelineRecords, EnumerationNames) {
         {R"("Video")", "read"},
         {R"("Adjustment")", "read"},
         {R"({"Video": null})", "read"},
-        {R"("video")", "unknown variant `video`, expected one of `Video`, `Audio`, `Text`, `Sticker`, `Effect`, "
-                       "`Filter`, `Adjustment`"},
-        {R"("VIDEO")", "unknown variant `VIDEO`, expected one of `Video`, `Audio`, `Text`, `Sticker`, `Effect`, "
-                       "`Filter`, `Adjustment`"},
+        {R"("video")",
+         "unknown variant `video`, expected one of `Video`, `Audio`, `Text`, `Sticker`, `Effect`, "
+         "`Filter`, `Adjustment`"},
+        {R"("VIDEO")",
+         "unknown variant `VIDEO`, expected one of `Video`, `Audio`, `Text`, `Sticker`, `Effect`, "
+         "`Filter`, `Adjustment`"},
         {R"({"Video": 1})", "invalid type: integer `1`, expected unit"},
         {R"({"Video": null, "Audio": null})", "invalid value: map, expected map with a single key"},
         {R"({})", "invalid value: map, expected map with a single key"},
@@ -36,8 +38,9 @@ TEST(PersistTimelineRecords, EnumerationNames) {
     });
     expect_outcomes<MarkerColor>({
         {R"("green")", "read"},
-        {R"("Teal")", "unknown variant `Teal`, expected one of `teal`, `blue`, `purple`, `pink`, `red`, `orange`, "
-                      "`yellow`, `green`"},
+        {R"("Teal")",
+         "unknown variant `Teal`, expected one of `teal`, `blue`, `purple`, `pink`, `red`, `orange`, "
+         "`yellow`, `green`"},
     });
     EXPECT_EQ(read_ok<TrackKind>(R"("Sticker")"), TrackKind::Sticker);
     EXPECT_EQ(read_ok<CanvasAspect>(R"("4:5")"), CanvasAspect::Portrait4x5);
@@ -69,7 +72,8 @@ TEST(PersistTimelineRecords, CanvasWritesOnlyWhatDiffersFromTheDefault) {
 
 TEST(PersistTimelineRecords, MarkersAndTransitions) {
     const Marker marker{MarkerId{3}, {48, {24, 1}}, "", MarkerColor::Red};
-    EXPECT_EQ(written_compact(marker), R"({"id":3,"tick":{"value":48,"rate":{"num":24,"den":1}},"name":"","color":"red"})");
+    EXPECT_EQ(written_compact(marker),
+              R"({"id":3,"tick":{"value":48,"rate":{"num":24,"den":1}},"name":"","color":"red"})");
     testing::expect_round_trip(marker);
     const Transition transition{ClipId{4}, ClipId{5}, "crossfade", 12};
     EXPECT_EQ(written_compact(transition), R"({"left":4,"right":5,"transition_id":"crossfade","duration":12})");
@@ -177,7 +181,8 @@ TEST(PersistTimelineRecords, TimelineOmitsEmptyMarkersAndDefaultCanvasAndKeepsMa
 }
 
 TEST(PersistTimelineRecords, ReadingIdsRaisesTheirCounters) {
-    const Timeline read = read_ok<Timeline>(R"({"frame_rate": [24, 1], "order": [7000001], "clip_index": [[7000002, 7000003]],
+    const Timeline read =
+        read_ok<Timeline>(R"({"frame_rate": [24, 1], "order": [7000001], "clip_index": [[7000002, 7000003]],
         "tracks": [[7000004, [7000005, "Video", "v", true, false, false, false, false, false, [], [[7000006, 7000007, "x", 1]]]]],
         "markers": [[7000008, [0, [24, 1]], "", "teal"]]})");
     EXPECT_GE(id_counter(IdCounterKind::Track).peek(), 7000006u);

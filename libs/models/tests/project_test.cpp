@@ -92,7 +92,7 @@ TEST_F(MediaPoolTest, FindsTheSameEntryThroughReplaceRemoveAndADirectFill) {
     project.add_media(source(9, (folder / "link.mp4").string()));
     project.add_media(source(7, (folder / "other.mp4").string()));
     EXPECT_EQ(project.media_by_path(folder / "clip.mp4"), MediaId{9});
-    project.add_media(source(7, (folder / "clip.mp4").string()));  // the same id, now that file
+    project.add_media(source(7, (folder / "clip.mp4").string()));       // the same id, now that file
     EXPECT_EQ(project.media_by_path(folder / "link.mp4"), MediaId{7});  // the smaller id of the two
     EXPECT_EQ(project.media_by_path(folder / "other.mp4"), std::nullopt);
     ASSERT_TRUE(project.remove_media(MediaId{7}));

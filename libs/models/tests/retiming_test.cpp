@@ -37,7 +37,7 @@ TEST(SpeedCurve, PresetsAndIntegrals) {
     const struct {
         const char* name;
         double mean;
-    } means[] = {{"hero", 0.9},    {"bullet", 1.35},  {"montage", 1.25}, {"ramp_up", 1.1},
+    } means[] = {{"hero", 0.9},      {"bullet", 1.35},  {"montage", 1.25}, {"ramp_up", 1.1},
                  {"ramp_down", 1.1}, {"jump_cut", 2.0}, {"flash_in", 1.2}, {"flash_out", 1.2}};
     for (const auto& m : means) {
         EXPECT_NEAR(SpeedCurve::integrate(preset(m.name), 1.0), m.mean, 1e-5) << m.name;
@@ -64,7 +64,8 @@ TEST(SpeedCurve, Validate) {
         {ScalarParam::constant(nan), "invalid parameter: speed ramp value NaN must be within 0.05..=100"},
         {ScalarParam::keyframed({{0, std::numeric_limits<float>::infinity()}}),
          "invalid parameter: speed ramp value inf must be within 0.05..=100"},
-        {ScalarParam::keyframed({{0, 0.0f}, {1001, 1.0f}}), "invalid parameter: speed ramp keyframe tick 1001 is outside 0..=1000"},
+        {ScalarParam::keyframed({{0, 0.0f}, {1001, 1.0f}}),
+         "invalid parameter: speed ramp keyframe tick 1001 is outside 0..=1000"},
         {ScalarParam::keyframed({{-1, 1.0f}}), "invalid parameter: speed ramp keyframe tick -1 is outside 0..=1000"},
         {ScalarParam::keyframed({}), "invalid parameter: keyframed param with no keyframes"},
         {ScalarParam::constant(0.0f), "invalid parameter: speed ramp value 0 must be within 0.05..=100"},
@@ -159,8 +160,10 @@ TEST(Retiming, SplitSpeedRamp) {
         for (const auto& k : p.keyframes()) out.emplace_back(k.tick, k.value);
         return out;
     };
-    EXPECT_EQ(ticks_values(halves.first), (std::vector<std::pair<std::int64_t, float>>{{0, 3.0f}, {800, 0.25f}, {1000, 0.25f}}));
-    EXPECT_EQ(ticks_values(halves.second), (std::vector<std::pair<std::int64_t, float>>{{0, 0.25f}, {200, 0.25f}, {1000, 3.0f}}));
+    EXPECT_EQ(ticks_values(halves.first),
+              (std::vector<std::pair<std::int64_t, float>>{{0, 3.0f}, {800, 0.25f}, {1000, 0.25f}}));
+    EXPECT_EQ(ticks_values(halves.second),
+              (std::vector<std::pair<std::int64_t, float>>{{0, 0.25f}, {200, 0.25f}, {1000, 3.0f}}));
     EXPECT_EQ(retiming::split_speed_ramp(preset("bullet"), 0.3997).error().message(),
               "invalid parameter: speed-ramp keyframe is too close to the split boundary");
     EXPECT_TRUE(retiming::split_speed_ramp(preset("bullet"), 0.3995));
@@ -214,9 +217,11 @@ TEST(DerivedClips, FreezeFrame) {
         std::expected<Clip, ModelError> result;
         const char* failure;
     } cases[] = {
-        {retiming::freeze_frame(testing::generated_clip(2, Generator{Generator::SolidColor{}}, 0, 5), {0, {24, 1}}, span(0, 5)),
+        {retiming::freeze_frame(testing::generated_clip(2, Generator{Generator::SolidColor{}}, 0, 5), {0, {24, 1}},
+                                span(0, 5)),
          "invalid parameter: freeze frame requires a media-backed clip"},
-        {retiming::freeze_frame(already, {1010, {24, 1}}, span(0, 5)), "invalid parameter: clip is already a freeze frame"},
+        {retiming::freeze_frame(already, {1010, {24, 1}}, span(0, 5)),
+         "invalid parameter: clip is already a freeze frame"},
         {retiming::freeze_frame(clip, {1200, {24, 1}}, span(0, 5)),
          "invalid time range (negative or zero duration where positive required)"},
         {retiming::freeze_frame(clip, {1010, {24, 1}}, span(0, 0)),
@@ -262,17 +267,21 @@ TEST(ClipEnvelopes, BeatsVolumeAndAnimationLength) {
     EXPECT_EQ(clip.beat_ticks(), (std::vector<std::int64_t>{1025, 1075, 1100}));
 
     const ScalarParam one = ScalarParam::constant(1.0f);
-    const std::pair<std::int64_t, float> gains[] = {{0, 0.0f}, {5, 0.5f}, {50, 1.0f}, {90, 0.5f}, {99, 0.05f}, {100, 0.0f}};
+    const std::pair<std::int64_t, float> gains[] = {{0, 0.0f},  {5, 0.5f},   {50, 1.0f},
+                                                    {90, 0.5f}, {99, 0.05f}, {100, 0.0f}};
     for (const auto& [t, gain] : gains) {
         EXPECT_NEAR(Clip::volume_at(t, 100, one, 10, 20), gain, 1e-6f) << t;
     }
-    EXPECT_FLOAT_EQ(Clip::volume_at(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), one, 10, 20), 0.0f);
+    EXPECT_FLOAT_EQ(Clip::volume_at(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                    one, 10, 20),
+                    0.0f);
 
     const struct {
         std::int64_t len;
         std::int32_t num, den;
         std::int64_t step;
-    } steps[] = {{100, 24, 1, 12}, {100, 30000, 1001, 15}, {10, 24, 1, 5}, {1, 24, 1, 1}, {100, 0, 1, 50}, {100, 24, 0, 50}, {100, -24, 1, 1}};
+    } steps[] = {{100, 24, 1, 12}, {100, 30000, 1001, 15}, {10, 24, 1, 5},  {1, 24, 1, 1},
+                 {100, 0, 1, 50},  {100, 24, 0, 50},       {100, -24, 1, 1}};
     for (const auto& s : steps) {
         EXPECT_EQ(frame_step_for_rate(s.len, s.num, s.den), s.step) << s.len << " " << s.num << "/" << s.den;
     }

@@ -12,7 +12,8 @@ namespace morvane::models {
 namespace {
 
 std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
 }
 
 // The number of frames an image file announces: acTL for an animated PNG, image descriptors
@@ -63,13 +64,15 @@ std::size_t png_chunk(std::span<const std::uint8_t> image, const char* type) {
 
 // What the real decoder reads from the picture: "width,height,pixel format,frames".
 std::string probe(const StickerAsset& asset) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("sticker-" + std::to_string(::getpid()) + "-" + std::string(asset.id) +
-                       (asset.image[0] == 'G' ? ".gif" : ".png"));
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sticker-" + std::to_string(::getpid()) + "-" +
+                                                  std::string(asset.id) + (asset.image[0] == 'G' ? ".gif" : ".png"));
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(asset.image.data()), static_cast<std::streamsize>(asset.image.size()));
-    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=width,height,pix_fmt,nb_read_frames -of csv=p=0 '" + path.string() + "'";
+    const std::string command =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=width,height,pix_fmt,nb_read_frames -of csv=p=0 '" +
+        path.string() + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
@@ -86,9 +89,9 @@ TEST(Stickers, PicturesDecodeWithTheirSizesAndFrames) {
         const char* id;
         const char* probed;
     } rows[] = {
-        {"heart", "256,256,rgba,1"},          {"star", "256,256,rgba,1"},   {"smiley", "256,256,rgba,1"},
-        {"bolt", "256,256,rgba,1"},           {"bubble", "256,256,rgba,1"}, {"flower", "256,256,rgba,1"},
-        {"star_spin", "128,128,bgra,12"},     {"heart_beat", "128,128,rgba,12"},
+        {"heart", "256,256,rgba,1"},      {"star", "256,256,rgba,1"},        {"smiley", "256,256,rgba,1"},
+        {"bolt", "256,256,rgba,1"},       {"bubble", "256,256,rgba,1"},      {"flower", "256,256,rgba,1"},
+        {"star_spin", "128,128,bgra,12"}, {"heart_beat", "128,128,rgba,12"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(probe(*stickers::builtin(row.id)), row.probed) << row.id;
@@ -139,10 +142,14 @@ TEST(Stickers, BuiltinTable) {
         const char* magic;
         std::uint32_t frames;
     } rows[] = {
-        {"heart", "Heart", 256, false, "\x89PNG", 1},        {"star", "Star", 256, false, "\x89PNG", 1},
-        {"smiley", "Smiley", 256, false, "\x89PNG", 1},      {"bolt", "Lightning Bolt", 256, false, "\x89PNG", 1},
-        {"bubble", "Speech Bubble", 256, false, "\x89PNG", 1}, {"flower", "Flower", 256, false, "\x89PNG", 1},
-        {"star_spin", "Spinning Star", 128, true, "GIF89a", 12}, {"heart_beat", "Beating Heart", 128, true, "\x89PNG", 12},
+        {"heart", "Heart", 256, false, "\x89PNG", 1},
+        {"star", "Star", 256, false, "\x89PNG", 1},
+        {"smiley", "Smiley", 256, false, "\x89PNG", 1},
+        {"bolt", "Lightning Bolt", 256, false, "\x89PNG", 1},
+        {"bubble", "Speech Bubble", 256, false, "\x89PNG", 1},
+        {"flower", "Flower", 256, false, "\x89PNG", 1},
+        {"star_spin", "Spinning Star", 128, true, "GIF89a", 12},
+        {"heart_beat", "Beating Heart", 128, true, "\x89PNG", 12},
     };
     ASSERT_EQ(stickers::all().size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {

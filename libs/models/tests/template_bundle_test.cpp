@@ -155,7 +155,8 @@ TEST_F(TemplateBundleTest, DamagedOrForeignArchivesAreRefused) {
     const fs::path empty = scratch_ / "empty.tar";
     write_file(empty, "");
     const fs::path without_manifest = bundle({TarEntry{"template.morvanet", "{}"}, TarEntry{"./bundle.json", "{}"}});
-    const fs::path huge = bundle({manifest_entry(R"({"name": ")" + std::string(templates::kMaxManifestBytes, 'a') + R"("})")});
+    const fs::path huge =
+        bundle({manifest_entry(R"({"name": ")" + std::string(templates::kMaxManifestBytes, 'a') + R"("})")});
     const fs::path truncated = scratch_ / "truncated.tar";
     {
         // Cut inside the last entry's data: the manifest still reads, the rest of the archive does not.
@@ -193,8 +194,8 @@ TEST_F(TemplateBundleTest, DamagedOrForeignArchivesAreRefused) {
 // one are not on disk either, and nothing lands outside the destination.
 TEST_F(TemplateBundleTest, UnsafeEntryPathsAreRefusedBeforeAnythingIsWritten) {
     const char* paths[] = {
-        "../evil",         "/tmp/morvane-evil", "./bundle.json",     "media/../evil", "media/../../evil",
-        "notes.txt",       "template.morvanet/x", "C:\\evil",        "media\x1b/..",  "./media/a.mp4",
+        "../evil",   "/tmp/morvane-evil",   "./bundle.json", "media/../evil", "media/../../evil",
+        "notes.txt", "template.morvanet/x", "C:\\evil",      "media\x1b/..",  "./media/a.mp4",
     };
     for (const char* path : paths) {
         std::vector<TarEntry> entries = bundle_entries();
@@ -408,7 +409,8 @@ TEST_F(TemplateBundleTest, AnInstallWhoseFoldersCannotBeSyncedFails) {
     fs::create_directories(destination.parent_path());
     NoExchange files;
     files.sync_failure = io;
-    const std::string outcome = error_text(templates::detail::import_bundle(bundle(bundle_entries()), destination, files));
+    const std::string outcome =
+        error_text(templates::detail::import_bundle(bundle(bundle_entries()), destination, files));
     EXPECT_TRUE(outcome.starts_with("invalid project file: could not sync ")) << outcome;
     EXPECT_TRUE(outcome.ends_with(": " + io.message())) << outcome;
     EXPECT_FALSE(fs::exists(destination));

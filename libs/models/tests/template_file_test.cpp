@@ -16,7 +16,8 @@ using namespace testing;
 class TemplateFileTest : public ::testing::Test {
 protected:
     TemplateFileTest() {
-        project_.timeline.insert_clip(kMainLane, slot_clip(1, 1, 0, 48, Replaceable{0, SlotMedia::Any, "Intro"})).value();
+        project_.timeline.insert_clip(kMainLane, slot_clip(1, 1, 0, 48, Replaceable{0, SlotMedia::Any, "Intro"}))
+            .value();
         project_.timeline.insert_clip(kAudioLane, slot_clip(2, 1, 0, 48, slot(0, SlotMedia::AudioOnly))).value();
     }
 
@@ -50,9 +51,10 @@ TEST_F(TemplateFileTest, SavesTheTemplateDocumentWithOneFinalLineFeed) {
     ASSERT_TRUE(design.save(file).has_value());
     const std::string text = file_text(file);
 
-    const std::string head = "{\n  \"schema\": {\n    \"version\": 2,\n    \"kind\": \"morvane.template\"\n  },\n  \"id\": " +
-                             std::to_string(design.id) +
-                             ",\n  \"meta\": {\n    \"name\": \"Trip\",\n    \"category\": \"other\"\n  },\n  \"project\": {\n";
+    const std::string head =
+        "{\n  \"schema\": {\n    \"version\": 2,\n    \"kind\": \"morvane.template\"\n  },\n  \"id\": " +
+        std::to_string(design.id) +
+        ",\n  \"meta\": {\n    \"name\": \"Trip\",\n    \"category\": \"other\"\n  },\n  \"project\": {\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_TRUE(text.ends_with("\n}\n") && !text.ends_with("\n\n")) << text.substr(text.size() - 8);
 
@@ -133,7 +135,8 @@ TEST_F(TemplateFileTest, SavingReplacesTheFileAndAFailedSaveLeavesItWhole) {
 
     const auto nowhere = made().save(folder_ / "missing" / "template.morvanet");
     ASSERT_FALSE(nowhere.has_value());
-    EXPECT_NE(nowhere.error().message().find("No such file or directory"), std::string::npos) << nowhere.error().message();
+    EXPECT_NE(nowhere.error().message().find("No such file or directory"), std::string::npos)
+        << nowhere.error().message();
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
     EXPECT_EQ(listing(folder_.path()).size(), 3u);  // the file, the witness and the link
 }
@@ -155,7 +158,8 @@ TEST_F(TemplateFileTest, RefusesFilesThatAreNoTemplate) {
     no_category["meta"].erase("category");
 
     const std::string found_project = R"(ProjectSchema { version: 2, kind: "morvane.project", extensions: [] })";
-    const std::string expected = R"(, expected ProjectSchema { version: 2, kind: "morvane.template", extensions: [] }))";
+    const std::string expected =
+        R"(, expected ProjectSchema { version: 2, kind: "morvane.template", extensions: [] }))";
     struct Case {
         const char* name;
         std::string text;

@@ -17,7 +17,8 @@ MediaSource video(std::uint64_t id, Rational rate = k30, std::int64_t duration =
     return MediaSource{MediaId{id}, "/picked/video.mp4", 1920, 1080, rate, RationalTime{duration, rate}, true, false};
 }
 MediaSource image(std::uint64_t id) {
-    return MediaSource{MediaId{id}, "/picked/still.png", 800, 600, {1000, 1}, RationalTime{5000, {1000, 1}}, false, true};
+    return MediaSource{MediaId{id}, "/picked/still.png",           800,   600,
+                       {1000, 1},   RationalTime{5000, {1000, 1}}, false, true};
 }
 MediaSource sound(std::uint64_t id) {
     return MediaSource{MediaId{id}, "/picked/song.m4a", 0, 0, {48, 1}, RationalTime{2000, {48, 1}}, true, false};
@@ -165,7 +166,8 @@ TEST_F(TemplateTest, APickMustBeOfAKindTheSlotAccepts) {
 }
 
 TEST_F(TemplateTest, RetimedSlotsAreRefusedButAConstantSpeedIsFilled) {
-    constexpr std::string_view kRetimed = "template slot ClipId#5 is speed-ramped or reversed; filling it is not supported";
+    constexpr std::string_view kRetimed =
+        "template slot ClipId#5 is speed-ramped or reversed; filling it is not supported";
     struct Case {
         const char* name;
         void (*retime)(Clip&);
@@ -180,7 +182,11 @@ TEST_F(TemplateTest, RetimedSlotsAreRefusedButAConstantSpeedIsFilled) {
              c.speed_curve = ScalarParam::keyframed({{0, 1.0f, Easing::linear()}, {1000, 1.0f, Easing::linear()}});
          },
          std::string(kRetimed)},
-        {"speed 2/1", [](Clip& c) { c.speed = Rational{2, 1}; }, "filled"},
+        {"speed 2/1",
+         [](Clip& c) {
+             c.speed = Rational{2, 1};
+         },
+         "filled"},
     };
     for (const Case& c : cases) {
         project_.timeline.unindex_clip(ClipId{5});
@@ -190,7 +196,8 @@ TEST_F(TemplateTest, RetimedSlotsAreRefusedButAConstantSpeedIsFilled) {
         const auto filled = made().instantiate(std::vector{pick(video(501))});
         EXPECT_EQ(outcome(filled), c.outcome) << c.name;
         if (filled) {
-            EXPECT_EQ(content_of(*filled, 5).source.duration.value, 120) << c.name;  // 48 ticks at 24/1 twice over, at 30/1
+            EXPECT_EQ(content_of(*filled, 5).source.duration.value, 120)
+                << c.name;  // 48 ticks at 24/1 twice over, at 30/1
         }
     }
 }
@@ -220,10 +227,16 @@ TEST_F(TemplateTest, TheSlotTakesItsLengthFromThePicksStart) {
         {"negative start", 48, {1, 1}, pick(video(501, k30), RationalTime{-1, k30}), std::string(kTooShort)},
         {"a still never runs short", 48, {1, 1}, pick(image(501), RationalTime{99999, {1000, 1}}), "99999+2000"},
         {"an empty slot takes one tick", 0, {1, 1}, pick(video(501, k30)), "0+1"},
-        {"unusable media rate", 48, {1, 1}, pick(video(501, {30, 0})),
+        {"unusable media rate",
+         48,
+         {1, 1},
+         pick(video(501, {30, 0})),
          "invalid parameter: template slot ClipId#5 cannot be filled: frame rates and speed must be positive"},
-        {"length beyond 64 bits", std::numeric_limits<std::int64_t>::max(), {std::numeric_limits<std::int32_t>::max(), 1},
-         pick(video(501, {std::numeric_limits<std::int32_t>::max(), 1})), "time arithmetic overflow"},
+        {"length beyond 64 bits",
+         std::numeric_limits<std::int64_t>::max(),
+         {std::numeric_limits<std::int32_t>::max(), 1},
+         pick(video(501, {std::numeric_limits<std::int32_t>::max(), 1})),
+         "time arithmetic overflow"},
     };
     for (const Case& c : cases) {
         project_.timeline.unindex_clip(ClipId{5});

@@ -141,7 +141,9 @@ inline Clip slot_clip(std::uint64_t id, std::uint64_t media, std::int64_t start,
     return clip;
 }
 
-inline Replaceable slot(std::uint32_t order, SlotMedia accepts = SlotMedia::Any) { return Replaceable{order, accepts, {}}; }
+inline Replaceable slot(std::uint32_t order, SlotMedia accepts = SlotMedia::Any) {
+    return Replaceable{order, accepts, {}};
+}
 
 inline constexpr TrackId kMainLane{201};
 inline constexpr TrackId kAudioLane{202};

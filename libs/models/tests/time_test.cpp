@@ -34,9 +34,16 @@ struct OverlapCase {
 TEST(TimeRange, HalfOpenOverlapAndEmptySpans) {
     const Rational r{24, 1};
     const OverlapCase cases[] = {
-        {0, 10, 10, 10, false}, {0, 10, 9, 11, true},  {5, 0, 0, 10, false}, {0, 10, 5, 0, false},
-        {5, -3, 0, 10, false},  {0, 10, 2, 3, true},   {kMax - 1, 5, kMax - 2, 2, true},
-        {kMax, kMax, 0, kMax, false}, {kMin, kMax, -2, 2, true}, {kMin, kMax, -1, 2, false},
+        {0, 10, 10, 10, false},
+        {0, 10, 9, 11, true},
+        {5, 0, 0, 10, false},
+        {0, 10, 5, 0, false},
+        {5, -3, 0, 10, false},
+        {0, 10, 2, 3, true},
+        {kMax - 1, 5, kMax - 2, 2, true},
+        {kMax, kMax, 0, kMax, false},
+        {kMin, kMax, -2, 2, true},
+        {kMin, kMax, -1, 2, false},
     };
     for (const auto& c : cases) {
         const TimeRange a{{c.a_start, r}, {c.a_len, r}};

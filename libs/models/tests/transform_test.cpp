@@ -108,9 +108,11 @@ TEST(ShapeSetters, RestrictionsKindsAndRanges) {
         {&starred, ShapeParam::InnerRatio, 1.5f, "invalid parameter: star inner_ratio must be in 0..=1"},
         {&rect, ShapeParam::StrokeColor, 1.0f,
          "invalid parameter: shape has no stroke \u2014 set one via SetGenerator first"},
-        {&rect, ShapeParam::Width, 0.0f, "invalid parameter: shape size must be positive and at most 8192 reference px"},
+        {&rect, ShapeParam::Width, 0.0f,
+         "invalid parameter: shape size must be positive and at most 8192 reference px"},
         {&rect, ShapeParam::Width, 8192.0f, nullptr},
-        {&rect, ShapeParam::Height, 8192.5f, "invalid parameter: shape size must be positive and at most 8192 reference px"},
+        {&rect, ShapeParam::Height, 8192.5f,
+         "invalid parameter: shape size must be positive and at most 8192 reference px"},
         {&rect, ShapeParam::CornerRadius, 0.0f, nullptr},
         {&stroked, ShapeParam::StrokeWidth, 512.0f, nullptr},
         {&stroked, ShapeParam::StrokeWidth, 512.5f, "invalid parameter: stroke width must be in 0..=512 reference px"},
@@ -131,10 +133,11 @@ TEST(ShapeSetters, RestrictionsKindsAndRanges) {
     }
     // The keyframe setter checks the easing before anything else; removal checks the shape first.
     Generator solid_copy = solid;
-    EXPECT_EQ(params::set_shape_param_keyframe(solid_copy, ShapeParam::Fill, 2, 1.0f, Easing::bezier(0, std::nanf(""), 1, 1))
-                  .error()
-                  .message(),
-              "invalid parameter: bezier easing has non-finite control point");
+    EXPECT_EQ(
+        params::set_shape_param_keyframe(solid_copy, ShapeParam::Fill, 2, 1.0f, Easing::bezier(0, std::nanf(""), 1, 1))
+            .error()
+            .message(),
+        "invalid parameter: bezier easing has non-finite control point");
     EXPECT_EQ(params::remove_shape_param_keyframe(solid_copy, ShapeParam::Width, 3).error().message(),
               "invalid parameter: shape parameters apply only to shape generator clips");
     EXPECT_EQ(params::set_shape_param_constant(solid_copy, ShapeParam::Width, 1.0f).error().message(),

@@ -51,26 +51,31 @@ TEST_F(TransitionTest, Refusals) {
     Project with_one = project;
     ASSERT_TRUE(with_one.add_transition(ClipId{1}, "crossfade"));
     const char* none = "invalid parameter: clip has no transition at its right junction";
-    expect_refusals(with_one, {
-        {"unknown kind first", [](Project& p) { return p.add_transition(ClipId{99}, "fade"); }, "invalid parameter: unknown transition 'fade'"},
-        {"unknown clip", [](Project& p) { return p.add_transition(ClipId{99}, "crossfade"); }, "unknown clip: ClipId#99"},
-        {"audio lane", [](Project& p) { return p.add_transition(ClipId{5}, "crossfade"); },
-         "invalid parameter: transitions aren't supported on Audio lanes"},
-        {"effect lane", [](Project& p) { return p.add_transition(ClipId{7}, "slide"); },
-         "invalid parameter: transitions aren't supported on Effect lanes"},
-        {"filter lane", [](Project& p) { return p.add_transition(ClipId{9}, "slide"); },
-         "invalid parameter: transitions aren't supported on Filter lanes"},
-        {"adjustment lane", [](Project& p) { return p.add_transition(ClipId{11}, "slide"); },
-         "invalid parameter: transitions aren't supported on Adjustment lanes"},
-        {"one tick apart", [](Project& p) { return p.add_transition(ClipId{3}, "crossfade"); },
-         "invalid parameter: clip has no abutting clip to its right"},
-        {"last clip", [](Project& p) { return p.add_transition(ClipId{4}, "crossfade"); },
-         "invalid parameter: clip has no abutting clip to its right"},
-        {"remove unknown clip", [](Project& p) { return p.remove_transition(ClipId{99}); }, "unknown clip: ClipId#99"},
-        {"remove where none is", [](Project& p) { return p.remove_transition(ClipId{2}); }, none},
-        {"set unknown clip", [](Project& p) { return p.set_transition(ClipId{99}, 5); }, "unknown clip: ClipId#99"},
-        {"set where none is", [](Project& p) { return p.set_transition(ClipId{2}, 5); }, none},
-    });
+    expect_refusals(
+        with_one,
+        {
+            {"unknown kind first", [](Project& p) { return p.add_transition(ClipId{99}, "fade"); },
+             "invalid parameter: unknown transition 'fade'"},
+            {"unknown clip", [](Project& p) { return p.add_transition(ClipId{99}, "crossfade"); },
+             "unknown clip: ClipId#99"},
+            {"audio lane", [](Project& p) { return p.add_transition(ClipId{5}, "crossfade"); },
+             "invalid parameter: transitions aren't supported on Audio lanes"},
+            {"effect lane", [](Project& p) { return p.add_transition(ClipId{7}, "slide"); },
+             "invalid parameter: transitions aren't supported on Effect lanes"},
+            {"filter lane", [](Project& p) { return p.add_transition(ClipId{9}, "slide"); },
+             "invalid parameter: transitions aren't supported on Filter lanes"},
+            {"adjustment lane", [](Project& p) { return p.add_transition(ClipId{11}, "slide"); },
+             "invalid parameter: transitions aren't supported on Adjustment lanes"},
+            {"one tick apart", [](Project& p) { return p.add_transition(ClipId{3}, "crossfade"); },
+             "invalid parameter: clip has no abutting clip to its right"},
+            {"last clip", [](Project& p) { return p.add_transition(ClipId{4}, "crossfade"); },
+             "invalid parameter: clip has no abutting clip to its right"},
+            {"remove unknown clip", [](Project& p) { return p.remove_transition(ClipId{99}); },
+             "unknown clip: ClipId#99"},
+            {"remove where none is", [](Project& p) { return p.remove_transition(ClipId{2}); }, none},
+            {"set unknown clip", [](Project& p) { return p.set_transition(ClipId{99}, 5); }, "unknown clip: ClipId#99"},
+            {"set where none is", [](Project& p) { return p.set_transition(ClipId{2}, 5); }, none},
+        });
 }
 
 TEST_F(TransitionTest, AddReplaceSetAndRemove) {
@@ -78,7 +83,8 @@ TEST_F(TransitionTest, AddReplaceSetAndRemove) {
     ASSERT_TRUE(project.add_transition(ClipId{1}, "crossfade"));
     ASSERT_TRUE(project.add_transition(ClipId{2}, "slide"));
     EXPECT_TRUE(project.any_transitions());
-    EXPECT_EQ(video(), (std::vector<Transition>{{ClipId{1}, ClipId{2}, "crossfade", 24}, {ClipId{2}, ClipId{3}, "slide", 24}}));
+    EXPECT_EQ(video(),
+              (std::vector<Transition>{{ClipId{1}, ClipId{2}, "crossfade", 24}, {ClipId{2}, ClipId{3}, "slide", 24}}));
 
     const struct {
         std::int64_t given;
@@ -90,7 +96,8 @@ TEST_F(TransitionTest, AddReplaceSetAndRemove) {
     }
     // Re-adding at a junction changes the kind in place and resets the length.
     ASSERT_TRUE(project.add_transition(ClipId{1}, "wipe_left"));
-    EXPECT_EQ(video(), (std::vector<Transition>{{ClipId{1}, ClipId{2}, "wipe_left", 24}, {ClipId{2}, ClipId{3}, "slide", 24}}));
+    EXPECT_EQ(video(),
+              (std::vector<Transition>{{ClipId{1}, ClipId{2}, "wipe_left", 24}, {ClipId{2}, ClipId{3}, "slide", 24}}));
 
     // Closing the gap makes the junction usable.
     ASSERT_TRUE(project.move_clip(ClipId{4}, kVideo, at(72)));
@@ -110,7 +117,12 @@ TEST_F(TransitionTest, PruneAfterEditsThatBreakJunctions) {
         Edit edit;
         std::vector<std::uint64_t> kept;  // left clips whose transition survives
     } cases[] = {
-        {"right clip removed", [](Project& p) { p.remove_clip(ClipId{2}); return EditResult{}; }, {}},
+        {"right clip removed",
+         [](Project& p) {
+             p.remove_clip(ClipId{2});
+             return EditResult{};
+         },
+         {}},
         {"right clip one tick away", [](Project& p) { return p.move_clip(ClipId{3}, kVideo, at(49)); }, {1}},
         {"split of a left clip", [](Project& p) { return outcome(p.split_clip(ClipId{1}, at(12))); }, {2}},
         {"ripple delete keeps later junctions", [](Project& p) { return outcome(p.ripple_delete(ClipId{1})); }, {2}},

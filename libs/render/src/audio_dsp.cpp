@@ -120,9 +120,7 @@ std::expected<void, decoder::DecodeError> DenoisedSource::seek(std::int64_t fram
     return {};
 }
 
-std::optional<std::int64_t> DenoisedSource::position() const {
-    return delivered_ ? delivered_ : inner_->position();
-}
+std::optional<std::int64_t> DenoisedSource::position() const { return delivered_ ? delivered_ : inner_->position(); }
 
 std::expected<std::size_t, decoder::DecodeError> DenoisedSource::read(std::span<float> out) {
     auto got = fill(out);
@@ -162,9 +160,9 @@ std::expected<std::size_t, decoder::DecodeError> DenoisedSource::fill(std::span<
                     in_frame_[i] = std::clamp(finite_or_zero(q[i]) * 32768.0f, -32768.0f, 32767.0f);
                 }
                 q.erase(q.begin(), q.begin() + kDenoiseFrame);
-                denoisers_[c]->process(std::span<const float, kDenoiseFrame>(in_frame_.data(), kDenoiseFrame),
-                                       std::span<float, kDenoiseFrame>(out_frame_.data() + c * kDenoiseFrame,
-                                                                       kDenoiseFrame));
+                denoisers_[c]->process(
+                    std::span<const float, kDenoiseFrame>(in_frame_.data(), kDenoiseFrame),
+                    std::span<float, kDenoiseFrame>(out_frame_.data() + c * kDenoiseFrame, kDenoiseFrame));
             }
             if (!priming_) {
                 for (std::size_t i = 0; i < kDenoiseFrame; ++i) {

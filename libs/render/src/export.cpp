@@ -74,8 +74,8 @@ struct EncodeStage {
         video.width = frame.image.width;
         video.height = frame.image.height;
         video.format = decoder::PixelFormat::Rgba8;
-        video.timestamp = models::RationalTime{static_cast<std::int64_t>(frame.index),
-                                               models::Rational{settings.num, settings.den}};
+        video.timestamp =
+            models::RationalTime{static_cast<std::int64_t>(frame.index), models::Rational{settings.num, settings.den}};
         const std::uint64_t rows = frame.image.height;
         video.pixels = std::vector<decoder::Plane>{
             decoder::Plane{std::move(frame.image.data), std::uint64_t{frame.image.width} * 4, rows}};
@@ -157,7 +157,7 @@ std::uint64_t export_frame_count(const models::Project& project, std::int32_t nu
     const U divisor = static_cast<U>(tn) * static_cast<U>(den);
     const U total = (ticks * static_cast<U>(td) * static_cast<U>(num) + divisor / 2) / divisor;
     return total > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                              : static_cast<std::uint64_t>(total);
+                                                             : static_cast<std::uint64_t>(total);
 }
 
 std::int64_t audio_block_start(std::uint64_t n, std::int32_t num, std::int32_t den) noexcept {
@@ -311,10 +311,10 @@ std::expected<std::uint64_t, RenderError> export_canvas(Renderer& renderer, cons
                                                         const std::filesystem::path& destination) {
     const models::CanvasSize canvas = project.canvas_size();
     SilentProgress progress;
-    return export_project(renderer, project, destination,
-                          ExportSettings{canvas.width, canvas.height, project.timeline.frame_rate.num,
-                                         project.timeline.frame_rate.den},
-                          progress);
+    return export_project(
+        renderer, project, destination,
+        ExportSettings{canvas.width, canvas.height, project.timeline.frame_rate.num, project.timeline.frame_rate.den},
+        progress);
 }
 
 void run_job(ExportJob job) {
@@ -333,7 +333,11 @@ void run_job(ExportJob job) {
         job_log()->info("export job finished frames={} width={} height={} path={}", *result, width, height, path);
         status = ExportStatus{"Saved " + std::to_string(width) + "\u00d7" + std::to_string(height) + ", " +
                                   std::to_string(*result) + " frames to " + path,
-                              *result, *result, false, true, false};
+                              *result,
+                              *result,
+                              false,
+                              true,
+                              false};
     } else if (result.error().get_if<RenderError::ExportCancelled>() != nullptr) {
         job_log()->info("export job cancelled path={}", path);
         status = ExportStatus{"Export cancelled", 0, 0, false, false, true};

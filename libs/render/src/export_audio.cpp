@@ -95,12 +95,11 @@ std::optional<MixPlan> MixPlan::build(const models::Project& project, AudioOpene
             MixSource s;
             s.path = entry->path;
             s.timeline_start = sample_frames(clip->timeline.start.value, tn, td);
-            s.timeline_end = sample_frames(saturate(core::Int128{clip->timeline.start.value} +
-                                                    clip->timeline.duration.value),
-                                           tn, td);
+            s.timeline_end = sample_frames(
+                saturate(core::Int128{clip->timeline.start.value} + clip->timeline.duration.value), tn, td);
             s.source_start = frames(media->source.start);
-            s.source_length = sample_frames(media->source.duration.value, media->source.start.rate.num,
-                                            media->source.start.rate.den);
+            s.source_length =
+                sample_frames(media->source.duration.value, media->source.start.rate.num, media->source.start.rate.den);
             if (clip->has_speed_curve()) {
                 s.retime.value = Retime::Curve{clip->speed_curve};
             } else if (clip->speed.num != clip->speed.den) {
@@ -118,9 +117,9 @@ std::optional<MixPlan> MixPlan::build(const models::Project& project, AudioOpene
         }
     }
     if (plan.sources_.empty()) return std::nullopt;
-    plan.opener_ = opener ? std::move(opener) : AudioOpener([](const std::string& path) {
-        return decoder::open_audio(path, kMixRate, kMixChannels);
-    });
+    plan.opener_ =
+        opener ? std::move(opener)
+               : AudioOpener([](const std::string& path) { return decoder::open_audio(path, kMixRate, kMixChannels); });
     return plan;
 }
 

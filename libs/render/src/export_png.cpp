@@ -159,13 +159,15 @@ std::expected<core::RgbaImage, RenderError> decode_png(std::span<const std::uint
     if (run.png == nullptr || run.info == nullptr) {
         return std::unexpected(RenderError::unsupported("invalid PNG header: out of memory"));
     }
-    if (!read_header(&run)) return std::unexpected(RenderError::unsupported(std::string("invalid PNG header: ") + run.error));
+    if (!read_header(&run))
+        return std::unexpected(RenderError::unsupported(std::string("invalid PNG header: ") + run.error));
     if (run.width < 1 || run.width > kPreviewSide || run.height < 1 || run.height > kPreviewSide ||
         std::uint64_t{run.width} * run.height > kPreviewPixels) {
         return std::unexpected(RenderError::unsupported("PNG dimensions " + std::to_string(run.width) + "x" +
                                                         std::to_string(run.height) + " exceed the preview bound"));
     }
-    if (!read_frame(&run)) return std::unexpected(RenderError::unsupported(std::string("invalid PNG frame: ") + run.error));
+    if (!read_frame(&run))
+        return std::unexpected(RenderError::unsupported(std::string("invalid PNG frame: ") + run.error));
 
     int channels = 0;
     switch (run.color_type) {

@@ -12,7 +12,8 @@ public:
     explicit ImageTargetSink(core::RgbaImage& target) : target_(target) {}
 
     std::span<std::uint8_t> reserve(std::uint32_t width, std::uint32_t height) override {
-        if (target_.width != width || target_.height != height || target_.data.size() != std::size_t{width} * height * 4) {
+        if (target_.width != width || target_.height != height ||
+            target_.data.size() != std::size_t{width} * height * 4) {
             target_.data.resize(std::size_t{width} * height * 4);
             target_.width = width;
             target_.height = height;

@@ -37,8 +37,7 @@ void MediaCache::begin_pass() {
 }
 
 std::expected<decoder::VideoFrame, RenderError> MediaCache::video_frame(const models::Project& project,
-                                                                        models::MediaId media,
-                                                                        std::uint32_t occurrence,
+                                                                        models::MediaId media, std::uint32_t occurrence,
                                                                         models::RationalTime time, bool hurry) {
     const DecoderKey key{media, occurrence};
     auto it = decoders_.find(key);

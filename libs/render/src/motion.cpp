@@ -149,7 +149,8 @@ models::TransformSample apply_clip_animations(const models::Clip& clip, models::
         apply(sample, entrance(clip.animation_in->id, u));
     }
     if (clip.animation_out && local_tick >= n - d) {
-        const double p = clamp01((x - static_cast<double>(n - d)) / static_cast<double>(std::max<std::int64_t>(d - 1, 1)));
+        const double p =
+            clamp01((x - static_cast<double>(n - d)) / static_cast<double>(std::max<std::int64_t>(d - 1, 1)));
         const double u = std::clamp(models::Easing::ease_in().apply(static_cast<float>(p)), 0.0f, 1.0f);
         apply(sample, exit(clip.animation_out->id, u));
     }
@@ -172,14 +173,11 @@ std::optional<Grade> grade_from_look(const std::optional<models::Filter>& filter
         deltas = filter_preset_grade(filter->id).value_or(Grade{});
     }
     const Grade grade{
-        graded(adjust.brightness, intensity, deltas.brightness),
-        graded(adjust.contrast, intensity, deltas.contrast),
-        graded(adjust.saturation, intensity, deltas.saturation),
-        graded(adjust.exposure, intensity, deltas.exposure),
-        graded(adjust.temperature, intensity, deltas.temperature),
-        graded(0.0f, intensity, deltas.tint),
+        graded(adjust.brightness, intensity, deltas.brightness),   graded(adjust.contrast, intensity, deltas.contrast),
+        graded(adjust.saturation, intensity, deltas.saturation),   graded(adjust.exposure, intensity, deltas.exposure),
+        graded(adjust.temperature, intensity, deltas.temperature), graded(0.0f, intensity, deltas.tint),
     };
-    const float values[] = {grade.brightness, grade.contrast, grade.saturation,
+    const float values[] = {grade.brightness, grade.contrast,    grade.saturation,
                             grade.exposure,   grade.temperature, grade.tint};
     if (std::all_of(std::begin(values), std::end(values), [](float v) { return v == 0.0f; })) {
         return std::nullopt;

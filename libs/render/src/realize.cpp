@@ -28,8 +28,8 @@ double ms_since(Clock::time_point start) {
 }
 
 constexpr std::array<std::string_view, 10> kBuiltinEffects{
-    "gaussian_blur", "vignette", "sharpen", "pixelate", "glitch",
-    "chromatic_aberration", "grain", "glow", "zoom_blur", "mirror",
+    "gaussian_blur",        "vignette", "sharpen", "pixelate",  "glitch",
+    "chromatic_aberration", "grain",    "glow",    "zoom_blur", "mirror",
 };
 
 struct ResolvedLut {
@@ -81,8 +81,8 @@ struct Shape {
 }  // namespace source
 
 struct Drawn {
-    std::variant<source::Frame, source::Image, source::StickerFrame, source::LottieFrame, source::Bitmap,
-                 source::Solid, source::Shape>
+    std::variant<source::Frame, source::Image, source::StickerFrame, source::LottieFrame, source::Bitmap, source::Solid,
+                 source::Shape>
         source;
     Placed placed;
 };
@@ -134,8 +134,8 @@ struct Realizer {
         placed.effects = layer.effects;
         placed.grade = layer.grade;
         if (layer.mask) {
-            placed.mask = compositor::LayerMask{mask_kind(layer.mask->kind), layer.mask->feather,
-                                                layer.mask->invert ? 1u : 0u};
+            placed.mask =
+                compositor::LayerMask{mask_kind(layer.mask->kind), layer.mask->feather, layer.mask->invert ? 1u : 0u};
         }
         if (layer.chroma_key) {
             const models::ChromaKey& key = *layer.chroma_key;
@@ -219,7 +219,8 @@ struct Realizer {
                 return std::nullopt;
             }
             if (auto loaded = media.sticker(*asset); !loaded) return std::unexpected(loaded.error());
-            const std::size_t index = sticker_frame_index(*media.sticker_animation(sticker->asset), sticker->local_seconds);
+            const std::size_t index =
+                sticker_frame_index(*media.sticker_animation(sticker->asset), sticker->local_seconds);
             out.source = source::StickerFrame{sticker->asset, index};
         } else if (const auto* lottie = layer.content_if<content::Lottie>()) {
             const auto index = media.lottie_frame(lottie->path, lottie->local_seconds);
@@ -266,7 +267,6 @@ struct Realizer {
         }
         return out;
     }
-
 };
 
 // The compositor's view of what the realised layers hold; everything it borrows lives in the
@@ -302,7 +302,8 @@ struct ItemBuilder {
         view.rotation = frame.rotation;
         // The compositor turns the quad with the frame: the box and the source rectangle it is
         // given are the coded picture's, which the turn brings upright on the canvas.
-        const auto [u0, v0, u1, v1] = std::array{layer.uv_rect.u0, layer.uv_rect.v0, layer.uv_rect.u1, layer.uv_rect.v1};
+        const auto [u0, v0, u1, v1] =
+            std::array{layer.uv_rect.u0, layer.uv_rect.v0, layer.uv_rect.u1, layer.uv_rect.v1};
         using Turns = core::ClockwiseQuarterTurns;
         switch (view.rotation) {
             case Turns::Deg90: layer.uv_rect = {v0, 1 - u1, v1, 1 - u0}; break;
@@ -434,8 +435,8 @@ std::expected<void, RenderError> Renderer::realize_scene(const models::Project& 
                                                          compositor::FrameSink& sink, bool hurry) {
     const auto start = Clock::now();
     media_.begin_pass();
-    Realizer realizer{project, media_, text_, shapes_, static_cast<float>(scene.width),
-                      static_cast<float>(scene.height), hurry};
+    Realizer realizer{
+        project, media_, text_, shapes_, static_cast<float>(scene.width), static_cast<float>(scene.height), hurry};
     std::vector<RealizedLayer> realized;
     realized.reserve(scene.layers.size());
     for (const SceneLayer& layer : scene.layers) {
@@ -461,10 +462,11 @@ std::expected<void, RenderError> Renderer::realize_scene(const models::Project& 
     timings_.composite_ms = ms_since(composite_start);
     const double total = prepare_ms + timings_.composite_ms;
     if (total > 150.0) {
-        log()->info("slow frame render: {:.1f} ms decode_ms={:.1f} raster_ms={:.1f} composite_ms={:.1f} layers={} "
-                    "width={} height={}",
-                    total, timings_.decode_ms, timings_.raster_ms, timings_.composite_ms, items.size(), scene.width,
-                    scene.height);
+        log()->info(
+            "slow frame render: {:.1f} ms decode_ms={:.1f} raster_ms={:.1f} composite_ms={:.1f} layers={} "
+            "width={} height={}",
+            total, timings_.decode_ms, timings_.raster_ms, timings_.composite_ms, items.size(), scene.width,
+            scene.height);
     } else {
         log()->trace("frame render: {:.1f} ms decode_ms={:.1f} raster_ms={:.1f} composite_ms={:.1f} layers={}", total,
                      timings_.decode_ms, timings_.raster_ms, timings_.composite_ms, items.size());

@@ -167,9 +167,8 @@ std::expected<std::optional<GestureSprites>, RenderError> Renderer::gesture_spri
     return sprites;
 }
 
-std::optional<GeneratedSize> Renderer::measure_generated(const models::Generator& generator,
-                                                         std::uint32_t canvas_width, std::uint32_t canvas_height,
-                                                         std::int64_t local_tick) {
+std::optional<GeneratedSize> Renderer::measure_generated(const models::Generator& generator, std::uint32_t canvas_width,
+                                                         std::uint32_t canvas_height, std::int64_t local_tick) {
     LayerPlacement neutral;
     neutral.position = {static_cast<float>(canvas_width) / 2.0f, static_cast<float>(canvas_height) / 2.0f};
     const auto layer = resolve_generated_layer(generator, canvas_width, canvas_height, local_tick, 0.0, neutral);
@@ -192,7 +191,9 @@ std::optional<GeneratedSize> Renderer::measure_generated(const models::Generator
 void Renderer::reset_caches() { media_.reset(); }
 void Renderer::forget_media(models::MediaId media) { media_.invalidate_media(media); }
 void Renderer::set_use_proxies(bool use) { media_.set_use_proxies(use); }
-void Renderer::bind_proxy(models::MediaId media, const std::filesystem::path& proxy) { media_.bind_proxy(media, proxy); }
+void Renderer::bind_proxy(models::MediaId media, const std::filesystem::path& proxy) {
+    media_.bind_proxy(media, proxy);
+}
 void Renderer::unbind_proxy(models::MediaId media) { media_.unbind_proxy(media); }
 
 std::expected<std::uint64_t, engine::RenderError> Renderer::export_project(const models::Project& project,

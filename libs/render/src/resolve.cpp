@@ -246,8 +246,8 @@ struct Resolver {
                 (*to)->content_if<content::Adjustment>() != nullptr) {
                 return std::nullopt;
             }
-            const float progress =
-                static_cast<float>(static_cast<double>(tick - static_cast<std::int64_t>(start)) / static_cast<double>(d));
+            const float progress = static_cast<float>(static_cast<double>(tick - static_cast<std::int64_t>(start)) /
+                                                      static_cast<double>(d));
             SceneLayer composite;
             composite.content = content::Transition{transition.transition_id, Owned<SceneLayer>(std::move(**from)),
                                                     Owned<SceneLayer>(std::move(**to)), progress};
@@ -303,8 +303,8 @@ std::expected<std::optional<SceneSplit>, ModelError> split_scene_at_clip(const P
     auto scene = resolve_scene(project, time, SceneOverrides{.transform = &identity});
     if (!scene) return std::unexpected(scene.error());
     auto& layers = scene->layers;
-    const auto found = std::find_if(layers.begin(), layers.end(),
-                                    [&](const SceneLayer& layer) { return layer.clip == clip; });
+    const auto found =
+        std::find_if(layers.begin(), layers.end(), [&](const SceneLayer& layer) { return layer.clip == clip; });
     if (found == layers.end()) return std::nullopt;
     const auto is_pass = [](const SceneLayer& layer) {
         return layer.content_if<content::Adjustment>() != nullptr || layer.content_if<content::Transition>() != nullptr;
@@ -370,12 +370,14 @@ std::optional<SceneLayer> resolve_generated_layer(const Generator& generator, st
             const models::StickerAsset* asset = models::stickers::builtin(sticker.asset);
             if (asset == nullptr) return std::nullopt;
             layer.content = content::Sticker{sticker.asset, local_seconds};
-            layer.sizing = FixedSize{static_cast<float>(asset->width) * u * s, static_cast<float>(asset->height) * u * s};
+            layer.sizing =
+                FixedSize{static_cast<float>(asset->width) * u * s, static_cast<float>(asset->height) * u * s};
             return std::move(layer);
         }
         std::optional<SceneLayer> operator()(const Generator::Lottie& lottie) const {
             layer.content = content::Lottie{lottie.path, local_seconds};
-            layer.sizing = FixedSize{static_cast<float>(lottie.width) * u * s, static_cast<float>(lottie.height) * u * s};
+            layer.sizing =
+                FixedSize{static_cast<float>(lottie.width) * u * s, static_cast<float>(lottie.height) * u * s};
             return std::move(layer);
         }
         std::optional<SceneLayer> operator()(const Generator::Effect&) const {

@@ -23,7 +23,8 @@ public:
     std::string message(int value) const override {
         switch (static_cast<StagingErrc>(value)) {
             case StagingErrc::no_file_name: return "export destination has no file name";
-            case StagingErrc::file_name_not_single: return "export destination file name is not a single path component";
+            case StagingErrc::file_name_not_single:
+                return "export destination file name is not a single path component";
             case StagingErrc::destination_not_regular: return "export destination exists but is not a regular file";
             case StagingErrc::no_parent: return "export destination has no parent directory";
             case StagingErrc::extension_too_long: return "export destination extension is too long";

@@ -13,9 +13,9 @@ using namespace testing;
 
 // Two seconds of constant sound, `left` and `right`.
 std::string steady(const std::string& left, const std::string& right, const std::string& seconds = "2") {
-    return media_folder().ffmpeg("-f lavfi -i aevalsrc='" + left + "|" + right + "':s=48000:d=" + seconds +
-                                     " -c:a pcm_f32le",
-                                 "steady_" + left + "_" + right + "_" + seconds + ".wav");
+    return media_folder().ffmpeg(
+        "-f lavfi -i aevalsrc='" + left + "|" + right + "':s=48000:d=" + seconds + " -c:a pcm_f32le",
+        "steady_" + left + "_" + right + "_" + seconds + ".wav");
 }
 
 // Two seconds whose sample n is n / 96000 on both channels.
@@ -153,8 +153,8 @@ TEST(MixPlan, AFileShorterThanItsClipEndsInSilence) {
 
 TEST(MixPlan, NotANumberBecomesSilence) {
     Mix m;
-    m.clip(m.sound(media_folder().ffmpeg("-f lavfi -i aevalsrc='0/0|0.5':s=48000:d=1 -c:a pcm_f32le", "nan.wav")),
-           0, 24);
+    m.clip(m.sound(media_folder().ffmpeg("-f lavfi -i aevalsrc='0/0|0.5':s=48000:d=1 -c:a pcm_f32le", "nan.wav")), 0,
+           24);
     const auto out = m.block(0, 10);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_FLOAT_EQ(out[1], 0.5f);

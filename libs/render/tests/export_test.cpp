@@ -27,9 +27,10 @@ std::string run(const std::string& command) {
 
 // "codec_type,codec_name,…" per stream as ffprobe reports them.
 std::string streams(const fs::path& file) {
-    return run("ffprobe -v error -count_frames -show_entries "
-               "stream=codec_type,codec_name,width,height,sample_rate,channels,nb_read_frames -of csv=p=0 '" +
-               file.string() + "'");
+    return run(
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_type,codec_name,width,height,sample_rate,channels,nb_read_frames -of csv=p=0 '" +
+        file.string() + "'");
 }
 double duration(const fs::path& file) {
     return std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'"));
@@ -77,8 +78,12 @@ struct Statuses {
 };
 
 ExportJob job_for(const Project& project, const fs::path& destination, Statuses& statuses, ExportSettings settings) {
-    return ExportJob{destination, project, settings, std::make_shared<std::atomic<bool>>(false),
-                     std::make_shared<std::atomic<bool>>(true), statuses.poster()};
+    return ExportJob{destination,
+                     project,
+                     settings,
+                     std::make_shared<std::atomic<bool>>(false),
+                     std::make_shared<std::atomic<bool>>(true),
+                     statuses.poster()};
 }
 
 class ExportTest : public ::testing::Test {
@@ -114,7 +119,8 @@ TEST(ExportFrames, CountsAndAudioBlocksFollowTheExportRate) {
     }
     // Ten minutes of blocks at 30000/1001 add up to the exact sample count: nothing drifts.
     std::int64_t sum = 0;
-    for (std::uint64_t n = 0; n < 17982; ++n) sum += audio_block_start(n + 1, 30000, 1001) - audio_block_start(n, 30000, 1001);
+    for (std::uint64_t n = 0; n < 17982; ++n)
+        sum += audio_block_start(n + 1, 30000, 1001) - audio_block_start(n, 30000, 1001);
     EXPECT_EQ(sum, 17982LL * 1001 * 48000 / 30000);
     EXPECT_EQ(audio_block_start(7, 30, 1), 7 * 1600);
     EXPECT_EQ(audio_block_start(7, 24, 1), 7 * 2000);
@@ -130,8 +136,8 @@ TEST_F(ExportTest, AThreeClipProjectBecomesOneMp4WithItsMixedSound) {
     EXPECT_FALSE(running->load());
     ASSERT_FALSE(statuses.posted.empty());
     const ExportStatus& last = statuses.posted.back();
-    EXPECT_EQ(last, (ExportStatus{"Saved 160\u00d790, 48 frames to " + at("three.mp4").string(), 48, 48, false,
-                                  true, false}));
+    EXPECT_EQ(last, (ExportStatus{"Saved 160\u00d790, 48 frames to " + at("three.mp4").string(), 48, 48, false, true,
+                                  false}));
     EXPECT_EQ(statuses.posted.front(), (ExportStatus{"", 0, 48, true, false, false}));
     EXPECT_EQ(statuses.posted[statuses.posted.size() - 2], (ExportStatus{"", 48, 48, true, false, false}));
 
@@ -217,7 +223,8 @@ TEST_F(ExportTest, FailuresKeepTheOldFileAndLeaveNoStaging) {
         bool prefix = false;
     };
     const std::vector<Case> cases = {
-        {"empty timeline", [](Board&) {}, "Export failed: unsupported: the timeline is empty: there is nothing to export"},
+        {"empty timeline", [](Board&) {},
+         "Export failed: unsupported: the timeline is empty: there is nothing to export"},
         {"unreadable sound",
          [&](Board& b) {
              b.video(b.lane(TrackKind::Video), b.media(plain_video("red", "64x36"), 64, 36), 0, 12);
@@ -246,9 +253,9 @@ TEST_F(ExportTest, FailuresKeepTheOldFileAndLeaveNoStaging) {
 
 TEST_F(ExportTest, ASoundDeletedMidExportOrADestinationTurnedFolderFails) {
     const std::string doomed = at("doomed.wav").string();
-    fs::copy_file(media_folder().ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=1 -ac 2",
-                                        "doomed_source.wav"),
-                  doomed);
+    fs::copy_file(
+        media_folder().ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=1 -ac 2", "doomed_source.wav"),
+        doomed);
     Board board{CanvasAspect::Auto};
     board.video(board.lane(TrackKind::Video), board.media(plain_video("red", "64x36"), 64, 36), 0, 24);
     board.video(board.lane(TrackKind::Audio), board.media(doomed, 0, 0, 24, false, true), 12, 12);

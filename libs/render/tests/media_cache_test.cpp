@@ -198,8 +198,8 @@ TEST(MediaCache, DecodersAndStillsIdleForManyPassesAreClosed) {
     Board board;
     const MediaId early = board.media(plain_video("white"), 64, 36, 48);
     const MediaId late = board.media(plain_video("black"), 64, 36, 48);
-    const MediaId still = board.media(media_folder().ffmpeg("-f lavfi -i color=c=red:s=8x6 -frames:v 1", "red.png"),
-                                      8, 6, 0, true);
+    const MediaId still =
+        board.media(media_folder().ffmpeg("-f lavfi -i color=c=red:s=8x6 -frames:v 1", "red.png"), 8, 6, 0, true);
     MediaCache cache;
     cache.begin_pass();
     ASSERT_TRUE(cache.video_frame(board.project, early, 0, at(0), false).has_value());

@@ -107,7 +107,8 @@ TEST(GradeFromLook, AddsTheFilterAtItsIntensityToTheAdjustments) {
 TEST(GradeFromLook, NonFiniteValuesCountAsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(grade_from_look(Filter{"vivid", nan}, {}).has_value());
-    const Grade kept = grade_from_look(Filter{"vivid", nan}, ColorAdjustments{.brightness = nan, .contrast = 0.2f}).value();
+    const Grade kept =
+        grade_from_look(Filter{"vivid", nan}, ColorAdjustments{.brightness = nan, .contrast = 0.2f}).value();
     EXPECT_FLOAT_EQ(kept.brightness, 0.0f);
     EXPECT_FLOAT_EQ(kept.contrast, 0.2f);
     EXPECT_FLOAT_EQ(grade_from_look(std::nullopt, ColorAdjustments{.exposure = std::numeric_limits<float>::infinity()})

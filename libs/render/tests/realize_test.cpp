@@ -66,8 +66,8 @@ TEST(EffectTable, KeepsKnownIdsWithEveryValue) {
     EXPECT_EQ(descriptors[1].id, "glow");
     EXPECT_EQ(descriptors[1].values, (std::vector<float>{0.1f, 0.2f, 0.3f}));
     EXPECT_EQ(descriptors[2].id, "mirror");
-    for (const char* id : {"gaussian_blur", "sharpen", "pixelate", "glitch", "chromatic_aberration", "grain",
-                           "zoom_blur"}) {
+    for (const char* id :
+         {"gaussian_blur", "sharpen", "pixelate", "glitch", "chromatic_aberration", "grain", "zoom_blur"}) {
         EXPECT_EQ(effect_descriptors({{id, {1}}}).size(), 1u) << id;
     }
 }

@@ -12,8 +12,8 @@ inline std::string halves_video(const std::string& top, const std::string& botto
                                 const std::string& name = "") {
     const auto x = size.find('x');
     const std::string half = size.substr(0, x) + "x" + std::to_string(std::stoi(size.substr(x + 1)) / 2);
-    return media_folder().ffmpeg("-f lavfi -i color=c=" + top + ":s=" + half + ":r=24:d=2 -f lavfi -i color=c=" +
-                                     bottom + ":s=" + half +
+    return media_folder().ffmpeg("-f lavfi -i color=c=" + top + ":s=" + half +
+                                     ":r=24:d=2 -f lavfi -i color=c=" + bottom + ":s=" + half +
                                      ":r=24:d=2 -filter_complex vstack -c:v libx264 -qp 0 -pix_fmt yuv420p",
                                  name.empty() ? top + "_" + bottom + "_" + size + ".mp4" : name);
 }
@@ -51,13 +51,17 @@ inline std::string lottie_square(int side, int frames, const std::string& name) 
     const std::string s = std::to_string(side);
     const std::string h = std::to_string(side / 2);
     return media_folder().write(
-        name, R"({"v":"5.5.2","fr":20,"ip":0,"op":)" + std::to_string(frames) + R"(,"w":)" + s + R"(,"h":)" + s +
-                  R"(,"layers":[{"ddd":0,"ind":1,"ty":4,"nm":"box","sr":1,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},)"
-                  R"("p":{"a":0,"k":[)" + h + "," + h + R"(,0]},"a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},)"
-                  R"("ao":0,"shapes":[{"ty":"gr","it":[{"ty":"rc","d":1,"s":{"a":0,"k":[)" + s + "," + s +
-                  R"(]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},{"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100}},)"
-                  R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},)"
-                  R"("o":{"a":0,"k":100}}]}],"ip":0,"op":100000,"st":0,"bm":0}]})");
+        name,
+        R"({"v":"5.5.2","fr":20,"ip":0,"op":)" + std::to_string(frames) + R"(,"w":)" + s + R"(,"h":)" + s +
+            R"(,"layers":[{"ddd":0,"ind":1,"ty":4,"nm":"box","sr":1,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},)"
+            R"("p":{"a":0,"k":[)" +
+            h + "," + h +
+            R"(,0]},"a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},)"
+            R"("ao":0,"shapes":[{"ty":"gr","it":[{"ty":"rc","d":1,"s":{"a":0,"k":[)" +
+            s + "," + s +
+            R"(]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},{"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100}},)"
+            R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},)"
+            R"("o":{"a":0,"k":100}}]}],"ip":0,"op":100000,"st":0,"bm":0}]})");
 }
 
 }  // namespace morvane::render::testing

@@ -145,16 +145,16 @@ inline Renderer& renderer() {
 inline ::testing::AssertionResult pixel_near(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y,
                                              std::array<int, 4> expected, int tolerance = 1) {
     if (x >= image.width || y >= image.height) {
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") outside " << image.width << "x"
-                                             << image.height;
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") outside " << image.width << "x" << image.height;
     }
     const auto got = image.pixel(x, y);
     for (std::size_t c = 0; c < 4; ++c) {
         if (std::abs(int(got[c]) - expected[c]) > tolerance) {
-            return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << int(got[0]) << ", "
-                                                 << int(got[1]) << ", " << int(got[2]) << ", " << int(got[3])
-                                                 << "), expected (" << expected[0] << ", " << expected[1] << ", "
-                                                 << expected[2] << ", " << expected[3] << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << x << ", " << y << ") is (" << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2])
+                   << ", " << int(got[3]) << "), expected (" << expected[0] << ", " << expected[1] << ", "
+                   << expected[2] << ", " << expected[3] << ")";
         }
     }
     return ::testing::AssertionSuccess();

@@ -206,8 +206,8 @@ TEST(RenderFrame, AResolutionErrorIsAModelError) {
 
 TEST(RenderFrame, AFrameFormatTheCompositorRefusesIsRetriedOnceInSoftware) {
     // Wider than any texture the device takes: the compositor refuses the frame's planes.
-    const std::string wide = media_folder().ffmpeg(
-        "-f lavfi -i color=c=white:s=16400x16:r=24:d=1 -c:v ffv1 -pix_fmt yuv420p", "wide.mkv");
+    const std::string wide =
+        media_folder().ffmpeg("-f lavfi -i color=c=white:s=16400x16:r=24:d=1 -c:v ffv1 -pix_fmt yuv420p", "wide.mkv");
     auto own = Renderer::create().value();
     Board board;
     const TrackId lane = board.lane(TrackKind::Video);

@@ -187,9 +187,8 @@ TEST(ResolveGenerated, SizesAreReferencePixelsOfA1080HighCanvas) {
     EXPECT_NEAR(tall_text.style.letter_spacing, 5.333f, 0.001f);
     EXPECT_NEAR(tall_text.style.stroke->width, 10.667f, 0.001f);
 
-    const SceneLayer shape = resolve_generated_layer(box(ShapeKind{ShapeKind::Ellipse{}}, 100, 50), 1080, 1920, 0,
-                                                     0.0, centre)
-                                 .value();
+    const SceneLayer shape =
+        resolve_generated_layer(box(ShapeKind{ShapeKind::Ellipse{}}, 100, 50), 1080, 1920, 0, 0.0, centre).value();
     const float u = 1920.0f / 1080.0f;
     EXPECT_FLOAT_EQ(std::get<FixedSize>(shape.sizing).width, 100 * u * 2 + 4);
     EXPECT_FLOAT_EQ(std::get<FixedSize>(shape.sizing).height, 50 * u * 2 + 4);
@@ -236,7 +235,8 @@ TEST(ResolveGenerated, LayerClipsCoverTheCanvasOnlyWhenTheyChangeSomething) {
     EXPECT_FLOAT_EQ(pass.position.x, 960.0f);
     EXPECT_FLOAT_EQ(std::get<FixedSize>(pass.sizing).width, 1920.0f);
 
-    const SceneLayer effect = resolve_generated_layer(Generator{Generator::Effect{}}, 1920, 1080, 0, 0.0, moved).value();
+    const SceneLayer effect =
+        resolve_generated_layer(Generator{Generator::Effect{}}, 1920, 1080, 0, 0.0, moved).value();
     EXPECT_FALSE(effect.grade.has_value());
     EXPECT_EQ(effect.effects.size(), 1u);
 }

@@ -193,7 +193,8 @@ TEST_F(StagedExportTest, AFailedFlushOrRenameKeepsTheOldFileAndLeavesNoStaging) 
     for (const bool rename_fails : {false, true}) {
         write(at("kept.mp4"), "old bytes");
         FailingFs failing;
-        (rename_fails ? failing.rename_error : failing.sync_error) = std::make_error_code(std::errc::no_space_on_device);
+        (rename_fails ? failing.rename_error : failing.sync_error) =
+            std::make_error_code(std::errc::no_space_on_device);
         auto staged = StagedExport::create(at("kept.mp4"), &failing);
         ASSERT_TRUE(staged);
         write(staged->staging_file(), "new bytes");

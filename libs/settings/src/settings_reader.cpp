@@ -128,9 +128,7 @@ bool names_a_variable(std::string_view name) {
     return name.find_first_of(std::string_view("=\0", 2)) == std::string_view::npos;
 }
 
-void print_secret(std::ostream& out, const std::optional<std::string>& key) {
-    out << (key ? "<redacted>" : "none");
-}
+void print_secret(std::ostream& out, const std::optional<std::string>& key) { out << (key ? "<redacted>" : "none"); }
 
 }  // namespace
 
@@ -145,9 +143,7 @@ std::string_view theme_text(Theme theme) {
 
 bool is_valid_download_quota(std::uint64_t quota_mib) { return quota_mib >= 1 && quota_mib <= kMaxDownloadQuotaMib; }
 
-bool AiSettings::is_configured() const {
-    return use_account || (!core::is_blank(base_url) && !core::is_blank(model));
-}
+bool AiSettings::is_configured() const { return use_account || (!core::is_blank(base_url) && !core::is_blank(model)); }
 
 std::optional<std::string> ProviderSettings::resolved_api_key() const {
     if (api_key && !core::is_blank(*api_key)) {
@@ -170,7 +166,8 @@ ProviderSettings Settings::provider(std::string_view name) const {
 std::expected<Settings, SettingsError> Settings::load(const std::filesystem::path& path) {
     auto text = detail::read_text_file(path);
     if (!text) {
-        return std::unexpected(SettingsError(SettingsError::Kind::read, "could not read " + path.string() + ": " + text.error()));
+        return std::unexpected(
+            SettingsError(SettingsError::Kind::read, "could not read " + path.string() + ": " + text.error()));
     }
     if (!*text) {
         return Settings{};
@@ -187,16 +184,16 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
     out << "Settings{ai: {base_url: \"" << s.ai.base_url << "\", model: \"" << s.ai.model << "\", api_key: ";
     print_secret(out, s.ai.api_key);
     out << ", api_key_env: " << s.ai.api_key_env.value_or("none") << ", use_account: " << s.ai.use_account
-        << "}, theme: " << theme_text(s.theme) << ", storage: {root: "
-        << (s.storage.root ? s.storage.root->string() : "none") << ", download_quota_mib: " << s.storage.download_quota_mib
-        << "}, providers: {";
+        << "}, theme: " << theme_text(s.theme)
+        << ", storage: {root: " << (s.storage.root ? s.storage.root->string() : "none")
+        << ", download_quota_mib: " << s.storage.download_quota_mib << "}, providers: {";
     for (const auto& [name, provider] : s.providers) {
         out << name << ": {api_key: ";
         print_secret(out, provider.api_key);
         out << ", api_key_env: " << provider.api_key_env.value_or("none") << "}, ";
     }
-    return out << "}, account: {base_url: \"" << s.account.base_url << "\", auth_base_url: \"" << s.account.auth_base_url
-               << "\"}}";
+    return out << "}, account: {base_url: \"" << s.account.base_url << "\", auth_base_url: \""
+               << s.account.auth_base_url << "\"}}";
 }
 
 }  // namespace morvane::settings

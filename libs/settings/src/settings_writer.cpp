@@ -78,7 +78,8 @@ std::optional<std::string> storage_path_text(const std::optional<std::filesystem
 }
 
 // The storage folders in the order they are checked, with the key their messages name.
-std::vector<std::pair<std::string, const std::optional<std::filesystem::path>*>> storage_folders(const StorageSettings& s) {
+std::vector<std::pair<std::string, const std::optional<std::filesystem::path>*>> storage_folders(
+    const StorageSettings& s) {
     std::vector<std::pair<std::string, const std::optional<std::filesystem::path>*>> folders = {{"root", &s.root}};
     for (const auto& [key, member] : kCachePathKeys) {
         folders.emplace_back("paths." + std::string(key), &(s.paths.*member));
@@ -100,7 +101,8 @@ std::optional<SettingsError> check_record(const Settings& s) {
             return error(SettingsError::Kind::invalid, "storage." + key + " must be an absolute path");
         }
         if (!core::is_valid_utf8(text)) {
-            return error(SettingsError::Kind::invalid, "storage." + key + " is not valid UTF-8 and cannot be written to TOML");
+            return error(SettingsError::Kind::invalid,
+                         "storage." + key + " is not valid UTF-8 and cannot be written to TOML");
         }
     }
     return std::nullopt;
@@ -111,10 +113,12 @@ void write_ai(TomlDocument& doc, const AiSettings& ai) {
     doc.ensure_table(t);
     set_string_if_changed(doc, t, "base_url", ai.base_url);
     set_string_if_changed(doc, t, "model", ai.model);
-    set_or_remove_string(doc, t, "api_protocol",
-                         ai.api_protocol == ApiProtocol::responses ? std::optional<std::string>("responses") : std::nullopt);
-    set_or_remove_string(doc, t, "reasoning_summary",
-                         ai.reasoning_summary == ReasoningSummary::off ? std::optional<std::string>("off") : std::nullopt);
+    set_or_remove_string(
+        doc, t, "api_protocol",
+        ai.api_protocol == ApiProtocol::responses ? std::optional<std::string>("responses") : std::nullopt);
+    set_or_remove_string(
+        doc, t, "reasoning_summary",
+        ai.reasoning_summary == ReasoningSummary::off ? std::optional<std::string>("off") : std::nullopt);
     set_or_remove_string(doc, t, "api_key", ai.api_key);
     set_or_remove_string(doc, t, "api_key_env", ai.api_key_env);
     if (ai.use_account) {
@@ -122,7 +126,8 @@ void write_ai(TomlDocument& doc, const AiSettings& ai) {
     } else {
         remove_if_present(doc, {"ai", "use_account"});
     }
-    set_or_remove_string(doc, t, "autonomy", ai.autonomy == Autonomy::full ? std::optional<std::string>("full") : std::nullopt);
+    set_or_remove_string(doc, t, "autonomy",
+                         ai.autonomy == Autonomy::full ? std::optional<std::string>("full") : std::nullopt);
 }
 
 void write_storage(TomlDocument& doc, const StorageSettings& s) {
@@ -256,18 +261,12 @@ std::string replace_message(const core::ReplaceError& e, const std::string& path
         case Stage::destination_not_regular:
             text = "could not read permissions for " + path + ": not a regular file";
             break;
-        case Stage::no_parent:
-            text = "configuration path " + path + " has no parent directory";
-            break;
-        case Stage::no_file_name:
-            text = "configuration path " + path + " has no file name";
-            break;
+        case Stage::no_parent: text = "configuration path " + path + " has no parent directory"; break;
+        case Stage::no_file_name: text = "configuration path " + path + " has no file name"; break;
         case Stage::create_temp:
             text = "could not create a temporary configuration beside " + path + ": " + os_text(e.error);
             break;
-        case Stage::temp_exhausted:
-            text = "could not allocate a unique temporary configuration beside " + path;
-            break;
+        case Stage::temp_exhausted: text = "could not allocate a unique temporary configuration beside " + path; break;
         case Stage::write_temp:
             text = "could not write temporary configuration for " + path + ": " + os_text(e.error);
             break;
@@ -299,19 +298,21 @@ std::string replace_message(const core::ReplaceError& e, const std::string& path
                    "; the existing configuration was left in place";
             break;
         case Stage::sync_folder:
-            text = "could not sync the folder of " + path + " after installing the new configuration: " +
-                   os_text(e.error);
+            text =
+                "could not sync the folder of " + path + " after installing the new configuration: " + os_text(e.error);
             break;
         case Stage::install_restored:
-            text = "could not install the new configuration at " + path + " after backing up the existing file: " +
-                   os_text(e.error) + "; the original configuration was restored";
+            text = "could not install the new configuration at " + path +
+                   " after backing up the existing file: " + os_text(e.error) +
+                   "; the original configuration was restored";
             if (e.rollback_sync_error) {
                 text += "; syncing its folder failed: " + os_text(*e.rollback_sync_error);
             }
             break;
         case Stage::install_rollback_failed:
-            text = "could not install the new configuration at " + path + " after backing up the existing file: " +
-                   os_text(e.error) + "; rollback failed: " + os_text(e.rollback_error) +
+            text = "could not install the new configuration at " + path +
+                   " after backing up the existing file: " + os_text(e.error) +
+                   "; rollback failed: " + os_text(e.rollback_error) +
                    "; the destination may be missing, and the original configuration backup was retained at " +
                    e.backup_path.string();
             break;
@@ -332,8 +333,8 @@ std::expected<void, SettingsError> save_unlocked(const std::filesystem::path& pa
     }
     auto parsed = TomlDocument::parse(existing->value_or(""));
     if (!parsed) {
-        return std::unexpected(
-            error(SettingsError::Kind::parse, "could not parse " + shown + ": the existing configuration is malformed"));
+        return std::unexpected(error(SettingsError::Kind::parse,
+                                     "could not parse " + shown + ": the existing configuration is malformed"));
     }
     if (auto invalid = check_record(s)) {
         return std::unexpected(*invalid);
@@ -351,16 +352,18 @@ std::expected<void, SettingsError> save_unlocked(const std::filesystem::path& pa
     }
 
     if (path.empty() || path == path.root_path()) {
-        return std::unexpected(error(SettingsError::Kind::write, "configuration path " + shown + " has no parent directory"));
+        return std::unexpected(
+            error(SettingsError::Kind::write, "configuration path " + shown + " has no parent directory"));
     }
     const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
     if (auto e = create_private_dirs(parent, fs)) {
-        return std::unexpected(error(SettingsError::Kind::write, "could not create " + parent.string() + ": " + os_text(e)));
+        return std::unexpected(
+            error(SettingsError::Kind::write, "could not create " + parent.string() + ": " + os_text(e)));
     }
     auto target = resolve_links(path);
     if (!target) {
-        return std::unexpected(
-            error(SettingsError::Kind::write, "could not read permissions for " + shown + ": " + os_text(target.error())));
+        return std::unexpected(error(SettingsError::Kind::write,
+                                     "could not read permissions for " + shown + ": " + os_text(target.error())));
     }
     if (!target->has_filename()) {
         return std::unexpected(error(SettingsError::Kind::write, "configuration path " + shown + " has no file name"));

@@ -291,9 +291,7 @@ std::string newline_of(const std::string& text) {
     return lf != std::string::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-bool is_blank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 }  // namespace
 
@@ -423,7 +421,8 @@ void TomlDocument::set_value(const KeyPath& table, const std::string& key, const
         const Statement& s = statements[i];
         if (s.kind == Statement::Kind::header && s.path == owner) {
             after = &s;
-            for (std::size_t j = i + 1; j < statements.size() && statements[j].kind == Statement::Kind::key_value; ++j) {
+            for (std::size_t j = i + 1; j < statements.size() && statements[j].kind == Statement::Kind::key_value;
+                 ++j) {
                 after = &statements[j];
             }
             prefix = owner.size();
@@ -457,7 +456,9 @@ void TomlDocument::set_value(const KeyPath& table, const std::string& key, const
         }
     } else {
         // A new root key goes before the first header, after any leading keys and comments.
-        at = statements.empty() || statements.front().kind == Statement::Kind::key_value ? 0 : statements.front().line_begin;
+        at = statements.empty() || statements.front().kind == Statement::Kind::key_value
+                 ? 0
+                 : statements.front().line_begin;
         for (const Statement& s : statements) {
             if (s.kind != Statement::Kind::key_value) {
                 break;

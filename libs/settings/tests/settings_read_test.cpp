@@ -81,7 +81,8 @@ TEST_F(SettingsRead, LenientReadingRules) {
              s.providers["Fal"].api_key = "K";
              s.providers["my svc"];
          }},
-        {"[account]\nbase_url = \"https://api\"\nauth_base_url = 5\n", [](Settings& s) { s.account.base_url = "https://api"; }},
+        {"[account]\nbase_url = \"https://api\"\nauth_base_url = 5\n",
+         [](Settings& s) { s.account.base_url = "https://api"; }},
         {"[ai]\r\nmodel = \"m\"\r\n", [](Settings& s) { s.ai.model = "m"; }},
     };
     for (const Case& c : cases) {

@@ -102,11 +102,13 @@ TEST_F(SettingsWrite, ExactTextAfterASave) {
          "[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[appearance]\ntheme = \"dark-blue\"\n\n[storage]\n"
          "download_quota_mib = 4096\n"},
         {"the default quota removes an otherwise empty storage table",
-         "[storage]\ndownload_quota_mib = 4096\n\n[appearance]\ntheme = \"ember\"\n[ai]\nbase_url = \"\"\nmodel = \"\"\n",
+         "[storage]\ndownload_quota_mib = 4096\n\n[appearance]\ntheme = \"ember\"\n[ai]\nbase_url = \"\"\nmodel = "
+         "\"\"\n",
          [](Settings& s) { s.storage.download_quota_mib = 2048; },
          "[appearance]\ntheme = \"ember\"\n[ai]\nbase_url = \"\"\nmodel = \"\"\n"},
         {"folders go into paths written with dotted keys",
-         "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n[storage]\nroot = \"/c\"\npaths.luts = \"/l\"\n",
+         "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n[storage]\nroot = \"/c\"\npaths.luts = "
+         "\"/l\"\n",
          [](Settings& s) {
              s.storage.paths.luts.reset();
              s.storage.paths.proxies = "/p";
@@ -117,7 +119,8 @@ TEST_F(SettingsWrite, ExactTextAfterASave) {
         {"tables written as dotted keys at the top level grow there",
          "ai.model = \"m\"\nappearance.theme = \"ember\"\n\n[other]\nk = 1\n",
          [](Settings& s) { s.ai.api_key = "sk-1"; },
-         "ai.model = \"m\"\nai.base_url = \"\"\nai.api_key = \"sk-1\"\nappearance.theme = \"ember\"\n\n[other]\nk = 1\n"},
+         "ai.model = \"m\"\nai.base_url = \"\"\nai.api_key = \"sk-1\"\nappearance.theme = \"ember\"\n\n[other]\nk = "
+         "1\n"},
         {"providers: unknown tables removed, other entries kept, implicit parents and quoted names",
          "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n"
          "[providers.fal]\napi_key = \"f\"\n[providers.old]\napi_key = \"o\"\n",
@@ -129,12 +132,13 @@ TEST_F(SettingsWrite, ExactTextAfterASave) {
          "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n"
          "[providers.fal]\napi_key = \"f\"\napi_key_env = \"FAL_KEY\"\n\n[providers.\"my svc\"]\n"},
         {"a non-table entry under providers stays and the last provider goes",
-         "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n[providers]\nnote = \"x\"\n[providers.a]\n",
+         "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n[providers]\nnote = "
+         "\"x\"\n[providers.a]\n",
          [](Settings& s) { s.providers.clear(); },
          "[ai]\nbase_url = \"\"\nmodel = \"\"\n[appearance]\ntheme = \"ember\"\n[providers]\nnote = \"x\"\n"},
         {"inline and array forms of an owned table are replaced by a standard table",
-         "ai = { model = \"m\", extra = 1 }\n[[appearance]]\ntheme = \"ember\"\n[[appearance]]\n",
-         kKeep, "[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[appearance]\ntheme = \"dark-blue\"\n"},
+         "ai = { model = \"m\", extra = 1 }\n[[appearance]]\ntheme = \"ember\"\n[[appearance]]\n", kKeep,
+         "[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[appearance]\ntheme = \"dark-blue\"\n"},
         {"multi-line values and arrays of tables are stepped over",
          "[ai]\nbase_url = \"\"\nmodel = \"\"\"\nline [x] # not a comment\n\"\"\"\nnote = '''\n[appearance]\n'''\n"
          "[appearance]\ntheme = \"ember\"\n[[providers.list]]\nname = 1\n[providers.fal]\n",
@@ -145,7 +149,8 @@ TEST_F(SettingsWrite, ExactTextAfterASave) {
          "[ai]\nbase_url = \"\"\nmodel = \"m2\"\nnote = '''\n[appearance]\n'''\n"
          "[appearance]\ntheme = \"ember\"\n[[providers.list]]\nname = 1\n[providers.fal]\napi_key = \"k\"\n"},
         {"account keys are written when set and removed when empty",
-         "[ai]\r\nbase_url = \"\"\r\nmodel = \"\"\r\n[appearance]\r\ntheme = \"ember\"\r\n[account]\r\nbase_url = \"https://a\"\r\n",
+         "[ai]\r\nbase_url = \"\"\r\nmodel = \"\"\r\n[appearance]\r\ntheme = \"ember\"\r\n[account]\r\nbase_url = "
+         "\"https://a\"\r\n",
          [](Settings& s) {
              s.account.base_url.clear();
              s.account.auth_base_url = "https://auth";
@@ -160,8 +165,13 @@ TEST_F(SettingsWrite, ExactTextAfterASave) {
 
 TEST_F(SettingsWrite, SavedRecordsLoadBackEqual) {
     Settings s;
-    s.ai = {.base_url = "http://h", .model = "m", .api_protocol = ApiProtocol::responses,
-            .reasoning_summary = ReasoningSummary::off, .api_key = "k\t\"x\"", .api_key_env = "", .use_account = true,
+    s.ai = {.base_url = "http://h",
+            .model = "m",
+            .api_protocol = ApiProtocol::responses,
+            .reasoning_summary = ReasoningSummary::off,
+            .api_key = "k\t\"x\"",
+            .api_key_env = "",
+            .use_account = true,
             .autonomy = Autonomy::full};
     s.theme = Theme::ember;
     s.storage = {.root = "/caches", .download_quota_mib = 1, .paths = {.ai_models = "/m", .templates = "/t"}};
@@ -270,24 +280,29 @@ TEST_F(SettingsWrite, AFailedRenameGoesThroughABackup) {
     };
     const std::vector<Case> cases = {
         {{0}, "ember", ""},
-        {{0, 2}, "default",
-         "could not install the new configuration at " + path().string() + " after backing up the existing file: " + busy +
-             "; the original configuration was restored"},
-        {{0, 1}, "default",
+        {{0, 2},
+         "default",
+         "could not install the new configuration at " + path().string() +
+             " after backing up the existing file: " + busy + "; the original configuration was restored"},
+        {{0, 1},
+         "default",
          "could not replace configuration at " + path().string() + ": atomic rename failed (" + busy +
              "); moving the existing configuration to a backup also failed: " + busy +
              "; the existing configuration was left in place"},
         // The old file stays in the backup, whose name the text gives.
-        {{0, 2, 3}, nullptr,
-         "could not install the new configuration at " + path().string() + " after backing up the existing file: " +
-             busy + "; rollback failed: " + busy +
+        {{0, 2, 3},
+         nullptr,
+         "could not install the new configuration at " + path().string() +
+             " after backing up the existing file: " + busy + "; rollback failed: " + busy +
              "; the destination may be missing, and the original configuration backup was retained at " +
              (dir_ / ".config.toml.morvane-backup-").string(),
          2},
-        {{0}, nullptr,
+        {{0},
+         nullptr,
          "could not install configuration at " + path().string() + " with an atomic rename: " + busy +
              "; the destination was absent, so no existing configuration required recovery",
-         1, nullptr},
+         1,
+         nullptr},
     };
     for (const Case& c : cases) {
         fs::remove(path());
@@ -302,7 +317,8 @@ TEST_F(SettingsWrite, AFailedRenameGoesThroughABackup) {
         if (c.theme_after == nullptr) {
             EXPECT_FALSE(fs::exists(path()));
         } else {
-            EXPECT_EQ(Settings::load(path())->theme, c.theme_after == std::string("ember") ? Theme::ember : Theme::default_);
+            EXPECT_EQ(Settings::load(path())->theme,
+                      c.theme_after == std::string("ember") ? Theme::ember : Theme::default_);
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), c.entries) << message;
         // A kept backup holds the previous file.

@@ -16,9 +16,7 @@ namespace {
 
 using core::RgbaImage;
 
-void put_u32(std::string& key, std::uint32_t value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+void put_u32(std::string& key, std::uint32_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); }
 
 void put_float(std::string& key, float value) { put_u32(key, std::bit_cast<std::uint32_t>(value)); }
 
@@ -139,8 +137,7 @@ RgbaImage to_straight_rgba(cairo_surface_t* surface, std::uint32_t width, std::u
             const std::uint32_t premultiplied[3] = {(word >> 16) & 0xff, (word >> 8) & 0xff, word & 0xff};
             for (int c = 0; c < 3; ++c) {
                 // c * 255 / a + 0.5, truncated, in exact integer arithmetic.
-                const std::uint32_t straight =
-                    a == 255 ? premultiplied[c] : (2 * premultiplied[c] * 255 + a) / (2 * a);
+                const std::uint32_t straight = a == 255 ? premultiplied[c] : (2 * premultiplied[c] * 255 + a) / (2 * a);
                 out[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(straight, 255));
             }
             out[3] = static_cast<std::uint8_t>(a);
@@ -184,12 +181,12 @@ RgbaImage draw(const ShapePath& path, const ShapePaint& paint, float scale, std:
                     (static_cast<float>(*height) - extent_y) / 2.0f - bounds->top);
     for (const Segment& segment : contour) {
         switch (segment.kind) {
-        case Segment::Kind::Move: cairo_move_to(cr.get(), segment.end.x, segment.end.y); break;
-        case Segment::Kind::Line: cairo_line_to(cr.get(), segment.end.x, segment.end.y); break;
-        case Segment::Kind::Curve:
-            cairo_curve_to(cr.get(), segment.c1.x, segment.c1.y, segment.c2.x, segment.c2.y, segment.end.x,
-                           segment.end.y);
-            break;
+            case Segment::Kind::Move: cairo_move_to(cr.get(), segment.end.x, segment.end.y); break;
+            case Segment::Kind::Line: cairo_line_to(cr.get(), segment.end.x, segment.end.y); break;
+            case Segment::Kind::Curve:
+                cairo_curve_to(cr.get(), segment.c1.x, segment.c1.y, segment.c2.x, segment.c2.y, segment.end.x,
+                               segment.end.y);
+                break;
         }
     }
     if (path.closed) cairo_close_path(cr.get());

@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"OpenFilledPathIsItsBoundsPlusTwo", kBar, {.fill = kRed}, 1, 104, 4},
         SizeCase{"FilledSquare", kSquare, {.fill = kRed}, 1, 14, 14},
         SizeCase{"StrokedSquare", kSquare, {.stroke = ShapeStroke{kRed, 2}}, 1, 16, 16},
-        SizeCase{"ZeroWidthStrokeKeepsTheTwoPixelMargin", kSquare, {.fill = kRed, .stroke = ShapeStroke{kRed, 0}}, 1, 14, 14},
+        SizeCase{"ZeroWidthStrokeKeepsTheTwoPixelMargin",
+                 kSquare,
+                 {.fill = kRed, .stroke = ShapeStroke{kRed, 0}},
+                 1,
+                 14,
+                 14},
         SizeCase{"NegativeWidthCountsAsZero", kSquare, {.stroke = ShapeStroke{kRed, -6}}, 1, 14, 14},
         SizeCase{"NotANumberWidthCountsAsZero", kSquare, {.stroke = ShapeStroke{kRed, kNaN}}, 1, 14, 14},
         SizeCase{"ScaleAppliesToCoordinatesAndWidth", kBar, {.stroke = ShapeStroke{kRed, 4}}, 2, 212, 12},
@@ -100,7 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"NothingToPaintIsEmpty", kSquare, {}, 1, 0, 0},
         SizeCase{"InfiniteAnchorIsEmpty", polyline({{0, 0}, {kInf, 0}}, false), {.fill = kRed}, 1, 0, 0},
         SizeCase{"NotANumberHandleIsEmpty", with_point(kBar, {{0, 50}, {kNaN, 0}, {0, 50}}), {.fill = kRed}, 1, 0, 0},
-        SizeCase{"CoordinateOverflowingWhenScaledIsEmpty", polyline({{0, 0}, {1e30f, 0}}, false), {.fill = kRed}, 1e10f, 0, 0},
+        SizeCase{"CoordinateOverflowingWhenScaledIsEmpty",
+                 polyline({{0, 0}, {1e30f, 0}}, false),
+                 {.fill = kRed},
+                 1e10f,
+                 0,
+                 0},
         // Past the bitmap side limit nothing is allocated at all.
         SizeCase{"HugeCoordinatesAreEmpty", polyline({{-3e7f, 0}, {3e7f, 0}}, false), {.fill = kRed}, 1, 0, 0},
         SizeCase{"HugeScaleIsEmpty", kSquare, {.fill = kRed}, 1e6f, 0, 0},
@@ -141,8 +151,8 @@ TEST(ShapeRenderer, StrokeIsDrawnOverTheFillWithRoundCaps) {
 
     const RgbaImage bar = renderer.rasterize(kBar, {.stroke = ShapeStroke{kBlue, 4}}, 1);
     EXPECT_EQ(bar.pixel(54, 4), kBlue);
-    EXPECT_GT(bar.pixel(2, 4)[3], 0);    // the cap reaches 2 pixels before the start
-    EXPECT_EQ(bar.pixel(2, 0)[3], 0);    // and is round, not square
+    EXPECT_GT(bar.pixel(2, 4)[3], 0);  // the cap reaches 2 pixels before the start
+    EXPECT_EQ(bar.pixel(2, 0)[3], 0);  // and is round, not square
 }
 
 TEST(ShapeRenderer, SelfCrossingPathFillsWithTheNonZeroRule) {
@@ -150,7 +160,8 @@ TEST(ShapeRenderer, SelfCrossingPathFillsWithTheNonZeroRule) {
     ShapePath star{.closed = true};
     for (int i = 0; i < 5; ++i) {
         const double angle = -M_PI / 2 + i * 4 * M_PI / 5;
-        star.points.push_back(corner(static_cast<float>(50 + 40 * std::cos(angle)), static_cast<float>(50 + 40 * std::sin(angle))));
+        star.points.push_back(
+            corner(static_cast<float>(50 + 40 * std::cos(angle)), static_cast<float>(50 + 40 * std::sin(angle))));
     }
     ShapeRenderer renderer;
     const RgbaImage image = renderer.rasterize(star, {.fill = kRed}, 1);
@@ -206,7 +217,8 @@ TEST(ShapeRenderer, SharedRequestsOfOneShapeAreOneImageUnderOneKey) {
 TEST(ShapeRenderer, EveryInputBitIsPartOfTheKey) {
     ShapeRenderer renderer;
     // Scales that all draw at 1, and the two zeros, are still separate entries.
-    for (float scale : {1.0f, 0.0f, -0.0f, -3.0f, kInf, kNaN}) renderer.rasterize(kBar, {.stroke = ShapeStroke{kRed, 4}}, scale);
+    for (float scale : {1.0f, 0.0f, -0.0f, -3.0f, kInf, kNaN})
+        renderer.rasterize(kBar, {.stroke = ShapeStroke{kRed, 4}}, scale);
     renderer.rasterize(kBar, {.stroke = ShapeStroke{kBlue, 4}}, 1);
     renderer.rasterize(kBar, {.stroke = ShapeStroke{kRed, 4.5f}}, 1);
     renderer.rasterize(kBar, {.fill = kRed, .stroke = ShapeStroke{kRed, 4}}, 1);

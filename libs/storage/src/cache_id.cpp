@@ -3,9 +3,18 @@
 namespace morvane::storage {
 namespace {
 
-constexpr std::array<std::string_view, CacheId::kCount> kIdTexts = {
-    "preview_frames", "library_thumbnails", "timeline_filmstrips", "timeline_waveforms", "proxies", "analysis",
-    "ai_models",      "download",           "catalog",             "luts",               "lottie",  "templates"};
+constexpr std::array<std::string_view, CacheId::kCount> kIdTexts = {"preview_frames",
+                                                                    "library_thumbnails",
+                                                                    "timeline_filmstrips",
+                                                                    "timeline_waveforms",
+                                                                    "proxies",
+                                                                    "analysis",
+                                                                    "ai_models",
+                                                                    "download",
+                                                                    "catalog",
+                                                                    "luts",
+                                                                    "lottie",
+                                                                    "templates"};
 
 constexpr CacheSpec memory(std::string_view label, CacheId::Value id) {
     return {"", label, id, CacheTier::disposable, CacheKind::memory};

@@ -262,7 +262,8 @@ std::optional<fs::path> SharedStorageLayout::cache_dir(CacheId id) const { retur
 StorageLayout SharedStorageLayout::snapshot() const { return *read(); }
 
 std::expected<void, CommitError> SharedStorageLayout::commit(
-    std::uint64_t planned_from, StorageLayout planned, const std::function<std::expected<void, StorageError>()>& move) const {
+    std::uint64_t planned_from, StorageLayout planned,
+    const std::function<std::expected<void, StorageError>()>& move) const {
     WriteGuard guard = write();
     if (guard->generation != planned_from) {
         return std::unexpected(GenerationError{GenerationError::Kind::stale, planned_from, guard->generation});

@@ -60,7 +60,8 @@ std::expected<void, StorageError> ensure_destination_absent(const fs::path& path
     if (!*status) {
         return {};
     }
-    return fail((*status)->type == Type::symlink ? StorageError::Kind::SymlinkRoot : StorageError::Kind::DestinationExists);
+    return fail((*status)->type == Type::symlink ? StorageError::Kind::SymlinkRoot
+                                                 : StorageError::Kind::DestinationExists);
 }
 
 std::expected<fs::path, StorageError> canonical_destination(const fs::path& path) {
@@ -164,8 +165,9 @@ std::expected<void, StorageError> copy_symlink(const fs::path& link, const fs::p
     }
     target.resize(static_cast<std::size_t>(n));
     if (::symlink(target.c_str(), new_path.c_str()) != 0) {
-        return std::unexpected(StorageError::io(
-            is_directory_link ? "copy cache directory symbolic link" : "copy cache file symbolic link", detail::errno_code()));
+        return std::unexpected(
+            StorageError::io(is_directory_link ? "copy cache directory symbolic link" : "copy cache file symbolic link",
+                             detail::errno_code()));
     }
     return {};
 }
@@ -225,8 +227,7 @@ std::expected<void, StorageError> copy_tree(const fs::path& source, const fs::pa
                         return std::unexpected(StorageError::io("copy cache file", e));
                     }
                     break;
-                case Type::other:
-                    return fail(StorageError::Kind::UnsupportedFileType);
+                case Type::other: return fail(StorageError::Kind::UnsupportedFileType);
             }
         }
     }

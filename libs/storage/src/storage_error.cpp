@@ -112,7 +112,8 @@ std::string GenerationError::message() const {
     if (kind == Kind::exhausted) {
         return "storage layout generation cannot advance";
     }
-    return "stale storage layout generation: expected " + std::to_string(expected) + ", current " + std::to_string(current);
+    return "stale storage layout generation: expected " + std::to_string(expected) + ", current " +
+           std::to_string(current);
 }
 
 }  // namespace morvane::storage

@@ -96,8 +96,10 @@ TEST_F(Layout, OverridesThatOverlapOrHoldUserFilesAreRefused) {
         {CacheId::preview_frames, "/x", "cache preview_frames has no disk path"},
         {CacheId::luts, "relative", "cache override must be absolute"},
         {CacheId::luts, home, "dangerous storage path: a cache folder must not be or contain the home folder"},
-        {CacheId::luts, home.parent_path(), "dangerous storage path: a cache folder must not be or contain the home folder"},
-        {CacheId::luts, dir_ / "data" / "Morvane", "dangerous storage path: a cache folder must not be or contain the drafts folder"},
+        {CacheId::luts, home.parent_path(),
+         "dangerous storage path: a cache folder must not be or contain the home folder"},
+        {CacheId::luts, dir_ / "data" / "Morvane",
+         "dangerous storage path: a cache folder must not be or contain the drafts folder"},
     };
     for (const Case& c : cases) {
         StorageLayout layout{.root = "/data"};
@@ -122,7 +124,8 @@ TEST_F(Layout, FromSettingsChecksEveryFolder) {
         {{.root = "/"}, "dangerous storage path: filesystem root is not allowed"},
         {{.root = "caches"}, "storage root must be absolute"},
         {{.root = "/c", .paths = {.proxies = "/c/analysis"}}, "cache paths for proxies and analysis must not overlap"},
-        {{.root = "/c", .paths = {.proxies = "/p", .analysis = "/p/a"}}, "cache paths for analysis and proxies must not overlap"},
+        {{.root = "/c", .paths = {.proxies = "/p", .analysis = "/p/a"}},
+         "cache paths for analysis and proxies must not overlap"},
         {{.root = "/c", .paths = {.templates = dir_ / "home" / ".morvane"}},
          "dangerous storage path: a cache folder must not be or contain the settings folder"},
         {{.root = "/c", .paths = {.luts = "/l", .lottie = "/m"}}, ""},
@@ -184,9 +187,11 @@ TEST_F(Layout, SharedLayoutCommitsOnlyFromTheCurrentGeneration) {
     // A plan made at an older generation changes nothing and moves nothing.
     auto stale = shared.commit(0, StorageLayout{.root = dir_ / "other"}, move);
     ASSERT_FALSE(stale);
-    EXPECT_EQ(std::get<GenerationError>(stale.error()).message(), "stale storage layout generation: expected 0, current 1");
-    auto failing = shared.commit(1, StorageLayout{.root = dir_ / "other"},
-                                 []() -> std::expected<void, StorageError> { return std::unexpected(StorageError(StorageError::Kind::Cancelled)); });
+    EXPECT_EQ(std::get<GenerationError>(stale.error()).message(),
+              "stale storage layout generation: expected 0, current 1");
+    auto failing = shared.commit(1, StorageLayout{.root = dir_ / "other"}, []() -> std::expected<void, StorageError> {
+        return std::unexpected(StorageError(StorageError::Kind::Cancelled));
+    });
     ASSERT_FALSE(failing);
     EXPECT_EQ(std::get<StorageError>(failing.error()).message(), "storage operation cancelled");
     EXPECT_EQ(moves, 1);

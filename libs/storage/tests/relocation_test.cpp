@@ -99,7 +99,8 @@ TEST_F(Relocation, PlanRefusesBadPairsBeforeTouchingAnything) {
         {source_, dir_ / "dest-link", "operation root must not be a symbolic link"},
         {dir_ / "source-link", dir_ / "fresh", "operation root must not be a symbolic link"},
         {dir_ / "missing", dir_ / "fresh", "relocation source does not exist"},
-        {dir_ / "home", dir_ / "fresh", "dangerous storage path: a cache folder must not be or contain the home folder"},
+        {dir_ / "home", dir_ / "fresh",
+         "dangerous storage path: a cache folder must not be or contain the home folder"},
         {"relative", dir_ / "fresh", "relocation source must be absolute"},
     };
     for (const Case& c : cases) {
@@ -112,8 +113,12 @@ TEST_F(Relocation, PlanRefusesBadPairsBeforeTouchingAnything) {
 
 TEST_F(Relocation, ARenameMovesTheFolderAndCreatesMissingParents) {
     int persisted = 0;
-    auto outcome = relocate([&] { ++persisted; return std::expected<void, std::string>{}; },
-                            morvane::core::FileSystem::real());
+    auto outcome = relocate(
+        [&] {
+            ++persisted;
+            return std::expected<void, std::string>{};
+        },
+        morvane::core::FileSystem::real());
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_FALSE(outcome->used_copy_fallback);
     EXPECT_EQ(outcome->usage.files, 4u);
@@ -126,10 +131,12 @@ TEST_F(Relocation, AcrossVolumesTheTreeIsCopiedThroughOneHiddenFolder) {
     Volumes volumes;
     volumes.cross_device = true;
     bool source_present_at_persist = false;
-    auto outcome = relocate([&] {
-        source_present_at_persist = fs::exists(source_ / "a.cube");
-        return std::expected<void, std::string>{};
-    }, volumes);
+    auto outcome = relocate(
+        [&] {
+            source_present_at_persist = fs::exists(source_ / "a.cube");
+            return std::expected<void, std::string>{};
+        },
+        volumes);
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_TRUE(outcome->used_copy_fallback);
     EXPECT_TRUE(source_present_at_persist);
@@ -144,7 +151,9 @@ TEST_F(Relocation, AcrossVolumesTheTreeIsCopiedThroughOneHiddenFolder) {
 }
 
 TEST_F(Relocation, AFailedPersistUndoesTheMove) {
-    const PersistStep refuse = [] { return std::expected<void, std::string>(std::unexpected("storage settings could not be saved")); };
+    const PersistStep refuse = [] {
+        return std::expected<void, std::string>(std::unexpected("storage settings could not be saved"));
+    };
     const PersistStep panic = []() -> std::expected<void, std::string> { throw std::runtime_error("boom"); };
     struct Case {
         const PersistStep* persist;
@@ -201,7 +210,12 @@ TEST_F(Relocation, StopsBeforeOrAtTheRenameLeaveTheSourceAsItWas) {
         Volumes volumes;
         volumes.rename_failure = c.rename_failure;
         int persisted = 0;
-        auto outcome = relocate([&] { ++persisted; return std::expected<void, std::string>{}; }, volumes);
+        auto outcome = relocate(
+            [&] {
+                ++persisted;
+                return std::expected<void, std::string>{};
+            },
+            volumes);
         EXPECT_EQ(outcome ? "" : outcome.error().message(), c.error) << c.name;
         EXPECT_EQ(persisted, 0) << c.name;
         expect_tree_at(source_);
@@ -220,7 +234,8 @@ TEST_F(Relocation, CopyFailuresRemoveTheHiddenFolderAndKeepTheSource) {
     const std::vector<Case> cases = {
         {"full disk", [](Volumes& v) { v.copy_failure = std::make_error_code(std::errc::no_space_on_device); },
          "copy cache file failed: " + std::make_error_code(std::errc::no_space_on_device).message()},
-        {"cancelled mid-copy", [this](Volumes& v) { v.on_copy = [this] { cancel_ = true; }; }, "storage operation cancelled"},
+        {"cancelled mid-copy", [this](Volumes& v) { v.on_copy = [this] { cancel_ = true; }; },
+         "storage operation cancelled"},
         {"no free temporary name", [](Volumes& v) { v.mkdir_failure = std::make_error_code(std::errc::file_exists); },
          "could not allocate a temporary relocation directory"},
     };

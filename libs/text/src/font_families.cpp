@@ -13,7 +13,7 @@ std::vector<std::string> list_font_families() {
     if (!config) return {};
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> everything(FcPatternCreate(), FcPatternDestroy);
     std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> fields(FcObjectSetBuild(FC_FAMILY, nullptr),
-                                                                      FcObjectSetDestroy);
+                                                                       FcObjectSetDestroy);
     std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> faces(
         FcFontList(config.get(), everything.get(), fields.get()), FcFontSetDestroy);
     std::vector<std::string> families;

@@ -90,7 +90,9 @@ GlyphImage colour_image(const FT_Bitmap& bitmap, double scale) {
             const std::uint64_t a = sum[3] / count;
             if (a == 0) continue;
             // BGRA premultiplied to RGBA straight.
-            for (int c = 0; c < 3; ++c) out[2 - c] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sum[c] * 255 + sum[3] / 2) / sum[3]));
+            for (int c = 0; c < 3; ++c)
+                out[2 - c] =
+                    static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sum[c] * 255 + sum[3] / 2) / sum[3]));
             out[3] = static_cast<std::uint8_t>(a);
         }
     }
@@ -141,8 +143,8 @@ const GlyphImage* GlyphCache::image(const GlyphKey& key) {
     if (!face.handle || key.size_26_6 <= 0) return nullptr;
     FT_Face ft = face.handle;
     if (face.size_26_6 != key.size_26_6) {
-        const bool sized = FT_IS_SCALABLE(ft) ? FT_Set_Char_Size(ft, 0, key.size_26_6, 72, 72) == 0
-                                              : select_strike(ft, key.size_26_6);
+        const bool sized =
+            FT_IS_SCALABLE(ft) ? FT_Set_Char_Size(ft, 0, key.size_26_6, 72, 72) == 0 : select_strike(ft, key.size_26_6);
         if (!sized) return nullptr;
         face.size_26_6 = key.size_26_6;
     }
@@ -168,13 +170,14 @@ const GlyphImage* GlyphCache::image(const GlyphKey& key) {
     double scale = 1.0;
     if (bitmap.width != 0 && bitmap.rows != 0) {
         switch (bitmap.pixel_mode) {
-        case FT_PIXEL_MODE_GRAY:
-        case FT_PIXEL_MODE_MONO: image = coverage_image(bitmap); break;
-        case FT_PIXEL_MODE_BGRA:
-            if (ft->size->metrics.y_ppem > 0) scale = static_cast<double>(key.size_26_6) / 64.0 / ft->size->metrics.y_ppem;
-            image = colour_image(bitmap, scale);
-            break;
-        default: return nullptr;
+            case FT_PIXEL_MODE_GRAY:
+            case FT_PIXEL_MODE_MONO: image = coverage_image(bitmap); break;
+            case FT_PIXEL_MODE_BGRA:
+                if (ft->size->metrics.y_ppem > 0)
+                    scale = static_cast<double>(key.size_26_6) / 64.0 / ft->size->metrics.y_ppem;
+                image = colour_image(bitmap, scale);
+                break;
+            default: return nullptr;
         }
     }
     image.left = static_cast<std::int32_t>(std::lround(glyph->bitmap_left * scale));

@@ -30,10 +30,10 @@ struct FaceSource {
 inline constexpr int kSubpixelBins = 4;
 
 struct GlyphKey {
-    std::uint32_t face = 0;     // slot from GlyphCache::face_slot
-    std::uint32_t glyph = 0;    // glyph index within the face
+    std::uint32_t face = 0;      // slot from GlyphCache::face_slot
+    std::uint32_t glyph = 0;     // glyph index within the face
     std::int64_t size_26_6 = 0;  // pixel size in 1/64 pixel
-    std::uint8_t subpixel = 0;  // 0 .. kSubpixelBins - 1
+    std::uint8_t subpixel = 0;   // 0 .. kSubpixelBins - 1
 
     bool operator==(const GlyphKey&) const = default;
 };
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<Library> library_;
     std::map<FaceSource, std::uint32_t> slots_;
     std::vector<FaceSource> sources_;
-    std::vector<std::unique_ptr<Face>> faces_;  // by slot; null until opened
+    std::vector<std::unique_ptr<Face>> faces_;                                   // by slot; null until opened
     std::unordered_map<GlyphKey, std::unique_ptr<GlyphImage>, KeyHash> images_;  // null: no image
     std::size_t byte_limit_;
     std::size_t bytes_ = 0;

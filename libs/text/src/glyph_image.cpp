@@ -46,12 +46,12 @@ void draw_glyph(core::RgbaImage& sprite, std::int64_t x, std::int64_t y, const G
             std::uint32_t coverage = 0;
             Rgba colour = fill;
             switch (glyph.content) {
-            case GlyphContent::Mask: coverage = src[0]; break;
-            case GlyphContent::SubpixelMask: coverage = (src[0] + src[1] + src[2]) / 3u; break;
-            case GlyphContent::Color:
-                coverage = src[3];
-                colour = {src[0], src[1], src[2], 0};
-                break;
+                case GlyphContent::Mask: coverage = src[0]; break;
+                case GlyphContent::SubpixelMask: coverage = (src[0] + src[1] + src[2]) / 3u; break;
+                case GlyphContent::Color:
+                    coverage = src[3];
+                    colour = {src[0], src[1], src[2], 0};
+                    break;
             }
             if (coverage == 0) continue;
             const std::uint32_t e = coverage * fill[3];

@@ -85,7 +85,9 @@ std::optional<TextRaster> build_raster(const std::vector<LaidLine>& lines, Glyph
 
     raster.sprites.reserve(entries.size());
     for (const Entry& entry : entries) {
-        GlyphSprite sprite{.start = entry.start, .end = entry.end, .line = entry.line,
+        GlyphSprite sprite{.start = entry.start,
+                           .end = entry.end,
+                           .line = entry.line,
                            .baseline = entry.baseline - static_cast<float>(ink.y0)};
         if (entry.box.inked()) {
             const InkBox& box = entry.box;

@@ -113,8 +113,8 @@ void draw_background(core::RgbaImage& canvas, const TextBackground& background, 
             if (!(coverage > 0.0f)) continue;
             const float a = std::min(std::round(coverage * background.rgba[3]), 255.0f);
             if (a > 0.0f) {
-                blend_over(pixel_at(canvas, x, y), {background.rgba[0], background.rgba[1], background.rgba[2],
-                                                    static_cast<std::uint8_t>(a)});
+                blend_over(pixel_at(canvas, x, y),
+                           {background.rgba[0], background.rgba[1], background.rgba[2], static_cast<std::uint8_t>(a)});
             }
         }
     }
@@ -153,8 +153,10 @@ void paint_mask(core::RgbaImage& canvas, const Mask& mask, std::int32_t dx, std:
     if (colour[3] == 0 || canvas.width < 1 || canvas.height < 1) return;
     const std::int64_t width = canvas.width, height = canvas.height;
     // Only the canvas pixels whose source lies inside the mask.
-    const std::int64_t x_begin = std::max<std::int64_t>(0, dx), x_end = std::min<std::int64_t>(width, mask.width + std::int64_t{dx});
-    const std::int64_t y_begin = std::max<std::int64_t>(0, dy), y_end = std::min<std::int64_t>(height, mask.height + std::int64_t{dy});
+    const std::int64_t x_begin = std::max<std::int64_t>(0, dx),
+                       x_end = std::min<std::int64_t>(width, mask.width + std::int64_t{dx});
+    const std::int64_t y_begin = std::max<std::int64_t>(0, dy),
+                       y_end = std::min<std::int64_t>(height, mask.height + std::int64_t{dy});
     for (std::int64_t y = y_begin; y < y_end; ++y) {
         for (std::int64_t x = x_begin; x < x_end; ++x) {
             const std::uint32_t m = mask.at(static_cast<std::uint32_t>(x - dx), static_cast<std::uint32_t>(y - dy));
@@ -176,7 +178,9 @@ void box_blur_pass(std::span<const std::uint8_t> src, std::span<std::uint8_t> ds
         for (std::uint32_t y = 0; y < height; ++y) {
             const std::uint8_t* in = src.data() + std::size_t{y} * width;
             std::uint8_t* out = dst.data() + std::size_t{y} * width;
-            const auto sample = [&](std::int64_t j) -> std::uint32_t { return in[std::clamp<std::int64_t>(j, 0, n - 1)]; };
+            const auto sample = [&](std::int64_t j) -> std::uint32_t {
+                return in[std::clamp<std::int64_t>(j, 0, n - 1)];
+            };
             std::uint32_t sum = 0;
             for (std::int64_t j = -e; j <= e; ++j) sum += sample(j);
             for (std::int64_t i = 0; i < n; ++i) {
@@ -189,7 +193,9 @@ void box_blur_pass(std::span<const std::uint8_t> src, std::span<std::uint8_t> ds
     }
     // Columns walk row by row, one running sum per column, so every read follows memory order.
     const std::int64_t n = height;
-    const auto row = [&](std::int64_t j) { return src.data() + std::size_t(std::clamp<std::int64_t>(j, 0, n - 1)) * width; };
+    const auto row = [&](std::int64_t j) {
+        return src.data() + std::size_t(std::clamp<std::int64_t>(j, 0, n - 1)) * width;
+    };
     std::vector<std::uint32_t> sums(width, 0);
     for (std::int64_t j = -e; j <= e; ++j) {
         const std::uint8_t* in = row(j);
@@ -279,7 +285,8 @@ std::vector<PixelRect> underline_spans(std::span<const GlyphSprite> sprites, flo
         if (sprite.image.width == 0) continue;
         const float left = sprite.offset[0];
         const float right = sprite.offset[0] + static_cast<float>(sprite.image.width);
-        const auto open = std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.line == sprite.line; });
+        const auto open =
+            std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.line == sprite.line; });
         if (open == spans.end()) {
             spans.push_back({sprite.line, left, right, sprite.baseline});
         } else {
@@ -290,8 +297,9 @@ std::vector<PixelRect> underline_spans(std::span<const GlyphSprite> sprites, flo
     }
     const float offset = clamp_or_zero(0.08f * font_size, 0.0f, kLimit);
     const float thickness_product = 0.06f * font_size;
-    const float thickness =
-        std::isfinite(thickness_product) ? std::max(1.0f, std::round(std::clamp(thickness_product, 0.0f, kLimit))) : 1.0f;
+    const float thickness = std::isfinite(thickness_product)
+                                ? std::max(1.0f, std::round(std::clamp(thickness_product, 0.0f, kLimit)))
+                                : 1.0f;
     const float p = static_cast<float>(pad);
     const auto to_pixel = [](float value, std::uint32_t limit) {
         return value > 0.0f ? static_cast<std::uint32_t>(std::min<double>(value, limit)) : 0u;
@@ -319,10 +327,12 @@ core::RgbaImage apply_text_effects(const TextRaster& raster, const TextLayerStyl
         std::uint8_t& m = coverage.data[std::size_t{y} * width + x];
         m = std::max(m, pixel[3]);
     });
-    const std::vector<PixelRect> bars = underline_spans(raster.sprites, style.font_size, style.underline, pad, width, height);
+    const std::vector<PixelRect> bars =
+        underline_spans(raster.sprites, style.font_size, style.underline, pad, width, height);
     for (const PixelRect& bar : bars) {
         for (std::uint32_t y = bar.y0; y < bar.y1; ++y) {
-            std::fill_n(coverage.data.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + bar.x0), bar.x1 - bar.x0, 255);
+            std::fill_n(coverage.data.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + bar.x0),
+                        bar.x1 - bar.x0, 255);
         }
     }
 

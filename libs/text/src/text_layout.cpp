@@ -30,10 +30,10 @@ float to_px(std::int64_t units) { return static_cast<float>(static_cast<double>(
 
 const char* family_name(const FontFamily& family) {
     switch (family.kind) {
-    case FontFamily::Kind::SansSerif: return "sans-serif";
-    case FontFamily::Kind::Serif: return "serif";
-    case FontFamily::Kind::Monospace: return "monospace";
-    case FontFamily::Kind::Named: return family.name.c_str();
+        case FontFamily::Kind::SansSerif: return "sans-serif";
+        case FontFamily::Kind::Serif: return "serif";
+        case FontFamily::Kind::Monospace: return "monospace";
+        case FontFamily::Kind::Named: return family.name.c_str();
     }
     return "sans-serif";
 }
@@ -55,7 +55,8 @@ bool within_engine_range(std::string_view text, const LayoutParams& params) {
     const double per_character = 4.0 * params.font_px + std::abs(params.letter_spacing_px);
     const double width = params.wrap_px ? std::max<double>(*params.wrap_px, per_character)
                                         : static_cast<double>(longest) * per_character;
-    const double lines = params.wrap_px ? static_cast<double>(characters + paragraphs) : static_cast<double>(paragraphs);
+    const double lines =
+        params.wrap_px ? static_cast<double>(characters + paragraphs) : static_cast<double>(paragraphs);
     const double height = lines * params.line_px + 4.0 * params.font_px;
     return width <= kEngineRange && height <= kEngineRange;
 }

@@ -27,7 +27,7 @@ struct LayoutParams {
 
 struct LaidGlyph {
     std::optional<GlyphKey> key;  // absent for glyphs nothing can draw (empty, unknown)
-    float x = 0.0f;  // pen position in layout pixels
+    float x = 0.0f;               // pen position in layout pixels
     float y = 0.0f;
     std::uint64_t start = 0;  // byte range of its cluster in the text
     std::uint64_t end = 0;
@@ -51,8 +51,8 @@ public:
     // The text's lines, or nullopt when its ink would not fit within `max_side` pixels each way
     // (nothing is rasterised then). Text that is not valid UTF-8 is laid out with U+FFFD in
     // place of each bad sequence.
-    std::optional<std::vector<LaidLine>> layout(std::string_view text, const LayoutParams& params,
-                                                GlyphCache& glyphs, std::uint32_t max_side);
+    std::optional<std::vector<LaidLine>> layout(std::string_view text, const LayoutParams& params, GlyphCache& glyphs,
+                                                std::uint32_t max_side);
 
 private:
     struct Engine;

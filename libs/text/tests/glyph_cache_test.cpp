@@ -23,7 +23,7 @@ std::string font_file(const char* family) {
     FcDefaultSubstitute(pattern.get());
     FcResult result;
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
-                                                                 FcPatternDestroy);
+                                                                  FcPatternDestroy);
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
     return reinterpret_cast<const char*>(file);
@@ -42,7 +42,8 @@ protected:
 };
 
 std::uint32_t ink_of(const GlyphImage& image) {
-    return static_cast<std::uint32_t>(std::count_if(image.data.begin(), image.data.end(), [](auto v) { return v != 0; }));
+    return static_cast<std::uint32_t>(
+        std::count_if(image.data.begin(), image.data.end(), [](auto v) { return v != 0; }));
 }
 
 TEST_F(GlyphCacheTest, DrawsCoverageMasksAtTheSizeAndPhaseAsked) {
@@ -56,7 +57,7 @@ TEST_F(GlyphCacheTest, DrawsCoverageMasksAtTheSizeAndPhaseAsked) {
     EXPECT_TRUE(small->has_ink());
     EXPECT_NEAR(small->top, 15, 1);  // the cap height of a 20-pixel "A"
     EXPECT_NEAR(large->height, 2 * small->height, 2);
-    EXPECT_NE(shifted->data, small->data);  // half a pixel to the right
+    EXPECT_NE(shifted->data, small->data);                       // half a pixel to the right
     EXPECT_EQ(cache.image({face, kGlyphA, 20 * 64, 0}), small);  // a second request is the same image
     EXPECT_EQ(cache.size(), 3u);
 }
@@ -65,7 +66,8 @@ TEST_F(GlyphCacheTest, SynthesisedBoldAndSlantChangeTheGlyph) {
     GlyphCache cache;
     const GlyphImage* plain = cache.image({cache.face_slot({file}), kGlyphI, 32 * 64, 0});
     const GlyphImage* bold = cache.image({cache.face_slot({file, 0, true}), kGlyphI, 32 * 64, 0});
-    const GlyphImage* slanted = cache.image({cache.face_slot({file, 0, false, {1.0, 0.2, 0.0, 1.0}}), kGlyphI, 32 * 64, 0});
+    const GlyphImage* slanted =
+        cache.image({cache.face_slot({file, 0, false, {1.0, 0.2, 0.0, 1.0}}), kGlyphI, 32 * 64, 0});
     ASSERT_TRUE(plain && bold && slanted);
     EXPECT_GT(ink_of(*bold), ink_of(*plain));
     EXPECT_GE(slanted->width, plain->width + 4);  // the top leans right by a fifth of the height

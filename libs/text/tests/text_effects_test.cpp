@@ -16,7 +16,6 @@ using namespace morvane::text;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-
 // ---- blending and glyph colouring
 
 struct BlendCase {
@@ -75,9 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"PartialCoverage", one_pixel(GlyphContent::Mask, {64}), {10, 20, 30, 255}, {10, 20, 30, 64}},
         GlyphCase{"TooFaintIsSkipped", one_pixel(GlyphContent::Mask, {1}), {10, 20, 30, 100}, {0, 0, 0, 0}},
         GlyphCase{"FillAlphaZeroDrawsNothing", one_pixel(GlyphContent::Mask, {255}), {10, 20, 30, 0}, {0, 0, 0, 0}},
-        GlyphCase{"SubpixelAveragesThree", one_pixel(GlyphContent::SubpixelMask, {30, 60, 91, 255}), {1, 2, 3, 255}, {1, 2, 3, 60}},
-        GlyphCase{"ColourKeepsItsOwnRgb", one_pixel(GlyphContent::Color, {200, 100, 50, 255}), {1, 2, 3, 255}, {200, 100, 50, 255}},
-        GlyphCase{"ColourTakesTheFillAlpha", one_pixel(GlyphContent::Color, {200, 100, 50, 255}), {1, 2, 3, 128}, {200, 100, 50, 128}}),
+        GlyphCase{"SubpixelAveragesThree",
+                  one_pixel(GlyphContent::SubpixelMask, {30, 60, 91, 255}),
+                  {1, 2, 3, 255},
+                  {1, 2, 3, 60}},
+        GlyphCase{"ColourKeepsItsOwnRgb",
+                  one_pixel(GlyphContent::Color, {200, 100, 50, 255}),
+                  {1, 2, 3, 255},
+                  {200, 100, 50, 255}},
+        GlyphCase{"ColourTakesTheFillAlpha",
+                  one_pixel(GlyphContent::Color, {200, 100, 50, 255}),
+                  {1, 2, 3, 128},
+                  {200, 100, 50, 128}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(GlyphColouringPlacement, PixelsOutsideTheSpriteAreLeftOut) {
@@ -118,33 +126,79 @@ TEST_P(EffectPad, BorderIsWideEnoughForEveryEffect) { EXPECT_EQ(effect_pad(GetPa
 INSTANTIATE_TEST_SUITE_P(
     Cases, EffectPad,
     testing::Values(
-        PadCase{"NoEffects", sized(40), 0},
-        PadCase{"Margin", with(sized(40), [](auto& s) { s.margin = 10; }), 10},
+        PadCase{"NoEffects", sized(40), 0}, PadCase{"Margin", with(sized(40), [](auto& s) { s.margin = 10; }), 10},
         PadCase{"HugeMarginIsBounded", with(sized(40), [](auto& s) { s.margin = 4'000'000'000u; }), 4096},
-        PadCase{"Stroke", with(sized(40), [](auto& s) { s.stroke = TextStroke{{}, 3}; }), 4},
-        PadCase{"HugeStrokeIsBounded", with(sized(40), [](auto& s) { s.stroke = TextStroke{{}, 1e9f}; }), 4096},
-        PadCase{"NotANumberStrokeIsNone", with(sized(40), [](auto& s) { s.stroke = TextStroke{{}, kNaN}; }), 0},
+        PadCase{"Stroke",
+                with(sized(40),
+                     [](auto& s) {
+                         s.stroke = TextStroke{{}, 3};
+                     }),
+                4},
+        PadCase{"HugeStrokeIsBounded",
+                with(sized(40),
+                     [](auto& s) {
+                         s.stroke = TextStroke{{}, 1e9f};
+                     }),
+                4096},
+        PadCase{"NotANumberStrokeIsNone",
+                with(sized(40),
+                     [](auto& s) {
+                         s.stroke = TextStroke{{}, kNaN};
+                     }),
+                0},
         // ceil(10 / 1.4142135 + 1) = 9.
-        PadCase{"ShadowDistance", with(sized(40), [](auto& s) { s.shadow = TextShadow{{}, 0, 10}; }), 9},
-        PadCase{"NegativeShadowDistance", with(sized(40), [](auto& s) { s.shadow = TextShadow{{}, 0, -10}; }), 9},
+        PadCase{"ShadowDistance",
+                with(sized(40),
+                     [](auto& s) {
+                         s.shadow = TextShadow{{}, 0, 10};
+                     }),
+                9},
+        PadCase{"NegativeShadowDistance",
+                with(sized(40),
+                     [](auto& s) {
+                         s.shadow = TextShadow{{}, 0, -10};
+                     }),
+                9},
         // b = 0.05 * 20 = 1: a radius of 1 and an allowance of 2.
-        PadCase{"SmallBlur", with(sized(20), [](auto& s) { s.shadow = TextShadow{{}, 0.05f, 0}; }), 3},
+        PadCase{"SmallBlur",
+                with(sized(20),
+                     [](auto& s) {
+                         s.shadow = TextShadow{{}, 0.05f, 0};
+                     }),
+                3},
         // b = 0.4: no blur at all.
-        PadCase{"BlurTooSmallToBlur", with(sized(20), [](auto& s) { s.shadow = TextShadow{{}, 0.02f, 0}; }), 1},
-        PadCase{"InfiniteShadowIsBounded", with(sized(kInf), [](auto& s) { s.shadow = TextShadow{{}, kInf, kInf}; }), 1},
+        PadCase{"BlurTooSmallToBlur",
+                with(sized(20),
+                     [](auto& s) {
+                         s.shadow = TextShadow{{}, 0.02f, 0};
+                     }),
+                1},
+        PadCase{"InfiniteShadowIsBounded",
+                with(sized(kInf),
+                     [](auto& s) {
+                         s.shadow = TextShadow{{}, kInf, kInf};
+                     }),
+                1},
         // g = 0.18 * 40 = 7.2.
         PadCase{"Background", with(sized(40), [](auto& s) { s.background = TextBackground{}; }), 8},
         PadCase{"BackgroundAtLeastTwo", with(sized(5), [](auto& s) { s.background = TextBackground{}; }), 2},
         PadCase{"BackgroundNotANumberSize", with(sized(kNaN), [](auto& s) { s.background = TextBackground{}; }), 2},
         // u = 3.6.
         PadCase{"Underline", with(sized(20), [](auto& s) { s.underline = true; }), 4},
-        PadCase{"UnderlineAndStroke", with(sized(20), [](auto& s) { s.underline = true; s.stroke = TextStroke{{}, 2}; }), 7},
+        PadCase{"UnderlineAndStroke",
+                with(sized(20),
+                     [](auto& s) {
+                         s.underline = true;
+                         s.stroke = TextStroke{{}, 2};
+                     }),
+                7},
         PadCase{"EverythingIsBoundedTogether",
-                with(sized(1e30f), [](auto& s) {
-                    s.underline = true;
-                    s.stroke = TextStroke{{}, 4096};
-                    s.shadow = TextShadow{{}, 1, 4096};
-                }),
+                with(sized(1e30f),
+                     [](auto& s) {
+                         s.underline = true;
+                         s.stroke = TextStroke{{}, 4096};
+                         s.shadow = TextShadow{{}, 1, 4096};
+                     }),
                 4096}),
     [](const auto& param_info) { return param_info.param.name; });
 
@@ -153,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 Mask random_mask(std::uint32_t width, std::uint32_t height, unsigned seed, int density) {
     std::mt19937 random(seed);
     Mask mask = Mask::make(width, height);
-    for (auto& value : mask.data) value = static_cast<int>(random() % 100) < density ? static_cast<std::uint8_t>(random() % 256) : 0;
+    for (auto& value : mask.data)
+        value = static_cast<int>(random() % 100) < density ? static_cast<std::uint8_t>(random() % 256) : 0;
     return mask;
 }
 
@@ -207,8 +262,12 @@ std::vector<std::uint8_t> blur_by_definition(const std::vector<std::uint8_t>& sr
         for (std::uint32_t x = 0; x < w; ++x) {
             unsigned sum = 0;
             for (int j = -e; j <= e; ++j) {
-                const int sx = direction == BlurDirection::Horizontal ? std::clamp<int>(static_cast<int>(x) + j, 0, static_cast<int>(w) - 1) : static_cast<int>(x);
-                const int sy = direction == BlurDirection::Vertical ? std::clamp<int>(static_cast<int>(y) + j, 0, static_cast<int>(h) - 1) : static_cast<int>(y);
+                const int sx = direction == BlurDirection::Horizontal
+                                   ? std::clamp<int>(static_cast<int>(x) + j, 0, static_cast<int>(w) - 1)
+                                   : static_cast<int>(x);
+                const int sy = direction == BlurDirection::Vertical
+                                   ? std::clamp<int>(static_cast<int>(y) + j, 0, static_cast<int>(h) - 1)
+                                   : static_cast<int>(y);
                 sum += src[static_cast<std::size_t>(sy) * w + sx];
             }
             out[y * w + x] = static_cast<std::uint8_t>((sum + radius) / (2 * radius + 1));
@@ -263,9 +322,8 @@ GlyphSprite sprite(std::uint64_t line, float x, float y, std::uint32_t width, fl
 }
 
 TEST(UnderlineSpans, OneBarPerLineUnderItsInkedClusters) {
-    const std::vector<GlyphSprite> sprites = {
-        sprite(0, 0.0f, 0.0f, 10, 15.0f), sprite(0, 12.5f, 0.0f, 8, 15.4f), sprite(0, 60.0f, 0.0f, 0, 99.0f),
-        sprite(1, 3.2f, 20.0f, 6, 35.0f)};
+    const std::vector<GlyphSprite> sprites = {sprite(0, 0.0f, 0.0f, 10, 15.0f), sprite(0, 12.5f, 0.0f, 8, 15.4f),
+                                              sprite(0, 60.0f, 0.0f, 0, 99.0f), sprite(1, 3.2f, 20.0f, 6, 35.0f)};
     // font 20: offset 1.6, thickness round(1.2) = 1; pad 4.
     const auto bars = underline_spans(sprites, 20.0f, true, 4, 100, 100);
     ASSERT_EQ(bars.size(), 2u);
@@ -324,7 +382,9 @@ TEST(ApplyTextEffects, MarginIsATransparentBorder) {
 }
 
 TEST(ApplyTextEffects, ShadowWithoutBlurIsTheSilhouetteShifted) {
-    const RgbaImage image = apply_text_effects(square_raster(4), with(sized(20), [](auto& s) { s.shadow = TextShadow{kShadow, 0, 10}; }));
+    const RgbaImage image = apply_text_effects(square_raster(4), with(sized(20), [](auto& s) {
+                                                   s.shadow = TextShadow{kShadow, 0, 10};
+                                               }));
     ASSERT_EQ(image.width, 22u);  // 4 + 2 * 9
     for (std::uint32_t y = 0; y < 22; ++y) {
         for (std::uint32_t x = 0; x < 22; ++x) {
@@ -337,7 +397,9 @@ TEST(ApplyTextEffects, ShadowWithoutBlurIsTheSilhouetteShifted) {
 }
 
 TEST(ApplyTextEffects, BlurredShadowSpreadsAndFades) {
-    const RgbaImage image = apply_text_effects(square_raster(4), with(sized(20), [](auto& s) { s.shadow = TextShadow{kShadow, 0.1f, 0}; }));
+    const RgbaImage image = apply_text_effects(square_raster(4), with(sized(20), [](auto& s) {
+                                                   s.shadow = TextShadow{kShadow, 0.1f, 0};
+                                               }));
     // b = 2: radius 2, allowance 4, pad 5.
     ASSERT_EQ(image.width, 14u);
     EXPECT_GT(image.pixel(3, 7)[3], 0);
@@ -353,12 +415,14 @@ TEST(ApplyTextEffects, StrokeSurroundsTheTextAndCastsTheShadow) {
     });
     const RgbaImage image = apply_text_effects(square_raster(4), style);
     const std::uint32_t pad = effect_pad(style);
-    ASSERT_EQ(pad, 11u);  // 2 + 7.07 + 1, ceil
-    EXPECT_EQ(image.pixel(pad - 1, pad)[3], 0);              // no visible stroke
+    ASSERT_EQ(pad, 11u);                                                   // 2 + 7.07 + 1, ceil
+    EXPECT_EQ(image.pixel(pad - 1, pad)[3], 0);                            // no visible stroke
     EXPECT_EQ(image.pixel(pad - 2 + 7, pad + 7), (Rgba{0, 0, 255, 255}));  // the shadow of the stroke
     EXPECT_EQ(image.pixel(pad - 3 + 7, pad + 7)[3], 0);
 
-    const RgbaImage stroked = apply_text_effects(square_raster(4), with(sized(20), [](auto& s) { s.stroke = TextStroke{{255, 0, 0, 255}, 2}; }));
+    const RgbaImage stroked = apply_text_effects(square_raster(4), with(sized(20), [](auto& s) {
+                                                     s.stroke = TextStroke{{255, 0, 0, 255}, 2};
+                                                 }));
     ASSERT_EQ(stroked.width, 4u + 2 * 3);
     EXPECT_EQ(stroked.pixel(1, 4), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(stroked.pixel(4, 4), kWhite);
@@ -366,33 +430,37 @@ TEST(ApplyTextEffects, StrokeSurroundsTheTextAndCastsTheShadow) {
 }
 
 TEST(ApplyTextEffects, TranslucentTextGivesATranslucentStroke) {
-    const RgbaImage image = apply_text_effects(square_raster(4, 128), with(sized(20), [](auto& s) { s.stroke = TextStroke{{255, 0, 0, 255}, 2}; }));
+    const RgbaImage image = apply_text_effects(square_raster(4, 128), with(sized(20), [](auto& s) {
+                                                   s.stroke = TextStroke{{255, 0, 0, 255}, 2};
+                                               }));
     for (std::uint32_t x = 0; x < 3; ++x) EXPECT_LE(image.pixel(x, 4)[3], 128);
     EXPECT_EQ(image.pixel(1, 4), (Rgba{255, 0, 0, 128}));
 }
 
 TEST(ApplyTextEffects, BackgroundRadiusRoundsTheCorners) {
     const auto bubble = [](float radius, std::uint8_t alpha) {
-        return apply_text_effects(square_raster(10), with(sized(40), [&](auto& s) { s.background = TextBackground{{0, 128, 0, alpha}, radius}; }));
+        return apply_text_effects(square_raster(10), with(sized(40), [&](auto& s) {
+                                      s.background = TextBackground{{0, 128, 0, alpha}, radius};
+                                  }));
     };
     const RgbaImage square = bubble(0.0f, 255);
     ASSERT_EQ(square.width, 26u);  // pad 8, bubble from 0.8 to 25.2
     EXPECT_EQ(square.pixel(1, 1), (Rgba{0, 128, 0, 255}));
     EXPECT_EQ(square.pixel(13, 0)[3], 51);  // an anti-aliased edge: 0.2 of the pixel is covered
     const RgbaImage round = bubble(1.0f, 255);
-    EXPECT_EQ(round.pixel(1, 1)[3], 0);    // the corner is cut by a full half-circle
+    EXPECT_EQ(round.pixel(1, 1)[3], 0);  // the corner is cut by a full half-circle
     EXPECT_EQ(round.pixel(13, 1), (Rgba{0, 128, 0, 255}));
     const RgbaImage invisible = bubble(0.5f, 0);
-    EXPECT_EQ(invisible.width, 26u);       // the border still includes the bubble's margin
+    EXPECT_EQ(invisible.width, 26u);  // the border still includes the bubble's margin
     EXPECT_EQ(count_alpha(invisible, 0), 26u * 26 - 100);
 }
 
 TEST(ApplyTextEffects, UnderlineBarsAreFilledWithTheFill) {
     TextRaster raster = square_raster(10);
     const RgbaImage image = apply_text_effects(raster, with(sized(20), [](auto& s) {
-        s.underline = true;
-        s.fill = {255, 255, 255, 255};
-    }));
+                                                   s.underline = true;
+                                                   s.fill = {255, 255, 255, 255};
+                                               }));
     // pad 4; bar top round(10 + 1.6 + 4) = 16, 1 pixel thick, from x 4 to 14.
     ASSERT_EQ(image.width, 18u);
     for (std::uint32_t x = 0; x < 18; ++x) EXPECT_EQ(image.pixel(x, 16)[3], x >= 4 && x < 14 ? 255 : 0) << x;
@@ -402,10 +470,10 @@ TEST(ApplyTextEffects, UnderlineBarsAreFilledWithTheFill) {
 TEST(ApplyTextEffects, TransparentFillStillOutlinesTheUnderlineBars) {
     TextRaster raster = square_raster(10, 0);
     const RgbaImage image = apply_text_effects(raster, with(sized(20), [](auto& s) {
-        s.underline = true;
-        s.fill = {255, 255, 255, 0};
-        s.stroke = TextStroke{{255, 0, 0, 255}, 1};
-    }));
+                                                   s.underline = true;
+                                                   s.fill = {255, 255, 255, 0};
+                                                   s.stroke = TextStroke{{255, 0, 0, 255}, 1};
+                                               }));
     // pad ceil(3.6 + 1 + 1) = 6; the bar at row round(10 + 1.6 + 6) = 18 is not drawn, its outline is.
     ASSERT_EQ(image.width, 22u);
     EXPECT_EQ(image.pixel(10, 18), (Rgba{255, 0, 0, 255}));

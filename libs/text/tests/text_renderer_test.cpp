@@ -83,11 +83,13 @@ TEST_F(TextRendererTest, ImageIsTheInkBoxColouredWithTheFill) {
     }
     // The ink box is tight: every edge row and column has ink.
     const auto row_has_ink = [&](std::uint32_t y) {
-        for (std::uint32_t x = 0; x < image.width; ++x) if (image.pixel(x, y)[3]) return true;
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            if (image.pixel(x, y)[3]) return true;
         return false;
     };
     const auto column_has_ink = [&](std::uint32_t x) {
-        for (std::uint32_t y = 0; y < image.height; ++y) if (image.pixel(x, y)[3]) return true;
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            if (image.pixel(x, y)[3]) return true;
         return false;
     };
     EXPECT_TRUE(row_has_ink(0) && row_has_ink(image.height - 1));
@@ -105,15 +107,23 @@ TEST_F(TextRendererTest, FamilyWeightAndStyleChangeTheGlyphs) {
     const RgbaImage plain = renderer.rasterize_cached("Title", base_style());
     EXPECT_NE(plain, renderer.rasterize_cached("Title", styled([](auto& s) { s.bold = true; })));
     EXPECT_NE(plain, renderer.rasterize_cached("Title", styled([](auto& s) { s.italic = true; })));
-    EXPECT_NE(plain, renderer.rasterize_cached("Title", styled([](auto& s) { s.family = FontFamily{FontFamily::Kind::Serif, {}}; })));
-    EXPECT_NE(plain, renderer.rasterize_cached("Title", styled([](auto& s) { s.family = FontFamily{FontFamily::Kind::Monospace, {}}; })));
+    EXPECT_NE(plain, renderer.rasterize_cached("Title", styled([](auto& s) {
+                                                   s.family = FontFamily{FontFamily::Kind::Serif, {}};
+                                               })));
+    EXPECT_NE(plain, renderer.rasterize_cached("Title", styled([](auto& s) {
+                                                   s.family = FontFamily{FontFamily::Kind::Monospace, {}};
+                                               })));
     // An unknown family falls back to an installed one rather than drawing nothing.
-    EXPECT_FALSE(renderer.rasterize_cached("Title", styled([](auto& s) { s.family = FontFamily::named("No Such Family"); })).empty());
+    EXPECT_FALSE(
+        renderer.rasterize_cached("Title", styled([](auto& s) { s.family = FontFamily::named("No Such Family"); }))
+            .empty());
 }
 
 TEST_F(TextRendererTest, InvalidUtf8IsDrawnWithReplacementCharacters) {
     const RgbaImage plain = renderer.rasterize_cached("abcd", base_style());
-    for (const std::string& text : {std::string("ab\xff\xfe" "cd"), std::string("ab\0cd", 5), std::string("ab\xe2\x82")}) {
+    for (const std::string& text : {std::string("ab\xff\xfe"
+                                                "cd"),
+                                    std::string("ab\0cd", 5), std::string("ab\xe2\x82")}) {
         const RgbaImage image = renderer.rasterize_cached(text, base_style());
         EXPECT_FALSE(image.empty());
         EXPECT_NE(image, plain);
@@ -121,7 +131,8 @@ TEST_F(TextRendererTest, InvalidUtf8IsDrawnWithReplacementCharacters) {
 }
 
 TEST(TextRenderers, EachThreadsOwnRendererDrawsAlone) {
-    const std::vector<std::string> texts = {"First title", "Second\nline", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "a\xc3\xa9"};
+    const std::vector<std::string> texts = {"First title", "Second\nline", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+                                            "a\xc3\xa9"};
     const TextLayerStyle style = styled([](auto& s) { s.stroke = TextStroke{{0, 0, 0, 255}, 2}; });
     std::vector<RgbaImage> expected;
     {
@@ -156,7 +167,8 @@ TEST_F(TextRendererTest, SpritesAreClustersInByteOrder) {
 }
 
 TEST_F(TextRendererTest, RightToLeftClustersKeepByteOrderButRunLeftwards) {
-    const TextRaster raster = renderer.rasterize_glyphs("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", base_style());  // a Hebrew word
+    const TextRaster raster =
+        renderer.rasterize_glyphs("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", base_style());  // a Hebrew word
     ASSERT_EQ(raster.sprites.size(), 4u);
     for (std::size_t i = 1; i < raster.sprites.size(); ++i) {
         EXPECT_EQ(raster.sprites[i].start, raster.sprites[i - 1].end);
@@ -188,9 +200,9 @@ TEST_F(TextRendererTest, OneLineLooksTheSameWhateverTheAlignment) {
     for (const std::optional<float> wrap : {std::optional<float>{}, std::optional<float>{777.3f}}) {
         const auto aligned = [&](TextAlignH align) {
             return renderer.rasterize_cached("Quarterly results", styled([&](auto& s) {
-                s.align_h = align;
-                s.wrap_width = wrap;
-            }));
+                                                 s.align_h = align;
+                                                 s.wrap_width = wrap;
+                                             }));
         };
         const RgbaImage left = aligned(TextAlignH::Left);
         ASSERT_FALSE(left.empty());
@@ -204,7 +216,8 @@ TEST_F(TextRendererTest, AlignmentMovesLinesButNotTheGlyphsOwnPixels) {
     const auto raster = [&](TextAlignH align) {
         return renderer.rasterize_glyphs(text, styled([&](auto& s) { s.align_h = align; }));
     };
-    const TextRaster left = raster(TextAlignH::Left), center = raster(TextAlignH::Center), right = raster(TextAlignH::Right);
+    const TextRaster left = raster(TextAlignH::Left), center = raster(TextAlignH::Center),
+                     right = raster(TextAlignH::Right);
     ASSERT_EQ(left.sprites.size(), center.sprites.size());
     ASSERT_EQ(left.sprites.size(), right.sprites.size());
     const GlyphSprite* first_short = nullptr;
@@ -256,7 +269,8 @@ TEST_F(TextRendererTest, LayersPastTheSideLimitAreEmpty) {
         EXPECT_TRUE(renderer.rasterize_cached("W", styled([&](auto& s) { s.font_size = size; })).empty()) << size;
     }
     // So is a long text whose spacing alone would reach millions of pixels.
-    EXPECT_TRUE(renderer.rasterize_cached(std::string(600, 'x'), styled([](auto& s) { s.letter_spacing = 4096; })).empty());
+    EXPECT_TRUE(
+        renderer.rasterize_cached(std::string(600, 'x'), styled([](auto& s) { s.letter_spacing = 4096; })).empty());
 
     TextRenderer small(TextRendererOptions{.max_bitmap_side = 100});
     EXPECT_TRUE(small.rasterize_cached("W", styled([](auto& s) { s.font_size = 150; })).empty());
@@ -287,15 +301,28 @@ TEST_P(RendererPads, ImageIsTheInkBoxPlusTheBorder) {
     EXPECT_EQ(image.height, raster.height + 2 * GetParam().pad);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, RendererPads,
-    testing::Values(PadCase{"None", base_style(), 0},
-                    PadCase{"Margin", styled([](auto& s) { s.margin = 10; }), 10},
-                    PadCase{"Stroke", styled([](auto& s) { s.stroke = TextStroke{{0, 0, 0, 255}, 3}; }), 4},
-                    PadCase{"Shadow", styled([](auto& s) { s.shadow = TextShadow{{0, 0, 0, 255}, 0, 10}; }), 9},
-                    PadCase{"Background", styled([](auto& s) { s.font_size = 40; s.background = TextBackground{{0, 0, 0, 255}, 0}; }), 8},
-                    PadCase{"Underline", styled([](auto& s) { s.font_size = 20; s.underline = true; }), 4}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Styles, RendererPads,
+                         testing::Values(PadCase{"None", base_style(), 0},
+                                         PadCase{"Margin", styled([](auto& s) { s.margin = 10; }), 10},
+                                         PadCase{"Stroke", styled([](auto& s) {
+                                                     s.stroke = TextStroke{{0, 0, 0, 255}, 3};
+                                                 }),
+                                                 4},
+                                         PadCase{"Shadow", styled([](auto& s) {
+                                                     s.shadow = TextShadow{{0, 0, 0, 255}, 0, 10};
+                                                 }),
+                                                 9},
+                                         PadCase{"Background", styled([](auto& s) {
+                                                     s.font_size = 40;
+                                                     s.background = TextBackground{{0, 0, 0, 255}, 0};
+                                                 }),
+                                                 8},
+                                         PadCase{"Underline", styled([](auto& s) {
+                                                     s.font_size = 20;
+                                                     s.underline = true;
+                                                 }),
+                                                 4}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(TextRendererTest, UnderlineRunsUnderEachLineInTheFill) {
     const TextLayerStyle style = styled([](auto& s) {
@@ -340,8 +367,9 @@ TEST_F(TextRendererTest, SharedRequestsOfOneLayerAreOneImageUnderOneKey) {
     EXPECT_EQ(again.image.get(), first.image.get());
     EXPECT_EQ(first.pixels(), renderer.rasterize_cached("Again", base_style()));
     EXPECT_EQ(renderer.stats().compositions, 1u);
-    const morvane::core::SharedImage stroked =
-        renderer.rasterize_shared("Again", styled([](auto& s) { s.stroke = TextStroke{{0, 0, 0, 255}, 2}; }));
+    const morvane::core::SharedImage stroked = renderer.rasterize_shared("Again", styled([](auto& s) {
+                                                                             s.stroke = TextStroke{{0, 0, 0, 255}, 2};
+                                                                         }));
     EXPECT_NE(stroked.key, first.key);
     EXPECT_NE(stroked.pixels(), first.pixels());
 }
@@ -349,9 +377,15 @@ TEST_F(TextRendererTest, SharedRequestsOfOneLayerAreOneImageUnderOneKey) {
 TEST_F(TextRendererTest, EffectChangesReuseTheSprites) {
     const std::vector<TextLayerStyle> variants = {
         base_style(),
-        styled([](auto& s) { s.shadow = TextShadow{{0, 0, 0, 255}, 0.1f, 4}; }),
-        styled([](auto& s) { s.stroke = TextStroke{{0, 0, 0, 255}, 2}; }),
-        styled([](auto& s) { s.background = TextBackground{{0, 0, 0, 255}, 0.3f}; }),
+        styled([](auto& s) {
+            s.shadow = TextShadow{{0, 0, 0, 255}, 0.1f, 4};
+        }),
+        styled([](auto& s) {
+            s.stroke = TextStroke{{0, 0, 0, 255}, 2};
+        }),
+        styled([](auto& s) {
+            s.background = TextBackground{{0, 0, 0, 255}, 0.3f};
+        }),
         styled([](auto& s) { s.underline = true; }),
         styled([](auto& s) { s.margin = 3; }),
     };
@@ -378,7 +412,8 @@ TEST_F(TextRendererTest, CachesAreEmptiedWholeAtSixtyFourEntries) {
 }
 
 TEST_F(TextRendererTest, BitmapCacheEmptiesAloneWhenLayoutsAreReused) {
-    for (int i = 0; i < 64; ++i) renderer.rasterize_cached("same", styled([&](auto& s) { s.margin = static_cast<std::uint32_t>(i); }));
+    for (int i = 0; i < 64; ++i)
+        renderer.rasterize_cached("same", styled([&](auto& s) { s.margin = static_cast<std::uint32_t>(i); }));
     renderer.rasterize_cached("same", styled([](auto& s) { s.margin = 64; }));
     EXPECT_EQ(renderer.bitmap_cache_size(), 1u);
     EXPECT_EQ(renderer.layout_cache_size(), 1u);

@@ -16,10 +16,10 @@ void install_preview_view_handlers(ui::PreviewCanvasMath& math) {
     math.on_pan_view([](qreal cw, qreal ch, qreal vw, qreal vh, double zoom, qreal px, qreal py, qreal dx, qreal dy) {
         return record(pan_view({cw, ch}, {vw, vh}, zoom, px, py, dx, dy));
     });
-    math.on_zoom_view_at([](qreal cw, qreal ch, qreal vw, qreal vh, double zoom, qreal px, qreal py, qreal ax,
-                            qreal ay, double next) {
-        return record(zoom_view_at({cw, ch}, {vw, vh}, zoom, px, py, ax, ay, next));
-    });
+    math.on_zoom_view_at(
+        [](qreal cw, qreal ch, qreal vw, qreal vh, double zoom, qreal px, qreal py, qreal ax, qreal ay, double next) {
+            return record(zoom_view_at({cw, ch}, {vw, vh}, zoom, px, py, ax, ay, next));
+        });
 }
 
 }  // namespace morvane::desktop

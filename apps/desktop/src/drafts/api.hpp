@@ -19,8 +19,8 @@ using std::filesystem::path;
 using Clock = std::chrono::system_clock;
 
 struct DraftEntry {
-    std::string name;    // from "meta.json", "Untitled project" without one
-    path project_path;   // the root as passed in / id / "project.morvane"
+    std::string name;            // from "meta.json", "Untitled project" without one
+    path project_path;           // the root as passed in / id / "project.morvane"
     Clock::time_point modified;  // last write of the project file
 
     bool operator==(const DraftEntry&) const = default;

@@ -17,21 +17,11 @@ struct ErrnoKind {
 };
 
 constexpr ErrnoKind kErrnoKinds[] = {
-    {ENOENT, Kind::NotFound},
-    {EACCES, Kind::PermissionDenied},
-    {EPERM, Kind::PermissionDenied},
-    {EEXIST, Kind::AlreadyExists},
-    {EINVAL, Kind::InvalidInput},
-    {ENOTDIR, Kind::NotADirectory},
-    {EISDIR, Kind::IsADirectory},
-    {ENOTEMPTY, Kind::DirectoryNotEmpty},
-    {EROFS, Kind::ReadOnlyFilesystem},
-    {ENOSPC, Kind::StorageFull},
-    {EDQUOT, Kind::StorageFull},
-    {EFBIG, Kind::FileTooLarge},
-    {EXDEV, Kind::CrossesDevices},
-    {ELOOP, Kind::FilesystemLoop},
-    {ENAMETOOLONG, Kind::InvalidFilename},
+    {ENOENT, Kind::NotFound},      {EACCES, Kind::PermissionDenied},     {EPERM, Kind::PermissionDenied},
+    {EEXIST, Kind::AlreadyExists}, {EINVAL, Kind::InvalidInput},         {ENOTDIR, Kind::NotADirectory},
+    {EISDIR, Kind::IsADirectory},  {ENOTEMPTY, Kind::DirectoryNotEmpty}, {EROFS, Kind::ReadOnlyFilesystem},
+    {ENOSPC, Kind::StorageFull},   {EDQUOT, Kind::StorageFull},          {EFBIG, Kind::FileTooLarge},
+    {EXDEV, Kind::CrossesDevices}, {ELOOP, Kind::FilesystemLoop},        {ENAMETOOLONG, Kind::InvalidFilename},
     {EBUSY, Kind::ResourceBusy},
 };
 

@@ -58,7 +58,8 @@ std::expected<void, DraftIoError> copy_and_sync(const Seams& seams, int from, Tr
         if (*got == 0) {
             break;
         }
-        auto written = sys::write_all(seams, staged.file.get(), std::string_view(buffer.data(), *got), staged.file_path);
+        auto written =
+            sys::write_all(seams, staged.file.get(), std::string_view(buffer.data(), *got), staged.file_path);
         if (!written) {
             return std::unexpected(DraftIoError::wrapped("copy imported project", staged.file_path, written.error()));
         }

@@ -13,9 +13,9 @@ namespace morvane::desktop::drafts {
 using std::filesystem::path;
 
 struct NewDraft {
-    path project_path;     // root as passed in / id / "project.morvane"; not written yet
+    path project_path;  // root as passed in / id / "project.morvane"; not written yet
     path canonical_root;
-    path canonical_dir;    // exists and is empty
+    path canonical_dir;  // exists and is empty
 };
 
 // A new, empty draft directory under `root` (created with its parents when missing). Retries

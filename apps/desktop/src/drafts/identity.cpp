@@ -185,11 +185,11 @@ std::expected<std::optional<path>, DraftIoError> inspect_real_directory(const pa
 }  // namespace
 
 std::expected<std::optional<path>, DraftIoError> inspect_root(const path& root) {
-    return inspect_real_directory(root,
-                                  {"inspect draft root", "draft root must not be a symlink",
-                                   "draft root is not a directory", "canonicalize draft root",
-                                   "inspect canonical draft root", "canonical draft root is not a real directory"},
-                                  nullptr);
+    return inspect_real_directory(
+        root,
+        {"inspect draft root", "draft root must not be a symlink", "draft root is not a directory",
+         "canonicalize draft root", "inspect canonical draft root", "canonical draft root is not a real directory"},
+        nullptr);
 }
 
 std::expected<path, DraftIoError> ensure_root(const path& root) {
@@ -216,12 +216,12 @@ std::expected<path, DraftIoError> ensure_root(const path& root) {
 }
 
 std::expected<std::optional<path>, DraftIoError> inspect_draft_dir(const path& canonical_root, std::string_view id) {
-    return inspect_real_directory(canonical_root / id,
-                                  {"inspect draft directory", "draft directory must not be a symlink",
-                                   "draft path is not a directory", "canonicalize draft directory",
-                                   "reinspect canonical draft directory",
-                                   "canonical draft directory is not a real directory"},
-                                  &canonical_root);
+    return inspect_real_directory(
+        canonical_root / id,
+        {"inspect draft directory", "draft directory must not be a symlink", "draft path is not a directory",
+         "canonicalize draft directory", "reinspect canonical draft directory",
+         "canonical draft directory is not a real directory"},
+        &canonical_root);
 }
 
 std::expected<FilePresence, DraftIoError> inspect_project_file(const path& draft_dir) {
@@ -319,7 +319,8 @@ std::expected<path, DraftIoError> resolve_in_default_root(std::string_view id) {
     if (!draft) {
         return std::unexpected(draft.error());
     }
-    auto require_project_file = [&](const path& dir, std::string_view missing_text) -> std::expected<void, DraftIoError> {
+    auto require_project_file = [&](const path& dir,
+                                    std::string_view missing_text) -> std::expected<void, DraftIoError> {
         auto file = inspect_project_file(dir);
         if (!file) {
             return std::unexpected(file.error());

@@ -181,14 +181,12 @@ std::expected<TransactionalFile, DraftIoError> create_transactional_file(const p
             return std::unexpected(DraftIoError::wrapped("create transactional draft file", candidate, file.error()));
         }
     }
-    return std::unexpected(
-        DraftIoError(Kind::AlreadyExists, "could not allocate a unique transactional draft file"));
+    return std::unexpected(DraftIoError(Kind::AlreadyExists, "could not allocate a unique transactional draft file"));
 }
 
 std::expected<FilePresence, DraftIoError> inspect_meta_path(const path& target, std::string_view label) {
-    auto presence = sys::inspect_own_file(
-        target, {"inspect metadata file", label_text(label, " must not be a symlink"),
-                 label_text(label, " is not a regular file")});
+    auto presence = sys::inspect_own_file(target, {"inspect metadata file", label_text(label, " must not be a symlink"),
+                                                   label_text(label, " is not a regular file")});
     if (!presence) {
         return std::unexpected(presence.error());
     }
@@ -327,8 +325,9 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
                     }
                     return {};
                 case core::FallbackStep::move_aside:
-                    if (auto found = require_meta_file(temporary, kTemporaryLabel,
-                                                       "metadata temporary file disappeared before fallback publication");
+                    if (auto found =
+                            require_meta_file(temporary, kTemporaryLabel,
+                                              "metadata temporary file disappeared before fallback publication");
                         !found) {
                         return found;
                     }
@@ -390,9 +389,9 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
             return std::unexpected(
                 DraftIoError::wrapped("publish draft metadata with atomic rename", destination, os(e.rename_error)));
         case core::ReplaceStage::backup_create_failed:
-            return replacement_failed(DraftIoError::wrapped("inspect prospective metadata rollback backup",
-                                                            e.backup_path, os(e.error)),
-                                      "could not allocate a rollback backup: ", "");
+            return replacement_failed(
+                DraftIoError::wrapped("inspect prospective metadata rollback backup", e.backup_path, os(e.error)),
+                "could not allocate a rollback backup: ", "");
         case core::ReplaceStage::backup_exhausted:
             return replacement_failed(
                 DraftIoError(Kind::AlreadyExists, "could not allocate a unique metadata rollback backup"),
@@ -409,9 +408,10 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
             // A check that stopped the publication or the restore is that step's failure.
             auto install_stop = stopped.find(core::FallbackStep::install);
             auto restore_stop = stopped.find(core::FallbackStep::restore);
-            const DraftIoError e4 = install_stop != stopped.end()
-                                        ? install_stop->second
-                                        : DraftIoError::wrapped("publish replacement metadata", destination, os(e.error));
+            const DraftIoError e4 =
+                install_stop != stopped.end()
+                    ? install_stop->second
+                    : DraftIoError::wrapped("publish replacement metadata", destination, os(e.error));
             std::string text =
                 "could not publish replacement metadata after backing up the existing file: " + e4.message();
             if (e.stage == core::ReplaceStage::install_restored) {
@@ -422,10 +422,10 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
                                        .message();
                 }
             } else {
-                const DraftIoError e5 = restore_stop != stopped.end()
-                                            ? restore_stop->second
-                                            : DraftIoError::wrapped("restore metadata rollback backup", destination,
-                                                                    os(e.rollback_error));
+                const DraftIoError e5 =
+                    restore_stop != stopped.end()
+                        ? restore_stop->second
+                        : DraftIoError::wrapped("restore metadata rollback backup", destination, os(e.rollback_error));
                 text += "; restoring the original metadata failed: " + e5.message() +
                         "; the original metadata was retained at '" + message_path_text(e.backup_path) + "'";
             }
@@ -434,8 +434,7 @@ std::expected<void, DraftIoError> publish_meta(const path& temporary, const path
         case core::ReplaceStage::sync_folder:
             return std::unexpected(
                 DraftIoError::wrapped("sync draft metadata folder", destination.parent_path(), os(e.error)));
-        default:
-            return std::unexpected(DraftIoError(Kind::Other, e.message()));
+        default: return std::unexpected(DraftIoError(Kind::Other, e.message()));
     }
 }
 
@@ -483,8 +482,8 @@ std::expected<void, DraftIoError> write_meta(const path& root, const path& proje
         if (seams.before_recheck) {
             seams.before_recheck(commit::kMetaPublication, d);
         }
-        auto again = recheck_draft_dir(root, c, location->id, d,
-                                       "draft directory changed before metadata publication", project);
+        auto again =
+            recheck_draft_dir(root, c, location->id, d, "draft directory changed before metadata publication", project);
         if (!again) {
             return std::unexpected(again.error());
         }

@@ -50,8 +50,7 @@ std::expected<TransactionalFile, DraftIoError> create_transactional_file(const p
 
 // Renames the temporary file over the destination; when that rename is refused, moves the
 // existing destination to a backup, publishes, and puts the backup back if publishing fails.
-std::expected<void, DraftIoError> publish_meta(const path& temporary, const path& destination,
-                                               const Seams& seams = {});
+std::expected<void, DraftIoError> publish_meta(const path& temporary, const path& destination, const Seams& seams = {});
 
 // Present, missing, or refused (a link or a directory), with `label` naming the path in refusals.
 std::expected<FilePresence, DraftIoError> inspect_meta_path(const path& target, std::string_view label);

@@ -110,11 +110,11 @@ std::expected<Presence, DraftIoError> inspect_own_file(const path& target, const
         return std::unexpected(DraftIoError::wrapped(texts.inspect_action, target, status.error()));
     }
     if (is_link(*status)) {
-        return std::unexpected(
-            DraftIoError::refusal(DraftIoError::Kind::PermissionDenied, texts.link_refusal, target));
+        return std::unexpected(DraftIoError::refusal(DraftIoError::Kind::PermissionDenied, texts.link_refusal, target));
     }
     if (is_directory(*status)) {
-        return std::unexpected(DraftIoError::refusal(DraftIoError::Kind::InvalidInput, texts.directory_refusal, target));
+        return std::unexpected(
+            DraftIoError::refusal(DraftIoError::Kind::InvalidInput, texts.directory_refusal, target));
     }
     return Presence::Present;
 }

@@ -52,45 +52,45 @@ private:
 
 }  // namespace morvane::desktop::ui
 
-#define MORVANE_GLOBAL_PROPERTY(Type, name, initial)                                  \
-    Q_PROPERTY(Type name READ name WRITE write_##name NOTIFY name##_changed)            \
-public:                                                                               \
-    Type name() const { return m_##name; }                                            \
-    void write_##name(const Type& value) {                                            \
-        if (m_##name == value) return;                                                \
-        m_##name = value;                                                             \
-        emit name##_changed();                                                        \
-    }                                                                                 \
-    Q_SIGNAL void name##_changed();                                                   \
-                                                                                      \
-private:                                                                              \
+#define MORVANE_GLOBAL_PROPERTY(Type, name, initial)                         \
+    Q_PROPERTY(Type name READ name WRITE write_##name NOTIFY name##_changed) \
+public:                                                                      \
+    Type name() const { return m_##name; }                                   \
+    void write_##name(const Type& value) {                                   \
+        if (m_##name == value) return;                                       \
+        m_##name = value;                                                    \
+        emit name##_changed();                                               \
+    }                                                                        \
+    Q_SIGNAL void name##_changed();                                          \
+                                                                             \
+private:                                                                     \
     Type m_##name = initial;
 
 // The installed handler of a callback and its installer, shared by both kinds of callback.
-#define MORVANE_GLOBAL_HANDLER(Result, name, Params)                                  \
-public:                                                                               \
-    void on_##name(std::function<Result Params> handler) {                            \
-        m_##name = std::move(handler);                                                \
-        handler_installed();                                                          \
-    }                                                                                 \
-    bool has_##name##_handler() const { return static_cast<bool>(m_##name); }         \
-                                                                                      \
-private:                                                                              \
+#define MORVANE_GLOBAL_HANDLER(Result, name, Params)                          \
+public:                                                                       \
+    void on_##name(std::function<Result Params> handler) {                    \
+        m_##name = std::move(handler);                                        \
+        handler_installed();                                                  \
+    }                                                                         \
+    bool has_##name##_handler() const { return static_cast<bool>(m_##name); } \
+                                                                              \
+private:                                                                      \
     std::function<Result Params> m_##name;
 
-#define MORVANE_GLOBAL_CALLBACK(Result, name, Params, Args)                           \
-public:                                                                               \
-    Q_INVOKABLE Result name Params { return m_##name ? m_##name Args : Result(); }    \
+#define MORVANE_GLOBAL_CALLBACK(Result, name, Params, Args)                        \
+public:                                                                            \
+    Q_INVOKABLE Result name Params { return m_##name ? m_##name Args : Result(); } \
     MORVANE_GLOBAL_HANDLER(Result, name, Params)
 
 #define MORVANE_WITH_REVISION(...) (__VA_ARGS__, int revision = 0)
 
-#define MORVANE_GLOBAL_PURE_CALLBACK(Result, name, Params, Args)                      \
-public:                                                                               \
-    Q_INVOKABLE Result name MORVANE_WITH_REVISION Params {                            \
-        (void)revision;                                                               \
-        return m_##name ? m_##name Args : Result();                                   \
-    }                                                                                 \
+#define MORVANE_GLOBAL_PURE_CALLBACK(Result, name, Params, Args) \
+public:                                                          \
+    Q_INVOKABLE Result name MORVANE_WITH_REVISION Params {       \
+        (void)revision;                                          \
+        return m_##name ? m_##name Args : Result();              \
+    }                                                            \
     MORVANE_GLOBAL_HANDLER(Result, name, Params)
 
 // The class of one global from its member list.

@@ -23,10 +23,8 @@ T* singleton_for(QQmlEngine* engine, std::shared_ptr<T> SharedGlobals::*slot) {
 
 }  // namespace
 
-#define MORVANE_DEFINE_CREATE(Type, field)                             \
-    Type* Type::create(QQmlEngine* engine, QJSEngine*) {               \
-        return singleton_for<Type>(engine, &SharedGlobals::field);     \
-    }
+#define MORVANE_DEFINE_CREATE(Type, field) \
+    Type* Type::create(QQmlEngine* engine, QJSEngine*) { return singleton_for<Type>(engine, &SharedGlobals::field); }
 MORVANE_GLOBAL_SLOTS(MORVANE_DEFINE_CREATE)
 #undef MORVANE_DEFINE_CREATE
 
@@ -111,7 +109,9 @@ void StdWidgetStyle::write_color_scheme(int scheme) {
 
 QColor StdWidgetStyle::accent() const { return dark() ? QColor(0x60, 0xCD, 0xFF) : QColor(0x00, 0x5F, 0xB8); }
 QColor StdWidgetStyle::control_fill() const { return dark() ? QColor(0x2C, 0x2C, 0x2C) : QColor(0xF0, 0xF0, 0xF0); }
-QColor StdWidgetStyle::subtle_fill() const { return dark() ? palette_colour("#FFFFFF14") : palette_colour("#00000073"); }
+QColor StdWidgetStyle::subtle_fill() const {
+    return dark() ? palette_colour("#FFFFFF14") : palette_colour("#00000073");
+}
 QColor StdWidgetStyle::foreground() const { return dark() ? QColor(0xFF, 0xFF, 0xFF) : palette_colour("#000000E6"); }
 
 }  // namespace morvane::desktop::ui

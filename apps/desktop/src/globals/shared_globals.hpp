@@ -15,37 +15,37 @@ class QQmlEngine;
 
 namespace morvane::desktop::ui {
 
-#define MORVANE_GLOBAL_SLOTS(X)                                                                   \
-    X(AccountState, account_state)                                                                \
-    X(AssistantState, assistant_state)                                                            \
-    X(AiMediaState, ai_media_state)                                                               \
-    X(WorkspaceState, workspace_state)                                                            \
-    X(ThemeState, theme_state)                                                                    \
-    X(AiProviderState, ai_provider_state)                                                         \
-    X(StockMediaState, stock_media_state)                                                         \
-    X(TimelineDragMath, timeline_drag_math)                                                       \
-    X(EditorState, editor_state)                                                                  \
-    X(EffectsCatalogState, effects_catalog_state)                                                 \
-    X(ExportState, export_state)                                                                  \
-    X(LutCatalogState, lut_catalog_state)                                                         \
-    X(TransitionsCatalogState, transitions_catalog_state)                                         \
-    X(LottieStickersState, lottie_stickers_state)                                                 \
-    X(PreviewCanvasMath, preview_canvas_math)                                                     \
-    X(PreviewState, preview_state)                                                                \
-    X(TimelineRuler, timeline_ruler)                                                              \
-    X(SelectionQueries, selection_queries)                                                        \
-    X(SettingsState, settings_state)                                                              \
-    X(SoundEffectsState, sound_effects_state)                                                     \
-    X(MediaTilesState, media_tiles_state)                                                         \
-    X(TemplatesState, templates_state)                                                            \
-    X(TextPresetsState, text_presets_state)                                                       \
-    X(TimelineState, timeline_state)                                                              \
-    X(TimelineViewport, timeline_viewport)                                                        \
-    X(PlaybackBridge, playback_bridge)                                                            \
-    X(TimelineTime, timeline_time)                                                                \
-    X(TimelineController, timeline_controller)                                                    \
-    X(WindowChrome, window_chrome)                                                                \
-    X(StdWidgetStyle, std_widget_style)                                                           \
+#define MORVANE_GLOBAL_SLOTS(X)                           \
+    X(AccountState, account_state)                        \
+    X(AssistantState, assistant_state)                    \
+    X(AiMediaState, ai_media_state)                       \
+    X(WorkspaceState, workspace_state)                    \
+    X(ThemeState, theme_state)                            \
+    X(AiProviderState, ai_provider_state)                 \
+    X(StockMediaState, stock_media_state)                 \
+    X(TimelineDragMath, timeline_drag_math)               \
+    X(EditorState, editor_state)                          \
+    X(EffectsCatalogState, effects_catalog_state)         \
+    X(ExportState, export_state)                          \
+    X(LutCatalogState, lut_catalog_state)                 \
+    X(TransitionsCatalogState, transitions_catalog_state) \
+    X(LottieStickersState, lottie_stickers_state)         \
+    X(PreviewCanvasMath, preview_canvas_math)             \
+    X(PreviewState, preview_state)                        \
+    X(TimelineRuler, timeline_ruler)                      \
+    X(SelectionQueries, selection_queries)                \
+    X(SettingsState, settings_state)                      \
+    X(SoundEffectsState, sound_effects_state)             \
+    X(MediaTilesState, media_tiles_state)                 \
+    X(TemplatesState, templates_state)                    \
+    X(TextPresetsState, text_presets_state)               \
+    X(TimelineState, timeline_state)                      \
+    X(TimelineViewport, timeline_viewport)                \
+    X(PlaybackBridge, playback_bridge)                    \
+    X(TimelineTime, timeline_time)                        \
+    X(TimelineController, timeline_controller)            \
+    X(WindowChrome, window_chrome)                        \
+    X(StdWidgetStyle, std_widget_style)                   \
     X(LibraryNavState, library_nav_state)
 
 inline constexpr std::size_t kGlobalCount = 31;

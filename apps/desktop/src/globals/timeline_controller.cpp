@@ -450,8 +450,8 @@ void TimelineController::revalidate_selection() {
     if (state.selected_clip_id().isEmpty() && state.selected_clip_ids().isEmpty()) {
         return;
     }
-    write_last_selection(g->selection_queries->revalidate_selection(g->editor_state->timeline(),
-                                                                     state.selected_clip_ids(), state.selected_clip_id()));
+    write_last_selection(g->selection_queries->revalidate_selection(
+        g->editor_state->timeline(), state.selected_clip_ids(), state.selected_clip_id()));
     // Only the count of ids is compared, so an unchanged selection notifies nobody.
     auto result = last_selection();
     if (result.clip_ids.size() != state.selected_clip_ids().size() || result.clip_id != state.selected_clip_id() ||

@@ -138,8 +138,8 @@ void clear_beats(WorkerContext& ctx, command::ClearBeats&& cmd) {
         log()->error("clear-beats ignored: unparsable clip id clip={}", cmd.clip_id);
         return;
     }
-    apply_updating(ctx, engine::cmd::ClearBeats{*clip}, "clip_id", clip->value, "clear beats failed",
-                   "cleared beats", "unexpected clear-beats outcome");
+    apply_updating(ctx, engine::cmd::ClearBeats{*clip}, "clip_id", clip->value, "clear beats failed", "cleared beats",
+                   "unexpected clear-beats outcome");
 }
 
 }  // namespace morvane::desktop::clip_audio

@@ -42,16 +42,17 @@ std::string adjust_text(const models::ColorAdjustments& a) {
 }  // namespace
 
 void set_canvas_settings(WorkerContext& ctx, command::SetCanvasSettings&& cmd) {
-    constexpr std::array kAspects{models::CanvasAspect::Auto,      models::CanvasAspect::Wide16x9,
-                                  models::CanvasAspect::Tall9x16,  models::CanvasAspect::Square1x1,
+    constexpr std::array kAspects{models::CanvasAspect::Auto,        models::CanvasAspect::Wide16x9,
+                                  models::CanvasAspect::Tall9x16,    models::CanvasAspect::Square1x1,
                                   models::CanvasAspect::Portrait4x5, models::CanvasAspect::Cinema21x9};
-    const models::CanvasAspect aspect = cmd.aspect < kAspects.size() ? kAspects[cmd.aspect] : models::CanvasAspect::Auto;
+    const models::CanvasAspect aspect =
+        cmd.aspect < kAspects.size() ? kAspects[cmd.aspect] : models::CanvasAspect::Auto;
     if (auto failed = commit(ctx, engine::cmd::SetCanvas{aspect, cmd.background})) {
         log()->error("set canvas failed: {}", *failed);
         return;
     }
-    log()->info("set canvas settings aspect={} background=[{}, {}, {}]", models::to_string(aspect),
-                cmd.background[0], cmd.background[1], cmd.background[2]);
+    log()->info("set canvas settings aspect={} background=[{}, {}, {}]", models::to_string(aspect), cmd.background[0],
+                cmd.background[1], cmd.background[2]);
 }
 
 void set_clip_lut(WorkerContext& ctx, command::SetClipLut&& cmd) {
@@ -79,7 +80,8 @@ void set_clip_crop(WorkerContext& ctx, command::SetClipCrop&& cmd) {
     if (!clip) {
         return;
     }
-    if (auto failed = commit(ctx, engine::cmd::SetClipCrop{*clip, {cmd.x, cmd.y, cmd.w, cmd.h}, cmd.flip_h, cmd.flip_v})) {
+    if (auto failed =
+            commit(ctx, engine::cmd::SetClipCrop{*clip, {cmd.x, cmd.y, cmd.w, cmd.h}, cmd.flip_h, cmd.flip_v})) {
         log()->error("set clip crop failed: {} clip_id={}", *failed, clip->value);
         return;
     }

@@ -18,8 +18,8 @@ auto log() { return core::logger("morvane_desktop::preview_worker::clip_retime")
 // Applies `make(target)` to the clip, or to its linked group with linkage on, and publishes;
 // `done` logs the success line with the number of targets.
 template <class Make, class Done>
-void retime_group(WorkerContext& ctx, const std::string& clip_id, std::string_view action,
-                  std::string_view failure, Make&& make, Done&& done) {
+void retime_group(WorkerContext& ctx, const std::string& clip_id, std::string_view action, std::string_view failure,
+                  Make&& make, Done&& done) {
     const auto clip = parse_id<models::ClipId>(clip_id);
     if (!clip) {
         log()->error("{} ignored: unparsable clip id clip={}", action, clip_id);
@@ -52,7 +52,9 @@ void set_clip_speed(WorkerContext& ctx, command::SetClipSpeed&& cmd) {
 void set_clip_pitch(WorkerContext& ctx, command::SetClipPitch&& cmd) {
     retime_group(
         ctx, cmd.clip_id, "set-clip-pitch", "set clip pitch failed",
-        [&](models::ClipId target) { return engine::cmd::SetClipPitch{target, cmd.preserve}; },
+        [&](models::ClipId target) {
+            return engine::cmd::SetClipPitch{target, cmd.preserve};
+        },
         [&](models::ClipId clip, std::size_t clips) {
             log()->info("set clip pitch clip_id={} preserve={} clips={}", clip.value, cmd.preserve, clips);
         });
@@ -61,7 +63,9 @@ void set_clip_pitch(WorkerContext& ctx, command::SetClipPitch&& cmd) {
 void set_denoise(WorkerContext& ctx, command::SetDenoise&& cmd) {
     retime_group(
         ctx, cmd.clip_id, "set-denoise", "set denoise failed",
-        [&](models::ClipId target) { return engine::cmd::SetDenoise{target, cmd.denoise}; },
+        [&](models::ClipId target) {
+            return engine::cmd::SetDenoise{target, cmd.denoise};
+        },
         [&](models::ClipId clip, std::size_t clips) {
             log()->info("set denoise clip_id={} denoise={} clips={}", clip.value, cmd.denoise, clips);
         });
@@ -75,7 +79,9 @@ void set_speed_curve(WorkerContext& ctx, command::SetSpeedCurve&& cmd) {
     const std::size_t points = cmd.points ? cmd.points->size() : 0;
     retime_group(
         ctx, cmd.clip_id, "set-speed-curve", "set speed curve failed",
-        [&](models::ClipId target) { return engine::cmd::SetSpeedCurve{target, curve}; },
+        [&](models::ClipId target) {
+            return engine::cmd::SetSpeedCurve{target, curve};
+        },
         [&](models::ClipId clip, std::size_t clips) {
             log()->info("set speed ramp clip_id={} points={} clips={}", clip.value, points, clips);
         });

@@ -103,10 +103,10 @@ std::optional<std::int64_t> first_free_shift(std::span<const std::int64_t> candi
             continue;
         }
         const Wide free_from = *blocked - entries[entry].offset;
-        at = static_cast<std::size_t>(
-            std::partition_point(candidates.begin() + static_cast<std::ptrdiff_t>(at) + 1, candidates.end(),
-                                 [&](std::int64_t c) { return Wide{c} < free_from; }) -
-            candidates.begin());
+        at = static_cast<std::size_t>(std::partition_point(candidates.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                                           candidates.end(),
+                                                           [&](std::int64_t c) { return Wide{c} < free_from; }) -
+                                      candidates.begin());
         fitting = 0;
     }
     return std::nullopt;
@@ -136,8 +136,7 @@ std::expected<void, std::string> place_block(engine::Engine& engine, std::span<c
         spans.push_back({item.track, item.start, length_of(*item.entry)});
     }
     const models::Timeline& timeline = engine.project().timeline;
-    const std::int64_t shift =
-        first_free_shift(placement_candidates(spans, timeline), spans, timeline).value_or(0);
+    const std::int64_t shift = first_free_shift(placement_candidates(spans, timeline), spans, timeline).value_or(0);
     std::vector<models::ClipId> copies;
     copies.reserve(items.size());
     for (const BlockItem& item : items) {
@@ -172,7 +171,8 @@ std::expected<void, std::string> place_block(engine::Engine& engine, std::span<c
 // Duplicate and paste insert on the main lane: later clips move right by the copy's length.
 std::expected<models::ClipId, std::string> ripple_add(engine::Engine& engine, models::TrackId main,
                                                       const ClipboardEntry& entry, std::int64_t at) {
-    engine::cmd::ShiftClips shift{main, edit_helpers::at_tick(engine, at), edit_helpers::at_tick(engine, length_of(entry))};
+    engine::cmd::ShiftClips shift{main, edit_helpers::at_tick(engine, at),
+                                  edit_helpers::at_tick(engine, length_of(entry))};
     if (auto shifted = edit_helpers::apply_edit(engine, std::move(shift)); !shifted) {
         return std::unexpected(std::move(shifted.error()));
     }
@@ -237,11 +237,13 @@ void paste_clips(WorkerContext& ctx, const ClipboardBlock& block, std::int64_t t
         };
         for (const models::Clip* clip : track.clips_sorted()) {
             const std::int64_t start = clip->timeline.start.value;
-            if (!nearest || distance(start) < distance(*nearest) || (distance(start) == distance(*nearest) && start < *nearest)) {
+            if (!nearest || distance(start) < distance(*nearest) ||
+                (distance(start) == distance(*nearest) && start < *nearest)) {
                 nearest = start;
             }
         }
-        const auto end = static_cast<std::int64_t>(std::min<models::Int128>(track.end_tick(), std::numeric_limits<std::int64_t>::max()));
+        const auto end = static_cast<std::int64_t>(
+            std::min<models::Int128>(track.end_tick(), std::numeric_limits<std::int64_t>::max()));
         if (!nearest || distance(end) < distance(*nearest)) {
             nearest = end;
         }
@@ -284,7 +286,8 @@ void duplicate_clips(WorkerContext& ctx, command::DuplicateClips&& cmd) {
         for (const ClipboardEntry& entry : block->entries) {
             end = std::max(end, entry.offset + length_of(entry));
         }
-        const std::int64_t origin = engine.project().timeline.clip(block->entries.front().clip.id)->timeline.start.value;
+        const std::int64_t origin =
+            engine.project().timeline.clip(block->entries.front().clip.id)->timeline.start.value;
         std::vector<BlockItem> items;
         for (const ClipboardEntry& entry : block->entries) {
             items.push_back({entry.source_track, origin + end + entry.offset, &entry});
@@ -339,7 +342,8 @@ void duplicate_clips(WorkerContext& ctx, command::DuplicateClips&& cmd) {
         }
         at = std::max(at, other->timeline.end_tick());
     }
-    const auto start = static_cast<std::int64_t>(std::min<models::Int128>(at, std::numeric_limits<std::int64_t>::max()));
+    const auto start =
+        static_cast<std::int64_t>(std::min<models::Int128>(at, std::numeric_limits<std::int64_t>::max()));
     auto added = edit_helpers::add_clip(engine, *lane, entry.clip.content, length, start);
     if (!added) {
         log()->error("duplicate failed: {} clip_id={} start_tick={}", added.error(), id->value, start);

@@ -30,7 +30,6 @@ std::vector<std::int64_t> placement_candidates(std::span<const PlacementEntry> e
 // Ascending candidates take n log n: every candidate a blocking clip covers is skipped at once.
 // Preview worker thread.
 std::optional<std::int64_t> first_free_shift(std::span<const std::int64_t> candidates,
-                                             std::span<const PlacementEntry> entries,
-                                             const models::Timeline& timeline);
+                                             std::span<const PlacementEntry> entries, const models::Timeline& timeline);
 
 }  // namespace morvane::desktop::clipboard

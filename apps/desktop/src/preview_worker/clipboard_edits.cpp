@@ -204,7 +204,8 @@ void move_clip_group(WorkerContext& ctx, command::MoveClipGroup&& cmd) {
     for (const Entry& entry : entries) {
         const models::Clip* clip = ctx.engine.project().timeline.clip(entry.clip);
         const std::int64_t length = clip != nullptr ? clip->timeline.duration.value : 1;
-        if (auto moved = apply_edit(ctx.engine, engine::cmd::MoveClip{entry.clip, entry.to, at_tick(ctx.engine, parking)});
+        if (auto moved =
+                apply_edit(ctx.engine, engine::cmd::MoveClip{entry.clip, entry.to, at_tick(ctx.engine, parking)});
             !moved) {
             log()->error("group move failed parking: {} clip_id={} to_track={}", moved.error(), entry.clip.value,
                          entry.to.value);

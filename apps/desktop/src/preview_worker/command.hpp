@@ -89,15 +89,29 @@ namespace command {
 using models::ColorAdjustments;
 using models::Generator;
 
-struct RenderFrame { std::int64_t tick = 0; };
-struct ResizeViewport { std::uint32_t width = 0; std::uint32_t height = 0; };
-struct ImportMedia { std::filesystem::path path; };
-struct ImportMediaWithReply { Reply<std::expected<PooledMedia, std::string>> reply; std::filesystem::path path; };
+struct RenderFrame {
+    std::int64_t tick = 0;
+};
+struct ResizeViewport {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+struct ImportMedia {
+    std::filesystem::path path;
+};
+struct ImportMediaWithReply {
+    Reply<std::expected<PooledMedia, std::string>> reply;
+    std::filesystem::path path;
+};
 struct DropFiles {
     std::vector<std::filesystem::path> files;
     std::optional<std::pair<std::int64_t, std::int64_t>> target;  // drop row, drop tick
 };
-struct BindProxy { models::MediaId media; std::filesystem::path source; std::filesystem::path proxy; };
+struct BindProxy {
+    models::MediaId media;
+    std::filesystem::path source;
+    std::filesystem::path proxy;
+};
 struct DropMedia {
     std::string media_id;
     std::string track_id;
@@ -121,36 +135,112 @@ struct MoveClip {
     std::int64_t start_tick = 0;
     bool insert = false;
 };
-struct ClipMove { std::string clip_id; std::string track_id; std::int64_t start_tick = 0; };
-struct MoveClipGroup { std::vector<ClipMove> moves; };
-struct TrimClip { std::string clip_id; std::int64_t start_tick = 0; std::int64_t duration_ticks = 0; };
-struct DeleteClips { std::vector<std::string> clip_ids; };
-struct RippleDelete { std::vector<std::string> clip_ids; };
-struct ReverseClip { std::string clip_id; };
-struct ExtractAudio { std::string clip_id; };
-struct SetGenerator { std::string clip_id; Generator generator; };
-struct SetGeneratorField { std::string clip_id; float width = 0; float height = 0; };
-struct GeneratorFieldOverride { std::string clip_id; std::int64_t tick = 0; float width = 0; float height = 0; };
-struct SetClipSpeed { std::string clip_id; std::int32_t num = 1; std::int32_t den = 1; bool reversed = false; };
-struct SetClipPitch { std::string clip_id; bool preserve = true; };
-struct SetDenoise { std::string clip_id; bool denoise = false; };
-struct SetSpeedCurve { std::string clip_id; std::optional<std::vector<models::Keyframe<float>>> points; };
-struct SetSpeedCurvePoint { std::string clip_id; std::uint64_t index = 0; float speed = 1; };
-struct SetClipAudio { std::string clip_id; std::optional<float> volume; float fade_in_s = 0; float fade_out_s = 0; };
-struct DuckUnderVoice { std::string clip_id; };
-struct DetectBeats { std::string clip_id; };
-struct ClearBeats { std::string clip_id; };
+struct ClipMove {
+    std::string clip_id;
+    std::string track_id;
+    std::int64_t start_tick = 0;
+};
+struct MoveClipGroup {
+    std::vector<ClipMove> moves;
+};
+struct TrimClip {
+    std::string clip_id;
+    std::int64_t start_tick = 0;
+    std::int64_t duration_ticks = 0;
+};
+struct DeleteClips {
+    std::vector<std::string> clip_ids;
+};
+struct RippleDelete {
+    std::vector<std::string> clip_ids;
+};
+struct ReverseClip {
+    std::string clip_id;
+};
+struct ExtractAudio {
+    std::string clip_id;
+};
+struct SetGenerator {
+    std::string clip_id;
+    Generator generator;
+};
+struct SetGeneratorField {
+    std::string clip_id;
+    float width = 0;
+    float height = 0;
+};
+struct GeneratorFieldOverride {
+    std::string clip_id;
+    std::int64_t tick = 0;
+    float width = 0;
+    float height = 0;
+};
+struct SetClipSpeed {
+    std::string clip_id;
+    std::int32_t num = 1;
+    std::int32_t den = 1;
+    bool reversed = false;
+};
+struct SetClipPitch {
+    std::string clip_id;
+    bool preserve = true;
+};
+struct SetDenoise {
+    std::string clip_id;
+    bool denoise = false;
+};
+struct SetSpeedCurve {
+    std::string clip_id;
+    std::optional<std::vector<models::Keyframe<float>>> points;
+};
+struct SetSpeedCurvePoint {
+    std::string clip_id;
+    std::uint64_t index = 0;
+    float speed = 1;
+};
+struct SetClipAudio {
+    std::string clip_id;
+    std::optional<float> volume;
+    float fade_in_s = 0;
+    float fade_out_s = 0;
+};
+struct DuckUnderVoice {
+    std::string clip_id;
+};
+struct DetectBeats {
+    std::string clip_id;
+};
+struct ClearBeats {
+    std::string clip_id;
+};
 struct SetClipCrop {
     std::string clip_id;
     float x = 0, y = 0, w = 1, h = 1;
     bool flip_h = false;
     bool flip_v = false;
 };
-struct SetClipFilter { std::string clip_id; std::string filter_id; float intensity = 0; };
-struct SetClipLut { std::string clip_id; std::string path; float intensity = 0; };
-struct SetClipAdjust { std::string clip_id; ColorAdjustments adjust; };
-struct SetProjectRules { std::string rules; };
-struct SetClipAnimation { std::string clip_id; std::string slot; std::string animation_id; };
+struct SetClipFilter {
+    std::string clip_id;
+    std::string filter_id;
+    float intensity = 0;
+};
+struct SetClipLut {
+    std::string clip_id;
+    std::string path;
+    float intensity = 0;
+};
+struct SetClipAdjust {
+    std::string clip_id;
+    ColorAdjustments adjust;
+};
+struct SetProjectRules {
+    std::string rules;
+};
+struct SetClipAnimation {
+    std::string clip_id;
+    std::string slot;
+    std::string animation_id;
+};
 struct LookOverride {
     std::string clip_id;
     std::string filter_id;
@@ -158,21 +248,66 @@ struct LookOverride {
     float intensity = 0;
     ColorAdjustments adjust;
 };
-struct AddEffect { std::string clip_id; std::string effect_id; };
-struct RemoveEffect { std::string clip_id; std::uint32_t index = 0; };
-struct SetEffectParam { std::string clip_id; std::string param; std::uint32_t index = 0; float value = 0; };
-struct AddTransition { std::string clip_id; std::string transition_id; };
-struct RemoveTransition { std::string clip_id; };
-struct SetTransition { std::string clip_id; std::int64_t duration = 0; };
-struct SetCanvasSettings { std::uint32_t aspect = 0; std::array<std::uint8_t, 3> background{}; };
-struct FitFill { std::string clip_id; std::int64_t tick = 0; bool fill = false; };
-struct TransformOverride { std::string clip_id; std::int64_t tick = 0; models::TransformSample transform; };
-struct BeginTransformGesture { std::string clip_id; std::int64_t tick = 0; };
+struct AddEffect {
+    std::string clip_id;
+    std::string effect_id;
+};
+struct RemoveEffect {
+    std::string clip_id;
+    std::uint32_t index = 0;
+};
+struct SetEffectParam {
+    std::string clip_id;
+    std::string param;
+    std::uint32_t index = 0;
+    float value = 0;
+};
+struct AddTransition {
+    std::string clip_id;
+    std::string transition_id;
+};
+struct RemoveTransition {
+    std::string clip_id;
+};
+struct SetTransition {
+    std::string clip_id;
+    std::int64_t duration = 0;
+};
+struct SetCanvasSettings {
+    std::uint32_t aspect = 0;
+    std::array<std::uint8_t, 3> background{};
+};
+struct FitFill {
+    std::string clip_id;
+    std::int64_t tick = 0;
+    bool fill = false;
+};
+struct TransformOverride {
+    std::string clip_id;
+    std::int64_t tick = 0;
+    models::TransformSample transform;
+};
+struct BeginTransformGesture {
+    std::string clip_id;
+    std::int64_t tick = 0;
+};
 struct EndTransformGesture {};
-struct GestureFrame { std::int64_t tick = 0; };
-struct GeneratorOverride { std::string clip_id; Generator generator; std::int64_t tick = 0; };
-struct ClearPreviewOverride { std::int64_t tick = 0; };
-struct SetTransform { std::string clip_id; std::int64_t tick = 0; models::TransformSample transform; };
+struct GestureFrame {
+    std::int64_t tick = 0;
+};
+struct GeneratorOverride {
+    std::string clip_id;
+    Generator generator;
+    std::int64_t tick = 0;
+};
+struct ClearPreviewOverride {
+    std::int64_t tick = 0;
+};
+struct SetTransform {
+    std::string clip_id;
+    std::int64_t tick = 0;
+    models::TransformSample transform;
+};
 struct SetParamKeyframe {
     std::string clip_id;
     std::int64_t tick = 0;
@@ -180,60 +315,147 @@ struct SetParamKeyframe {
     models::ParamValue value;
     models::Easing easing;
 };
-struct RemoveParamKeyframe { std::string clip_id; std::int64_t tick = 0; models::ParamTarget target; };
-struct RetimeKeyframes { std::string clip_id; std::int64_t from_tick = 0; std::int64_t to_tick = 0; };
-struct RemoveKeyframes { std::string clip_id; std::int64_t tick = 0; };
-struct SplitClip { std::string clip_id; std::int64_t tick = 0; };
-struct AddMarker { std::string name; std::string color; std::int64_t at_tick = 0; };
-struct RemoveMarker { std::string marker_id; };
-struct SetMarker { std::string marker_id; std::string name; std::string color; std::int64_t at_tick = 0; };
-struct RemoveTrack { std::string track_id; };
-struct MoveTrack { std::string track_id; std::int64_t index = 0; };
-struct SetTrackName { std::string track_id; std::string name; };
+struct RemoveParamKeyframe {
+    std::string clip_id;
+    std::int64_t tick = 0;
+    models::ParamTarget target;
+};
+struct RetimeKeyframes {
+    std::string clip_id;
+    std::int64_t from_tick = 0;
+    std::int64_t to_tick = 0;
+};
+struct RemoveKeyframes {
+    std::string clip_id;
+    std::int64_t tick = 0;
+};
+struct SplitClip {
+    std::string clip_id;
+    std::int64_t tick = 0;
+};
+struct AddMarker {
+    std::string name;
+    std::string color;
+    std::int64_t at_tick = 0;
+};
+struct RemoveMarker {
+    std::string marker_id;
+};
+struct SetMarker {
+    std::string marker_id;
+    std::string name;
+    std::string color;
+    std::int64_t at_tick = 0;
+};
+struct RemoveTrack {
+    std::string track_id;
+};
+struct MoveTrack {
+    std::string track_id;
+    std::int64_t index = 0;
+};
+struct SetTrackName {
+    std::string track_id;
+    std::string name;
+};
 struct Undo {};
 struct Redo {};
-struct CopyClips { std::vector<std::string> clip_ids; };
-struct PasteClips { std::int64_t tick = 0; };
-struct DuplicateClips { std::vector<std::string> clip_ids; };
-struct UnlinkClips { std::vector<std::string> clip_ids; };
-struct SetMainTrackMagnet { bool enabled = true; };
-struct SetLinkage { bool enabled = true; };
-struct SetTrackFlag { std::string track_id; std::uint8_t flag = 0; bool value = false; };
+struct CopyClips {
+    std::vector<std::string> clip_ids;
+};
+struct PasteClips {
+    std::int64_t tick = 0;
+};
+struct DuplicateClips {
+    std::vector<std::string> clip_ids;
+};
+struct UnlinkClips {
+    std::vector<std::string> clip_ids;
+};
+struct SetMainTrackMagnet {
+    bool enabled = true;
+};
+struct SetLinkage {
+    bool enabled = true;
+};
+struct SetTrackFlag {
+    std::string track_id;
+    std::uint8_t flag = 0;
+    bool value = false;
+};
 struct StartExport {
     std::filesystem::path path;
     std::optional<std::uint32_t> resolution;  // output height
     std::optional<std::uint32_t> fps;
 };
 struct CancelExport {};
-struct SaveProject { std::optional<std::filesystem::path> path; };
-struct SaveProjectWithReply { Reply<std::expected<SavedProject, std::string>> reply; std::optional<std::filesystem::path> path; };
-struct OpenProject { std::filesystem::path path; };
-struct OpenProjectWithReply { Reply<std::expected<SessionOpened, std::string>> reply; std::filesystem::path path; };
-struct Relink { std::string media_id; std::filesystem::path path; };
-struct RelinkWithReply { Reply<std::expected<PooledMedia, std::string>> reply; std::string media_id; std::filesystem::path path; };
-struct FolderRelink { std::filesystem::path folder; };
+struct SaveProject {
+    std::optional<std::filesystem::path> path;
+};
+struct SaveProjectWithReply {
+    Reply<std::expected<SavedProject, std::string>> reply;
+    std::optional<std::filesystem::path> path;
+};
+struct OpenProject {
+    std::filesystem::path path;
+};
+struct OpenProjectWithReply {
+    Reply<std::expected<SessionOpened, std::string>> reply;
+    std::filesystem::path path;
+};
+struct Relink {
+    std::string media_id;
+    std::filesystem::path path;
+};
+struct RelinkWithReply {
+    Reply<std::expected<PooledMedia, std::string>> reply;
+    std::string media_id;
+    std::filesystem::path path;
+};
+struct FolderRelink {
+    std::filesystem::path folder;
+};
 struct FolderRelinkWithReply {
     Reply<std::expected<std::vector<FolderRelinkEntry>, std::string>> reply;
     std::filesystem::path folder;
 };
-struct DeleteMedia { std::string media_id; bool remove_clips = false; };
+struct DeleteMedia {
+    std::string media_id;
+    bool remove_clips = false;
+};
 struct NewSession {};
-struct NewSessionWithReply { Reply<std::expected<SessionOpened, std::string>> reply; };
-struct ApplyTemplate { std::filesystem::path template_path; std::vector<engine::cmd::TemplatePick> slots; };
+struct NewSessionWithReply {
+    Reply<std::expected<SessionOpened, std::string>> reply;
+};
+struct ApplyTemplate {
+    std::filesystem::path template_path;
+    std::vector<engine::cmd::TemplatePick> slots;
+};
 struct ApplyTemplateWithReply {
     Reply<std::expected<SessionOpened, std::string>> reply;
     std::filesystem::path template_path;
     std::vector<engine::cmd::TemplatePick> slots;
 };
-struct CommitProjectName { std::string name; };
-struct PreviewCacheStats { Reply<FrameCacheStats> reply; };
-struct ClearPreviewCache { Reply<FrameCacheStats> reply; };
+struct CommitProjectName {
+    std::string name;
+};
+struct PreviewCacheStats {
+    Reply<FrameCacheStats> reply;
+};
+struct ClearPreviewCache {
+    Reply<FrameCacheStats> reply;
+};
 struct ProjectMaintenance {
     Reply<models::Project> reply;  // carries the project copy the requester checks
     core::Receiver<bool> go_ahead;
 };
-struct SnapshotProject { core::ReplySender<models::Project> reply; };
-struct ApplyAgentPlan { core::ReplySender<TextResult> reply; std::shared_ptr<const AgentPlan> plan; };
+struct SnapshotProject {
+    core::ReplySender<models::Project> reply;
+};
+struct ApplyAgentPlan {
+    core::ReplySender<TextResult> reply;
+    std::shared_ptr<const AgentPlan> plan;
+};
 
 }  // namespace command
 
@@ -249,18 +471,17 @@ using PreviewCommand = std::variant<
     command::SetProjectRules, command::SetClipAnimation, command::LookOverride, command::AddEffect,
     command::RemoveEffect, command::SetEffectParam, command::AddTransition, command::RemoveTransition,
     command::SetTransition, command::SetCanvasSettings, command::FitFill, command::TransformOverride,
-    command::BeginTransformGesture, command::EndTransformGesture, command::GestureFrame,
-    command::GeneratorOverride, command::ClearPreviewOverride, command::SetTransform, command::SetParamKeyframe,
-    command::RemoveParamKeyframe, command::RetimeKeyframes, command::RemoveKeyframes, command::SplitClip,
-    command::AddMarker, command::RemoveMarker, command::SetMarker, command::RemoveTrack, command::MoveTrack,
-    command::SetTrackName, command::Undo, command::Redo, command::CopyClips, command::PasteClips,
-    command::DuplicateClips, command::UnlinkClips, command::SetMainTrackMagnet, command::SetLinkage,
-    command::SetTrackFlag, command::StartExport, command::CancelExport, command::SaveProject,
+    command::BeginTransformGesture, command::EndTransformGesture, command::GestureFrame, command::GeneratorOverride,
+    command::ClearPreviewOverride, command::SetTransform, command::SetParamKeyframe, command::RemoveParamKeyframe,
+    command::RetimeKeyframes, command::RemoveKeyframes, command::SplitClip, command::AddMarker, command::RemoveMarker,
+    command::SetMarker, command::RemoveTrack, command::MoveTrack, command::SetTrackName, command::Undo, command::Redo,
+    command::CopyClips, command::PasteClips, command::DuplicateClips, command::UnlinkClips, command::SetMainTrackMagnet,
+    command::SetLinkage, command::SetTrackFlag, command::StartExport, command::CancelExport, command::SaveProject,
     command::SaveProjectWithReply, command::OpenProject, command::OpenProjectWithReply, command::Relink,
     command::RelinkWithReply, command::FolderRelink, command::FolderRelinkWithReply, command::DeleteMedia,
     command::NewSession, command::NewSessionWithReply, command::ApplyTemplate, command::ApplyTemplateWithReply,
-    command::CommitProjectName, command::PreviewCacheStats, command::ClearPreviewCache,
-    command::ProjectMaintenance, command::SnapshotProject, command::ApplyAgentPlan>;
+    command::CommitProjectName, command::PreviewCacheStats, command::ClearPreviewCache, command::ProjectMaintenance,
+    command::SnapshotProject, command::ApplyAgentPlan>;
 
 static_assert(std::variant_size_v<PreviewCommand> == 90);
 

@@ -41,9 +41,7 @@ void claimed(Reply<T>& reply, Run&& run) {
 struct Router {
     WorkerContext& ctx;
 
-    void operator()(c::RenderFrame&&) const {
-        log()->error("broken invariant: frames are handled by the drain below");
-    }
+    void operator()(c::RenderFrame&&) const { log()->error("broken invariant: frames are handled by the drain below"); }
     void operator()(c::TransformOverride&&) const {
         log()->error("broken invariant: overrides are handled by the drain below");
     }
@@ -204,8 +202,8 @@ struct Router {
         claimed(cmd.reply, [&] { return project::finish_session_switch(ctx, project::new_session(ctx), false); });
     }
     void operator()(c::ApplyTemplate&& cmd) const {
-        (void)project::finish_session_switch(
-            ctx, project::apply_template(ctx, cmd.template_path, std::move(cmd.slots)), true);
+        (void)project::finish_session_switch(ctx, project::apply_template(ctx, cmd.template_path, std::move(cmd.slots)),
+                                             true);
     }
     void operator()(c::ApplyTemplateWithReply&& cmd) const {
         claimed(cmd.reply, [&] {

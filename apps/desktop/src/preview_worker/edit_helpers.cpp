@@ -132,7 +132,8 @@ void remove_track_if_empty(engine::Engine& engine, models::TrackId track) {
 }
 
 std::int64_t media_length(const models::MediaSource& media, models::Rational timeline_rate) {
-    const models::RationalTime length = models::RationalTime{media.duration.value, media.frame_rate}.rescale(timeline_rate);
+    const models::RationalTime length =
+        models::RationalTime{media.duration.value, media.frame_rate}.rescale(timeline_rate);
     return std::max<std::int64_t>(length.value, 1);
 }
 

@@ -6,9 +6,7 @@
 namespace morvane::desktop {
 namespace {
 
-std::uint64_t bytes_of(const FramePixels& frame) {
-    return frame ? std::uint64_t{frame->width} * frame->height * 4 : 0;
-}
+std::uint64_t bytes_of(const FramePixels& frame) { return frame ? std::uint64_t{frame->width} * frame->height * 4 : 0; }
 
 }  // namespace
 

@@ -138,7 +138,7 @@ namespace export_job {
 // The canvas size and timeline rate, or the requested height (width in the canvas's proportion)
 // and whole frame rate; both sides even, at least 2.
 ::morvane::render::ExportSettings export_settings(const models::Project& project, std::optional<std::uint32_t> height,
-                                       std::optional<std::uint32_t> fps);
+                                                  std::optional<std::uint32_t> fps);
 void start_export(WorkerContext& ctx, command::StartExport&& cmd);
 }  // namespace export_job
 

@@ -21,8 +21,8 @@ namespace {
 using core::Int128;
 
 std::int32_t clamp32(Int128 value) {
-    return static_cast<std::int32_t>(std::clamp<Int128>(value, std::numeric_limits<std::int32_t>::min(),
-                                                        std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<Int128>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string decimal(std::uint64_t value) { return std::to_string(value); }
@@ -125,9 +125,9 @@ void head_tail_room(const models::Project& project, const models::Clip& clip, Ti
     const std::int64_t s = media->source.start.value;
     const std::int64_t d = media->source.duration.value;
     std::int64_t before = s;
-    std::int64_t after = static_cast<std::int64_t>(
-        std::clamp<Int128>(Int128{source->duration.value} - (Int128{s} + d), std::numeric_limits<std::int64_t>::min(),
-                           std::numeric_limits<std::int64_t>::max()));
+    std::int64_t after = static_cast<std::int64_t>(std::clamp<Int128>(Int128{source->duration.value} - (Int128{s} + d),
+                                                                      std::numeric_limits<std::int64_t>::min(),
+                                                                      std::numeric_limits<std::int64_t>::max()));
     const auto margin = [equal](std::int64_t value) -> std::int64_t {
         if (equal) return std::max<std::int64_t>(value, 0);
         return value < 2 ? 0 : value - 1;
@@ -251,8 +251,8 @@ std::string media_duration_label(const models::RationalTime& duration) {
         return "";
     }
     const Int128 ticks = std::max<std::int64_t>(duration.value, 0);
-    const auto seconds = static_cast<std::int64_t>((ticks * duration.rate.den + duration.rate.num / 2) /
-                                                   duration.rate.num);
+    const auto seconds =
+        static_cast<std::int64_t>((ticks * duration.rate.den + duration.rate.num / 2) / duration.rate.num);
     if (seconds < 3600) {
         return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
     }
@@ -340,8 +340,8 @@ TimelineClipRow build_clip_row(const models::Project& project, const models::Cli
     }
 
     const models::TransformSample first = clip.transform.sample(0);
-    row.transform = {row.start,        row.start_rate_num, row.start_rate_den, first.position_x, first.position_y,
-                     first.anchor_x,   first.anchor_y,     first.scale,        first.rotation,   first.opacity};
+    row.transform = {row.start,      row.start_rate_num, row.start_rate_den, first.position_x, first.position_y,
+                     first.anchor_x, first.anchor_y,     first.scale,        first.rotation,   first.opacity};
     const std::int64_t start = clip.timeline.start.value;
     row.position_keys = keyframe_rows(clip.transform.position, start);
     row.anchor_keys = keyframe_rows(clip.transform.anchor_point, start);

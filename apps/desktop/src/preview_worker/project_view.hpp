@@ -46,8 +46,8 @@ struct TimelineClipRow {
     std::int32_t tail_room = 0;
     double source_start_seconds = 0;
     TransformRow transform;
-    std::vector<TimelineKeyframeRow> position_keys, anchor_keys, scale_keys, rotation_keys, opacity_keys,
-        volume_keys, speed_keys;
+    std::vector<TimelineKeyframeRow> position_keys, anchor_keys, scale_keys, rotation_keys, opacity_keys, volume_keys,
+        speed_keys;
     std::vector<float> speed_samples;
     std::int32_t natural_width = 0;
     std::int32_t natural_height = 0;

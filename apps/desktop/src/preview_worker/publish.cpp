@@ -147,7 +147,6 @@ void publish_session_error(const UiLink& link, std::string text) {
 
 namespace morvane::desktop {
 
-
 void notify_strip_media(const UiLink& link, models::MediaId media, std::filesystem::path path) {
     if (link.strips) {
         (void)link.strips->send(StripCommand{StripCommand::Register{media, std::move(path)}});

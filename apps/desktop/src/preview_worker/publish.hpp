@@ -65,7 +65,6 @@ void publish_session_error(const UiLink& link, std::string text);
 
 }  // namespace publish
 
-
 // Clips on the timeline's lanes per media they draw from, as the projection counts them.
 using MediaUseCounts = std::map<models::MediaId, std::uint32_t>;
 
@@ -74,8 +73,8 @@ using MediaUseCounts = std::map<models::MediaId, std::uint32_t>;
 template <typename Build>
 auto collect_media_rows(std::span<const models::MediaSource> entries, models::Rational frame_rate,
                         const publish::MissingMedia& missing, const MediaUseCounts& use_counts, Build&& build) {
-    using Row = std::invoke_result_t<Build&, const models::MediaSource&, std::int32_t, std::int32_t, bool,
-                                     std::uint32_t>;
+    using Row =
+        std::invoke_result_t<Build&, const models::MediaSource&, std::int32_t, std::int32_t, bool, std::uint32_t>;
     std::vector<Row> rows;
     rows.reserve(entries.size());
     for (const models::MediaSource& entry : entries) {

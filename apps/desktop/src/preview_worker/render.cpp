@@ -33,8 +33,8 @@ std::optional<FramePixels> obtain_frame(engine::Engine& engine, const FrameTarge
     const auto started = target.clock.now();
     // A fresh image per render: frames already handed to the cache or the UI are never written.
     core::RgbaImage image;
-    auto rendered = engine.render_frame_into_fitted(models::RationalTime{tick, target.rate}, size.width,
-                                                    size.height, hurry, image);
+    auto rendered =
+        engine.render_frame_into_fitted(models::RationalTime{tick, target.rate}, size.width, size.height, hurry, image);
     if (!rendered) {
         log()->error("preview frame failed: {} tick={}", rendered.error().message(), tick);
         return std::nullopt;

@@ -35,8 +35,8 @@ void begin_transform_gesture(WorkerContext& ctx, command::BeginTransformGesture&
     }
     const PreviewSize size = ctx.fit.render_size();
     const auto started = ctx.clock.now();
-    auto sprites = ctx.engine.render_gesture_sprites(*clip, models::RationalTime{cmd.tick, ctx.rate}, size.width,
-                                                     size.height);
+    auto sprites =
+        ctx.engine.render_gesture_sprites(*clip, models::RationalTime{cmd.tick, ctx.rate}, size.width, size.height);
     if (!sprites) {
         log()->error("gesture frame render failed: {} clip_id={} tick={}", sprites.error().message(), clip->value,
                      cmd.tick);

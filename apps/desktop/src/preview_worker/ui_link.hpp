@@ -53,7 +53,6 @@ struct MixerSetProject {
 };
 using MixerCommand = std::variant<MixerSetProject>;
 
-
 // What every publish and handler gets. The senders are absent when that worker was not started.
 struct UiLink {
     std::shared_ptr<WorkerUi> ui;

@@ -118,8 +118,8 @@ WorkerLoop::WorkerLoop(WorkerInputs inputs, engine::Engine engine)
 
 WorkerContext WorkerLoop::context() {
     // Frame numbers count in the open timeline's rate, whichever project is open.
-    return WorkerContext{*engine_,      clipboard_, magnet_, linkage_,        engine_->project().timeline.frame_rate,
-                         fit_,          cache_,     clock_,  gesture_active_, export_slots_,
+    return WorkerContext{*engine_,    clipboard_, magnet_, linkage_,        engine_->project().timeline.frame_rate,
+                         fit_,        cache_,     clock_,  gesture_active_, export_slots_,
                          inputs_.link};
 }
 

@@ -53,7 +53,7 @@ ActionResult remove_clip(models::Project& project, models::ClipId id);
 ActionResult move_clip(models::Project& project, models::ClipId id, models::TrackId track, models::RationalTime start);
 ActionResult ripple_delete(models::Project& project, models::ClipId id);
 std::expected<Created<models::ClipId>, EngineError> split_clip(models::Project& project, models::ClipId id,
-                                                             models::RationalTime time);
+                                                               models::RationalTime time);
 ActionResult clear_beats(models::Project& project, models::ClipId id);
 ActionResult link_clips(models::Project& project, const std::vector<models::ClipId>& clips);
 ActionResult unlink_clips(models::Project& project, const std::vector<models::ClipId>& clips);

@@ -104,9 +104,8 @@ struct RestoreMediaRecord {
 // The colour of the cycle for the n-th marker.
 models::MarkerColor default_marker_color(std::size_t markers) {
     constexpr models::MarkerColor kCycle[] = {
-        models::MarkerColor::Teal, models::MarkerColor::Blue,   models::MarkerColor::Purple,
-        models::MarkerColor::Pink, models::MarkerColor::Red,    models::MarkerColor::Orange,
-        models::MarkerColor::Yellow, models::MarkerColor::Green,
+        models::MarkerColor::Teal, models::MarkerColor::Blue,   models::MarkerColor::Purple, models::MarkerColor::Pink,
+        models::MarkerColor::Red,  models::MarkerColor::Orange, models::MarkerColor::Yellow, models::MarkerColor::Green,
     };
     return kCycle[markers % std::size(kCycle)];
 }
@@ -140,8 +139,7 @@ ActionResult set_marker(Project& project, cmd::SetMarker command) {
         return fail(ModelError::UnknownMarker{command.marker});
     }
     Marker before = *marker;
-    auto updated =
-        project.timeline.update_marker(command.marker, command.time, std::move(command.name), command.color);
+    auto updated = project.timeline.update_marker(command.marker, command.time, std::move(command.name), command.color);
     if (!updated) {
         return fail(std::move(updated.error()));
     }

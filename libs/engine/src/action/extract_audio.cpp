@@ -11,13 +11,12 @@ namespace {
 
 using models::Clip;
 using models::ModelError;
+using models::to_string;
 using models::Track;
 using models::TrackId;
 using models::TrackKind;
-using models::to_string;
 
 constexpr std::string_view kLogTarget = "morvane_engine::action::edit::extract_audio";
-
 
 // The lane that receives the clip: an existing one, or a new one to put at the end of the lanes.
 struct Target {
@@ -141,8 +140,8 @@ CreatedClip extract_audio(ApplyContext& context, const cmd::ExtractAudio& comman
         return refuse("clip " + to_string(clip->id) + " is linked to " + to_string(partner->id) +
                       "; unlink the group before extracting audio");
     }
-    auto target = command.track ? named_lane(timeline, *command.track, clip->timeline)
-                                : free_lane(timeline, clip->timeline);
+    auto target =
+        command.track ? named_lane(timeline, *command.track, clip->timeline) : free_lane(timeline, clip->timeline);
     if (!target) {
         return std::unexpected(std::move(target.error()));
     }

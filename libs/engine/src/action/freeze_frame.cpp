@@ -141,8 +141,7 @@ std::expected<Plan, EngineError> plan(const models::Project& project, const cmd:
                       "; unlink the group before freezing a frame");
     }
     if (const Clip* moving = desynchronized(timeline, *track, at.value)) {
-        return refuse("freezing would desynchronize linked clip " + to_string(moving->id) +
-                      "; unlink the group first");
+        return refuse("freezing would desynchronize linked clip " + to_string(moving->id) + "; unlink the group first");
     }
     // The frame shown at the freeze time; at the clip's end, the last frame it shows.
     const RationalTime sample{at_end ? end->value - 1 : at.value, rate};

@@ -20,7 +20,9 @@ class Entry final : public UndoEntry {
 public:
     explicit Entry(R record) : record_(std::move(record)) {}
     std::string_view name() const noexcept override { return R::kName; }
-    std::expected<UndoEntryPtr, EngineError> apply(ApplyContext& context) override { return record_.run(context.project); }
+    std::expected<UndoEntryPtr, EngineError> apply(ApplyContext& context) override {
+        return record_.run(context.project);
+    }
 
 private:
     R record_;

@@ -22,12 +22,14 @@ Result linked(const std::vector<models::ClipId>& clips, act::ActionResult entry)
 }  // namespace
 
 Result run(cmd::AddClip&& c, ApplyContext& ctx) {
-    return created_clip(ctx.project, [&](models::Project& p) { return p.add_clip(c.track, c.media, c.source, c.start); });
+    return created_clip(ctx.project,
+                        [&](models::Project& p) { return p.add_clip(c.track, c.media, c.source, c.start); });
 }
 Result run(cmd::ExtractAudio&& c, ApplyContext& ctx) { return created(Change::Created, act::extract_audio(ctx, c)); }
 Result run(cmd::DuplicateClip&& c, ApplyContext& ctx) {
     return guarded(ctx.project, [&] {
-        return created_clip(ctx.project, [&](models::Project& p) { return p.duplicate_clip(c.clip, c.track, c.start); });
+        return created_clip(ctx.project,
+                            [&](models::Project& p) { return p.duplicate_clip(c.clip, c.track, c.start); });
     });
 }
 Result run(cmd::FreezeFrame&& c, ApplyContext& ctx) {
@@ -39,7 +41,8 @@ Result run(cmd::AddGenerated&& c, ApplyContext& ctx) {
     });
 }
 Result run(cmd::AddTransition&& c, ApplyContext& ctx) {
-    return transition(ctx.project, c.clip, [&](models::Project& p) { return p.add_transition(c.clip, c.transition_id); });
+    return transition(ctx.project, c.clip,
+                      [&](models::Project& p) { return p.add_transition(c.clip, c.transition_id); });
 }
 Result run(cmd::RemoveTransition&& c, ApplyContext& ctx) {
     return transition(ctx.project, c.clip, [&](models::Project& p) { return p.remove_transition(c.clip); });
@@ -64,7 +67,8 @@ Result run(cmd::RemoveClip&& c, ApplyContext& ctx) {
     return guarded(ctx.project, [&] { return edited(Change::Removed, c.clip, act::remove_clip(ctx.project, c.clip)); });
 }
 Result run(cmd::RippleDelete&& c, ApplyContext& ctx) {
-    return guarded(ctx.project, [&] { return edited(Change::Removed, c.clip, act::ripple_delete(ctx.project, c.clip)); });
+    return guarded(ctx.project,
+                   [&] { return edited(Change::Removed, c.clip, act::ripple_delete(ctx.project, c.clip)); });
 }
 Result run(cmd::ShiftClips&& c, ApplyContext& ctx) {
     return guarded(ctx.project, [&] {

@@ -39,7 +39,8 @@ Result run(cmd::SetProjectName&& c, ApplyContext& ctx) {
     return edited(Change::UpdatedProject, {}, act::set_project_name(ctx.project, std::move(c.name)));
 }
 Result run(cmd::SetCanvas&& c, ApplyContext& ctx) {
-    return edited(Change::UpdatedCanvas, {}, act::set_canvas(ctx.project, models::CanvasSettings{c.aspect, c.background}));
+    return edited(Change::UpdatedCanvas, {},
+                  act::set_canvas(ctx.project, models::CanvasSettings{c.aspect, c.background}));
 }
 Result run(cmd::ImportMedia&& c, ApplyContext& ctx) { return act::import_media(ctx.project, c); }
 Result run(cmd::RemoveMedia&& c, ApplyContext& ctx) {

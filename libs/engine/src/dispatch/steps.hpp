@@ -70,6 +70,8 @@ Result guarded(models::Project& project, Action&& action) {
     return done;
 }
 
-inline Result refused_unsupported(std::string text) { return std::unexpected(EngineError::unsupported(std::move(text))); }
+inline Result refused_unsupported(std::string text) {
+    return std::unexpected(EngineError::unsupported(std::move(text)));
+}
 
 }  // namespace morvane::engine::dispatching

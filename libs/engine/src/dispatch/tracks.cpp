@@ -11,11 +11,12 @@ Result flags(models::Project& project, models::TrackId track, act::TrackFlags fl
 
 }  // namespace
 
-Result run(cmd::AddTrack&& c, ApplyContext& ctx) { return created(Change::CreatedTrack, act::add_track(ctx.project, std::move(c))); }
+Result run(cmd::AddTrack&& c, ApplyContext& ctx) {
+    return created(Change::CreatedTrack, act::add_track(ctx.project, std::move(c)));
+}
 Result run(cmd::RemoveTrack&& c, ApplyContext& ctx) {
-    return guarded(ctx.project, [&] {
-        return edited(Change::RemovedTrack, c.track, act::remove_track(ctx.project, c.track));
-    });
+    return guarded(ctx.project,
+                   [&] { return edited(Change::RemovedTrack, c.track, act::remove_track(ctx.project, c.track)); });
 }
 Result run(cmd::MoveTrack&& c, ApplyContext& ctx) {
     return edited(Change::UpdatedTrack, c.track, act::move_track(ctx.project, c.track, c.position));
@@ -23,11 +24,21 @@ Result run(cmd::MoveTrack&& c, ApplyContext& ctx) {
 Result run(cmd::SetTrackName&& c, ApplyContext& ctx) {
     return edited(Change::UpdatedTrack, c.track, act::set_track_name(ctx.project, c.track, std::move(c.name)));
 }
-Result run(cmd::SetTrackEnabled&& c, ApplyContext& ctx) { return flags(ctx.project, c.track, act::TrackFlags{.enabled = c.value}); }
-Result run(cmd::SetTrackMuted&& c, ApplyContext& ctx) { return flags(ctx.project, c.track, act::TrackFlags{.muted = c.value}); }
-Result run(cmd::SetTrackLocked&& c, ApplyContext& ctx) { return flags(ctx.project, c.track, act::TrackFlags{.locked = c.value}); }
-Result run(cmd::SetTrackDuckSource&& c, ApplyContext& ctx) { return flags(ctx.project, c.track, act::TrackFlags{.duck_source = c.value}); }
-Result run(cmd::AddMarker&& c, ApplyContext& ctx) { return created(Change::CreatedMarker, act::add_marker(ctx.project, std::move(c))); }
+Result run(cmd::SetTrackEnabled&& c, ApplyContext& ctx) {
+    return flags(ctx.project, c.track, act::TrackFlags{.enabled = c.value});
+}
+Result run(cmd::SetTrackMuted&& c, ApplyContext& ctx) {
+    return flags(ctx.project, c.track, act::TrackFlags{.muted = c.value});
+}
+Result run(cmd::SetTrackLocked&& c, ApplyContext& ctx) {
+    return flags(ctx.project, c.track, act::TrackFlags{.locked = c.value});
+}
+Result run(cmd::SetTrackDuckSource&& c, ApplyContext& ctx) {
+    return flags(ctx.project, c.track, act::TrackFlags{.duck_source = c.value});
+}
+Result run(cmd::AddMarker&& c, ApplyContext& ctx) {
+    return created(Change::CreatedMarker, act::add_marker(ctx.project, std::move(c)));
+}
 Result run(cmd::RemoveMarker&& c, ApplyContext& ctx) {
     return edited(Change::RemovedMarker, c.marker, act::remove_marker(ctx.project, c.marker));
 }

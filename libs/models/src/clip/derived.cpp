@@ -4,9 +4,7 @@
 namespace morvane::models::retiming {
 namespace {
 
-std::unexpected<ModelError> invalid(const char* text) {
-    return std::unexpected(ModelError::invalid_parameter(text));
-}
+std::unexpected<ModelError> invalid(const char* text) { return std::unexpected(ModelError::invalid_parameter(text)); }
 
 std::unexpected<ModelError> mismatch(Rational expected, Rational received) {
     return std::unexpected(ModelError(ModelError::RateMismatch{expected, received}));

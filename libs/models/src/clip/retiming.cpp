@@ -95,8 +95,8 @@ std::expected<void, ModelError> SpeedCurve::validate(const ScalarParam& curve) {
     }
     for (const auto& k : curve.keyframes()) {
         if (k.tick < 0 || k.tick > kSpeedCurveTicks) {
-            return invalid("speed ramp keyframe tick " + std::to_string(k.tick) + " is outside 0..=" +
-                           std::to_string(kSpeedCurveTicks));
+            return invalid("speed ramp keyframe tick " + std::to_string(k.tick) +
+                           " is outside 0..=" + std::to_string(kSpeedCurveTicks));
         }
     }
     for (const auto& k : curve.keyframes()) {

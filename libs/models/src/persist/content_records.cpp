@@ -47,8 +47,8 @@ const json::Record<ShapeKind::Star> kStar{"Star", kStarFields};
 
 // In the order of ShapeKind's alternatives.
 constexpr Variant kShapeKinds[] = {
-    {"Rectangle"}, {"Ellipse"}, {"Polygon", Variant::Data::Struct}, {"Star", Variant::Data::Struct},
-    {"Line"},      {"Arrow"},   {"Heart"},                          {"Path", Variant::Data::Newtype},
+    {"Rectangle"}, {"Ellipse"}, {"Polygon", Variant::Data::Struct}, {"Star", Variant::Data::Struct}, {"Line"},
+    {"Arrow"},     {"Heart"},   {"Path", Variant::Data::Newtype},
 };
 
 // The alternative at `index` without data.

@@ -56,10 +56,8 @@ constexpr json::Field<ColorAdjustments> slider(std::string_view name) {
     return json::field<Slider>(name, kDefaulted, omit_when_equal<Slider, 0.0f>);
 }
 const json::Field<ColorAdjustments> kAdjustFields[] = {
-    slider<&ColorAdjustments::brightness>("brightness"),
-    slider<&ColorAdjustments::contrast>("contrast"),
-    slider<&ColorAdjustments::saturation>("saturation"),
-    slider<&ColorAdjustments::exposure>("exposure"),
+    slider<&ColorAdjustments::brightness>("brightness"),   slider<&ColorAdjustments::contrast>("contrast"),
+    slider<&ColorAdjustments::saturation>("saturation"),   slider<&ColorAdjustments::exposure>("exposure"),
     slider<&ColorAdjustments::temperature>("temperature"),
 };
 const json::Record<ColorAdjustments> kAdjust{"ColorAdjustments", kAdjustFields};
@@ -126,7 +124,9 @@ Read<EffectParams> read_stored(const Value& value, json::Tag<EffectParams>) {
     EffectParams params;
     const auto read = json::read_map(
         value, json::read_string, [](const Value& v) { return persist::read<ScalarParam>(v); },
-        [&](std::string name, ScalarParam param) { params.entries.insert_or_assign(std::move(name), std::move(param)); });
+        [&](std::string name, ScalarParam param) {
+            params.entries.insert_or_assign(std::move(name), std::move(param));
+        });
     if (!read) return std::unexpected(read.error());
     return params;
 }

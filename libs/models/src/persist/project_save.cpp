@@ -24,8 +24,10 @@ SaveError save_error(const ReplaceError& e) {
     auto io = [](std::string text, std::error_code cause) { return SaveError(Kind::Io, std::move(text), cause); };
     auto refused = [](std::string_view text) { return SaveError(Kind::InvalidInput, std::string(text)); };
     auto backup_failed = [&](SaveError b) {
-        return SaveError(b.kind(), "atomic project replacement failed (" + rename + "); rollback backup creation also failed: " +
-                                       b.message(), b.cause());
+        return SaveError(
+            b.kind(),
+            "atomic project replacement failed (" + rename + "); rollback backup creation also failed: " + b.message(),
+            b.cause());
     };
     SaveError error = [&]() -> SaveError {
         switch (e.stage) {
@@ -34,22 +36,17 @@ SaveError save_error(const ReplaceError& e) {
                 return io(with("could not inspect the project destination", e.error), e.error);
             case ReplaceStage::destination_is_symlink:
                 return refused("refusing to save through a symbolic-link project destination");
-            case ReplaceStage::destination_not_regular:
-                return refused("project destination is not a regular file");
-            case ReplaceStage::no_parent:
-                return refused("project destination has no parent directory");
-            case ReplaceStage::no_file_name:
-                return refused("project destination has no file name");
+            case ReplaceStage::destination_not_regular: return refused("project destination is not a regular file");
+            case ReplaceStage::no_parent: return refused("project destination has no parent directory");
+            case ReplaceStage::no_file_name: return refused("project destination has no file name");
             case ReplaceStage::create_temp:
                 return io(with("could not create a temporary project file", e.error), e.error);
             case ReplaceStage::temp_exhausted:
                 return SaveError(Kind::AlreadyExists, "could not allocate a unique temporary project file", e.error);
-            case ReplaceStage::write_temp:
-                return io(with("could not write the temporary project", e.error), e.error);
+            case ReplaceStage::write_temp: return io(with("could not write the temporary project", e.error), e.error);
             case ReplaceStage::preserve_permissions:
                 return io(with("could not preserve project file permissions", e.error), e.error);
-            case ReplaceStage::sync_temp:
-                return io(with("could not sync the temporary project", e.error), e.error);
+            case ReplaceStage::sync_temp: return io(with("could not sync the temporary project", e.error), e.error);
             case ReplaceStage::sync_folder:
                 return io(with("could not sync the project folder after installing the new project", e.error), e.error);
             case ReplaceStage::install_destination_absent:
@@ -57,8 +54,8 @@ SaveError save_error(const ReplaceError& e) {
             case ReplaceStage::backup_create_failed:
                 return backup_failed(io(with("could not create a rollback backup for the project", e.error), e.error));
             case ReplaceStage::backup_exhausted:
-                return backup_failed(
-                    SaveError(Kind::AlreadyExists, "could not allocate a unique rollback backup for the project", e.error));
+                return backup_failed(SaveError(Kind::AlreadyExists,
+                                               "could not allocate a unique rollback backup for the project", e.error));
             case ReplaceStage::move_to_backup_failed:
                 return io("atomic project replacement failed (" + rename +
                               "); moving the existing project to a rollback backup also failed: " + e.error.message() +

@@ -16,8 +16,8 @@ constexpr Presence kDefaulted = Presence::Defaulted;
 
 // In the enumeration's order.
 constexpr json::Variant kCategoryVariants[] = {
-    {"trending"}, {"travel"},    {"lifestyle"}, {"birthday"},  {"wedding"}, {"slideshow"},
-    {"vlog"},     {"gaming"},    {"business"},  {"education"}, {"other"},
+    {"trending"}, {"travel"}, {"lifestyle"}, {"birthday"},  {"wedding"}, {"slideshow"},
+    {"vlog"},     {"gaming"}, {"business"},  {"education"}, {"other"},
 };
 
 using CategoryCodec = json::UnitEnumCodec<TemplateCategory, kCategoryVariants>;
@@ -62,7 +62,9 @@ std::string_view to_string(TemplateCategory category) noexcept {
     return kCategoryVariants[static_cast<std::size_t>(category)].name;
 }
 
-Read<TemplateCategory> read_stored(const Value& value, json::Tag<TemplateCategory>) { return CategoryCodec::read(value); }
+Read<TemplateCategory> read_stored(const Value& value, json::Tag<TemplateCategory>) {
+    return CategoryCodec::read(value);
+}
 void write_stored(Writer& w, TemplateCategory category) { CategoryCodec::write(w, category); }
 
 Read<TemplateMeta> read_stored(const Value& value, json::Tag<TemplateMeta>) { return json::read_record(value, kMeta); }

@@ -77,7 +77,7 @@ std::expected<void, ModelError> Project::set_clip_audio(ClipId clip_id, std::opt
 }
 
 std::expected<std::vector<std::int64_t>, ModelError> Project::set_clip_beats(ClipId clip_id,
-                                                                              std::vector<std::int64_t> beats) {
+                                                                             std::vector<std::int64_t> beats) {
     const auto clip = edit::find_media_clip(timeline, clip_id, "beats require a media-backed clip");
     if (!clip) {
         return fail(clip.error());
@@ -138,8 +138,8 @@ std::expected<std::int64_t, ModelError> Project::retimed_duration(const Clip& cl
         const Int128 length = Int128{source_length} * speed.den / speed.num;
         return std::max<std::int64_t>(saturate_tick(length), 1);
     }
-    const double rate = static_cast<double>(speed.num) / static_cast<double>(speed.den) *
-                        SpeedCurve::integrate(curve, 1.0);
+    const double rate =
+        static_cast<double>(speed.num) / static_cast<double>(speed.den) * SpeedCurve::integrate(curve, 1.0);
     if (rate <= 0.0) {
         return std::max<std::int64_t>(source_length, 1);
     }

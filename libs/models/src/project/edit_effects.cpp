@@ -259,13 +259,14 @@ std::expected<void, ModelError> Project::set_param_constant(ClipId clip_id, cons
                 return params::set_effect_param_constant(instance, effect.param, scalar);
             });
         },
-        [&](Generator& generator, ShapeParam param) { return params::set_shape_param_constant(generator, param, value); },
+        [&](Generator& generator, ShapeParam param) {
+            return params::set_shape_param_constant(generator, param, value);
+        },
         [&](AnimatedTransform& transform) { return params::set_transform_constant(transform, target, value); });
 }
 
 std::expected<void, ModelError> Project::set_param_keyframe(ClipId clip_id, const ParamTarget& target,
-                                                            RationalTime time, const ParamValue& value,
-                                                            Easing easing) {
+                                                            RationalTime time, const ParamValue& value, Easing easing) {
     if (is_volume(target)) {
         if (auto ok = easing.validate(); !ok) {
             return ok;
@@ -325,7 +326,9 @@ std::expected<void, ModelError> Project::remove_param_keyframe(ClipId clip_id, c
             }
             return params::remove_effect_param_keyframe(**instance, effect.param, tick);
         },
-        [&](Generator& generator, ShapeParam param) { return params::remove_shape_param_keyframe(generator, param, tick); },
+        [&](Generator& generator, ShapeParam param) {
+            return params::remove_shape_param_keyframe(generator, param, tick);
+        },
         [&](AnimatedTransform& transform) { return params::remove_transform_keyframe(transform, target, tick); });
 }
 

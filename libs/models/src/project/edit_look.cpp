@@ -58,11 +58,13 @@ std::expected<void, ModelError> Project::check_visual_media_clip(ClipId clip_id,
 }
 
 std::expected<void, ModelError> Project::set_clip_crop(ClipId clip_id, CropRect crop, bool flip_h, bool flip_v) {
-    return edit_look(timeline, clip_id, [&] { return crop.validate(); }, [&](Clip& clip) {
-        clip.crop = crop;
-        clip.flip_h = flip_h;
-        clip.flip_v = flip_v;
-    });
+    return edit_look(
+        timeline, clip_id, [&] { return crop.validate(); },
+        [&](Clip& clip) {
+            clip.crop = crop;
+            clip.flip_h = flip_h;
+            clip.flip_v = flip_v;
+        });
 }
 
 namespace {
@@ -105,18 +107,19 @@ std::expected<void, ModelError> Project::set_clip_stabilize(ClipId clip_id, std:
 }
 
 std::expected<void, ModelError> Project::set_clip_filter(ClipId clip_id, std::optional<Filter> filter) {
-    return edit_look(timeline, clip_id, [&] { return validate_given(filter); },
-                     [&](Clip& clip) { clip.filter = std::move(filter); });
+    return edit_look(
+        timeline, clip_id, [&] { return validate_given(filter); },
+        [&](Clip& clip) { clip.filter = std::move(filter); });
 }
 
 std::expected<void, ModelError> Project::set_clip_lut(ClipId clip_id, std::optional<Lut> lut) {
-    return edit_look(timeline, clip_id, [&] { return validate_given(lut); },
-                     [&](Clip& clip) { clip.lut = std::move(lut); });
+    return edit_look(
+        timeline, clip_id, [&] { return validate_given(lut); }, [&](Clip& clip) { clip.lut = std::move(lut); });
 }
 
 std::expected<void, ModelError> Project::set_clip_adjustments(ClipId clip_id, ColorAdjustments adjust) {
-    return edit_look(timeline, clip_id, [&] { return adjust.validate(); },
-                     [&](Clip& clip) { clip.adjust = adjust; });
+    return edit_look(
+        timeline, clip_id, [&] { return adjust.validate(); }, [&](Clip& clip) { clip.adjust = adjust; });
 }
 
 std::expected<void, ModelError> Project::set_clip_animation(ClipId clip_id, AnimationSlot slot,

@@ -17,7 +17,9 @@ template <class T = void>
 using Result = std::expected<T, ModelError>;
 
 inline std::unexpected<ModelError> fail(ModelError error) { return std::unexpected(std::move(error)); }
-inline std::unexpected<ModelError> invalid(std::string text) { return fail(ModelError::invalid_parameter(std::move(text))); }
+inline std::unexpected<ModelError> invalid(std::string text) {
+    return fail(ModelError::invalid_parameter(std::move(text)));
+}
 inline std::unexpected<ModelError> invalid_range() { return fail(ModelError::InvalidTimeRange{}); }
 inline std::unexpected<ModelError> unknown_clip(ClipId id) { return fail(ModelError::UnknownClip{id}); }
 

@@ -181,8 +181,8 @@ ClipCapabilities Project::clip_capabilities(const Clip& clip, TrackKind kind) co
     const MediaSource* entry = clip.is_media() ? media(clip.content.media()->media) : nullptr;
     const bool extractable = entry != nullptr && !entry->is_image && entry->width != 0 && entry->has_audio &&
                              kind == TrackKind::Video && !frozen && !timeline.has_extracted_audio(clip.id);
-    return ClipCapabilities{visual,     visual, !visual && !frozen, live_media, text, shape, visual, visual,
-                            true,       live_media, true,           extractable};
+    return ClipCapabilities{visual, visual, !visual && !frozen, live_media, text,       shape, visual,
+                            visual, true,   live_media,         true,       extractable};
 }
 
 std::expected<MediaSource, ModelError> Project::remove_media(MediaId media_id) {

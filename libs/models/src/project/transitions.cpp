@@ -93,7 +93,8 @@ std::expected<void, ModelError> Project::add_transition(ClipId left, std::string
     const Int128 junction = std::as_const(lane).clip(left)->timeline.end_tick();
     for (const auto& [candidate_id, candidate] : lane.clips) {
         if (candidate_id != left && candidate.timeline.start.value == junction) {
-            lane.upsert_transition(Transition::make(left, candidate_id, std::string(transition_id), kNewTransitionTicks));
+            lane.upsert_transition(
+                Transition::make(left, candidate_id, std::string(transition_id), kNewTransitionTicks));
             return {};
         }
     }
@@ -173,7 +174,8 @@ void Project::reinsert_transitions(const DroppedTransitions& dropped) {
 
 void Project::drop_transitions(const DroppedTransitions& dropped) {
     for (auto entry = dropped.rbegin(); entry != dropped.rend(); ++entry) {
-        if (Track* track = timeline.track(entry->track); track != nullptr && entry->position < track->transitions.size()) {
+        if (Track* track = timeline.track(entry->track);
+            track != nullptr && entry->position < track->transitions.size()) {
             track->transitions.erase(track->transitions.begin() + static_cast<std::ptrdiff_t>(entry->position));
         }
     }

@@ -40,7 +40,9 @@ std::string destination_not_folder(const fs::path& destination) {
 // Hidden siblings of one destination: ".morvane-bundle-new-" (the staging folder) or
 // ".morvane-bundle-previous-" (an installation moved aside), the destination's name, the
 // process id and a counter. The name ties a leftover to its destination and its writer.
-core::SiblingNaming bundle_naming() { return core::SiblingNaming{.stem = ".morvane-bundle-", .stem_names_target = true}; }
+core::SiblingNaming bundle_naming() {
+    return core::SiblingNaming{.stem = ".morvane-bundle-", .stem_names_target = true};
+}
 std::string staging_purpose(const fs::path& destination) { return "new-" + destination.filename().string(); }
 std::string previous_purpose(const fs::path& destination) { return "previous-" + destination.filename().string(); }
 
@@ -71,7 +73,9 @@ public:
     }
 
     StagingFolder(StagingFolder&& other) noexcept
-        : path_(std::move(other.path_)), files_(other.files_), fd_(std::move(other.fd_)),
+        : path_(std::move(other.path_)),
+          files_(other.files_),
+          fd_(std::move(other.fd_)),
           owned_(std::exchange(other.owned_, false)) {}
     StagingFolder& operator=(StagingFolder&&) = delete;
 
@@ -153,7 +157,8 @@ bool is_extracted(archive_entry* entry) {
 // Writes one regular file or folder entry at `parts` below `root`. Folders on the way are
 // created as needed; nothing is opened through a link.
 std::expected<void, std::string> extract_entry(BundleArchive& archive, archive_entry* entry, int root,
-                                               const std::vector<std::string>& parts, std::set<fs::path>& folders_made) {
+                                               const std::vector<std::string>& parts,
+                                               std::set<fs::path>& folders_made) {
     const bool is_folder = archive_entry_filetype(entry) == AE_IFDIR;
     const std::size_t folders = is_folder ? parts.size() : parts.size() - 1;
     UniqueFd dir(::dup(root));
@@ -192,8 +197,9 @@ std::expected<void, std::string> extract_entry(BundleArchive& archive, archive_e
 // Every entry path is checked before anything is written, so a refused entry anywhere in the
 // archive costs no file.
 std::expected<void, ModelError> check_entry_paths(const fs::path& bundle) {
-    return for_each_entry(bundle, [](BundleArchive&, archive_entry*, const std::string&, const std::vector<std::string>&)
-                                      -> std::expected<void, std::string> { return {}; });
+    return for_each_entry(bundle,
+                          [](BundleArchive&, archive_entry*, const std::string&,
+                             const std::vector<std::string>&) -> std::expected<void, std::string> { return {}; });
 }
 
 // The bundle is read afresh here and may have changed since the check, so its paths are checked
@@ -203,18 +209,18 @@ std::expected<void, ModelError> extract_into(const fs::path& bundle, const Stagi
                                              core::FileSystem& files) {
     std::set<fs::path> folders;
     const int root = staging.fd();
-    auto extracted = for_each_entry(bundle, [root, &folders](BundleArchive& archive, archive_entry* entry,
-                                                             const std::string& path,
-                                                             const std::vector<std::string>& parts)
-                                                -> std::expected<void, std::string> {
-        if (!is_extracted(entry)) {
-            // Links and devices could point the installed folder at files outside it.
-            log()->warn("bundle entry skipped: only regular files and folders are extracted path={}",
-                      core::json::quote_for_message(path));
-            return {};
-        }
-        return extract_entry(archive, entry, root, parts, folders);
-    });
+    auto extracted =
+        for_each_entry(bundle,
+                       [root, &folders](BundleArchive& archive, archive_entry* entry, const std::string& path,
+                                        const std::vector<std::string>& parts) -> std::expected<void, std::string> {
+                           if (!is_extracted(entry)) {
+                               // Links and devices could point the installed folder at files outside it.
+                               log()->warn("bundle entry skipped: only regular files and folders are extracted path={}",
+                                           core::json::quote_for_message(path));
+                               return {};
+                           }
+                           return extract_entry(archive, entry, root, parts, folders);
+                       });
     if (!extracted) return extracted;
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         if (auto error = files.sync_directory(staging.path() / *it)) {
@@ -278,8 +284,7 @@ namespace {
 // Puts the staged folder in the destination's place. An existing installation is exchanged in
 // one step where the file system can, else moved aside first and put back when the move fails.
 // Success means the new installation's name is on stable storage.
-std::expected<void, std::string> install(StagingFolder& staging, const fs::path& destination,
-                                         core::FileSystem& files) {
+std::expected<void, std::string> install(StagingFolder& staging, const fs::path& destination, core::FileSystem& files) {
     const fs::path parent = destination.parent_path();
     auto status = files.inspect(destination);
     if (!status) return std::unexpected(status.error().message());
@@ -289,7 +294,8 @@ std::expected<void, std::string> install(StagingFolder& staging, const fs::path&
         if (auto error = files.sync_directory(parent)) return sync_failed(parent, error);
         return {};
     }
-    if ((*status)->type != core::FileStatus::Type::directory) return std::unexpected(destination_not_folder(destination));
+    if ((*status)->type != core::FileStatus::Type::directory)
+        return std::unexpected(destination_not_folder(destination));
     std::error_code exchanged = files.exchange(staging.path(), destination);
     if (!exchanged) {
         // The staging name now holds the previous installation, removed with it.

@@ -29,7 +29,8 @@ std::vector<const Clip*> fill_slots(const Timeline& timeline) {
 std::expected<Int128, ModelError> checked_product(std::initializer_list<Int128> factors) {
     Int128 product = 1;
     for (const Int128 f : factors) {
-        if (__builtin_mul_overflow(product, f, &product)) return std::unexpected(ModelError(ModelError::TimeOverflow{}));
+        if (__builtin_mul_overflow(product, f, &product))
+            return std::unexpected(ModelError(ModelError::TimeOverflow{}));
     }
     return product;
 }
@@ -38,8 +39,8 @@ std::expected<Int128, ModelError> checked_product(std::initializer_list<Int128> 
 // rate, rounded up and at least one tick.
 std::expected<std::int64_t, ModelError> needed_ticks(const Clip& slot, Rational timeline_rate, Rational media_rate) {
     if (!timeline_rate.is_valid() || !slot.speed.is_valid() || !media_rate.is_valid()) {
-        return std::unexpected(ModelError::invalid_parameter("template slot " + to_string(slot.id) +
-                                                             " cannot be filled: frame rates and speed must be positive"));
+        return std::unexpected(ModelError::invalid_parameter(
+            "template slot " + to_string(slot.id) + " cannot be filled: frame rates and speed must be positive"));
     }
     auto numerator = checked_product({slot.timeline.duration.value, timeline_rate.den, slot.speed.num, media_rate.num});
     if (!numerator) return std::unexpected(numerator.error());
@@ -48,7 +49,8 @@ std::expected<std::int64_t, ModelError> needed_ticks(const Clip& slot, Rational 
     Int128 needed = *numerator / *denominator;
     if (*numerator % *denominator > 0) ++needed;
     needed = std::max<Int128>(needed, 1);
-    if (needed > std::numeric_limits<std::int64_t>::max()) return std::unexpected(ModelError(ModelError::TimeOverflow{}));
+    if (needed > std::numeric_limits<std::int64_t>::max())
+        return std::unexpected(ModelError(ModelError::TimeOverflow{}));
     return static_cast<std::int64_t>(needed);
 }
 
@@ -63,7 +65,8 @@ std::int64_t start_tick(const std::optional<RationalTime>& start, Rational media
 std::expected<void, ModelError> fill_slot(Project& copy, const Clip& slot, const TemplatePick& pick) {
     const SlotMedia accepts = slot.replaceable->accepts;
     const MediaKind kind = media_kind(pick.media);
-    if (!slot_accepts(accepts, kind)) return std::unexpected(ModelError(ModelError::SlotMediaMismatch{slot.id, accepts, kind}));
+    if (!slot_accepts(accepts, kind))
+        return std::unexpected(ModelError(ModelError::SlotMediaMismatch{slot.id, accepts, kind}));
     if (slot.reversed || slot.has_speed_curve()) return std::unexpected(ModelError(ModelError::SlotRetimed{slot.id}));
 
     const Rational media_rate = pick.media.frame_rate;

@@ -57,7 +57,8 @@ std::expected<Skill, SkillParseError> parse_skill(std::string_view id, std::stri
 // past the cap is read, so a file that grows meanwhile stays bounded.
 std::optional<std::string> read_extension_file(const std::filesystem::path& path, std::vector<std::string>& warnings);
 // The folder's regular ".md" files in listing order; an unlistable folder gives none.
-std::vector<ExtensionFile> read_markdown_folder(const std::filesystem::path& folder, std::vector<std::string>& warnings);
+std::vector<ExtensionFile> read_markdown_folder(const std::filesystem::path& folder,
+                                                std::vector<std::string>& warnings);
 AgentExtensions load_agent_extensions(const std::filesystem::path& agent_folder);
 
 JoinedRules join_rules(std::span<const ExtensionFile> entries);

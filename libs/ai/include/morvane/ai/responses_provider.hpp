@@ -39,8 +39,7 @@ nlohmann::json tool_result_input(const ToolResultMessage& result);
 nlohmann::json input_image_part(const AgentImage& image);
 
 // The request body of one turn, with the continuation when it applies.
-nlohmann::json responses_request_body(const ProviderRequest& request, std::string_view model,
-                                      bool reasoning_summaries,
+nlohmann::json responses_request_body(const ProviderRequest& request, std::string_view model, bool reasoning_summaries,
                                       const std::optional<ResponsesContinuation>& continuation);
 
 class ResponsesProvider final : public ModelProvider {

@@ -33,7 +33,8 @@ extern const std::string_view kHostToolsNote;
 // What follows the list of sense tools in the senses note.
 extern const std::string_view kSensesNoteTail;
 
-std::string build_system_prompt(const ProjectSnapshot& project, const EditorContext& editor, const RulesAndSkills& extras);
+std::string build_system_prompt(const ProjectSnapshot& project, const EditorContext& editor,
+                                const RulesAndSkills& extras);
 // "\n\nRehearsal senses (" + the offered sense tools joined by ", " + the tail.
 std::string senses_note(std::span<const std::string> sense_tools);
 

@@ -92,8 +92,18 @@ struct ClearedDownloads {
 
 class DownloadRootError {
 public:
-    enum class Kind { blocked, timed_out, not_absolute, filesystem_root, already_active, link, exists, inspection,
-                      outside_root, migration };
+    enum class Kind {
+        blocked,
+        timed_out,
+        not_absolute,
+        filesystem_root,
+        already_active,
+        link,
+        exists,
+        inspection,
+        outside_root,
+        migration
+    };
     DownloadRootError(Kind kind, std::string detail = {}) : kind_(kind), detail_(std::move(detail)) {}
     Kind kind() const noexcept { return kind_; }
     std::string message() const;

@@ -14,8 +14,8 @@ namespace morvane::cloud {
 
 // The tokens of a sign-in or a refresh.
 struct SessionTokens {
-    std::string access_token;   // short-lived
-    std::string refresh_token;  // the long-lived token that obtained it
+    std::string access_token;      // short-lived
+    std::string refresh_token;     // the long-lived token that obtained it
     std::uint64_t expires_in = 0;  // seconds; 900 when the token's expiry does not read
     bool operator==(const SessionTokens&) const = default;
 };

@@ -19,7 +19,7 @@ namespace morvane::compositor {
 struct CanvasInfo {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t padded_row_bytes = 0;  // rows of the readback copy, padded to 256 bytes
+    std::uint32_t padded_row_bytes = 0;   // rows of the readback copy, padded to 256 bytes
     std::uint64_t canvas_generation = 0;  // counts canvas targets made so far
     std::uint64_t pool_generation = 0;    // counts offscreen pools made so far
 };

@@ -37,9 +37,9 @@ public:
     }
 
     Kind kind() const noexcept { return kind_; }
-    std::uint32_t size() const noexcept { return size_; }          // InvalidSize
-    std::uint32_t line_number() const noexcept { return line_; }   // Line; 0 for a whole-file fault
-    const std::string& detail() const noexcept { return detail_; }  // Line
+    std::uint32_t size() const noexcept { return size_; }               // InvalidSize
+    std::uint32_t line_number() const noexcept { return line_; }        // Line; 0 for a whole-file fault
+    const std::string& detail() const noexcept { return detail_; }      // Line
     std::uint64_t expected_rows() const noexcept { return expected_; }  // RowCount
     std::uint64_t found_rows() const noexcept { return found_; }        // RowCount
 

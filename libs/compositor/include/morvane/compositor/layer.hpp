@@ -75,7 +75,7 @@ struct RoundedRect {
 struct Ellipse {};
 struct Star {
     std::uint32_t points = 5;
-    float inner = 0.5f;     // inner-radius fraction
+    float inner = 0.5f;  // inner-radius fraction
     float rounding = 0;
 };
 struct Line {};

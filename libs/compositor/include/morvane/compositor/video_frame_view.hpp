@@ -36,9 +36,9 @@ struct SurfaceView {
 struct VideoFrameView {
     std::variant<std::span<const PlaneView>, SurfaceView> pixels;
     PixelFormat format = PixelFormat::Nv12;
-    std::uint32_t coded_width = 0;   // the decoded picture in memory
+    std::uint32_t coded_width = 0;  // the decoded picture in memory
     std::uint32_t coded_height = 0;
-    VisibleRect visible;             // the part of the coded picture that is shown
+    VisibleRect visible;  // the part of the coded picture that is shown
     bool full_range = false;
     YuvMatrix matrix = YuvMatrix::Unknown;
     ClockwiseQuarterTurns rotation = ClockwiseQuarterTurns::Deg0;

@@ -137,33 +137,33 @@ struct ReplaceOptions {
 
 // The step at which a replacement stopped; the error fields it fills are noted.
 enum class ReplaceStage {
-    inspect_destination,       // error
+    inspect_destination,  // error
     destination_is_symlink,
     destination_not_regular,
     no_parent,
     no_file_name,
-    create_temp,               // error
+    create_temp,  // error
     temp_exhausted,
-    write_temp,                // error
-    preserve_permissions,      // error
-    sync_temp,                 // error
-    sync_folder,               // error: the new file is in place but its name may not be durable
+    write_temp,                  // error
+    preserve_permissions,        // error
+    sync_temp,                   // error
+    sync_folder,                 // error: the new file is in place but its name may not be durable
     install_destination_absent,  // rename_error
-    install_inspect_failed,    // rename_error, error (the inspection's)
-    backup_create_failed,      // rename_error, error, backup_path (the candidate)
-    backup_exhausted,          // rename_error
-    move_to_backup_failed,     // rename_error, error
-    install_restored,          // rename_error, error (the install after the backup)
-    install_rollback_failed,   // rename_error, error, rollback_error, backup_path
+    install_inspect_failed,      // rename_error, error (the inspection's)
+    backup_create_failed,        // rename_error, error, backup_path (the candidate)
+    backup_exhausted,            // rename_error
+    move_to_backup_failed,       // rename_error, error
+    install_restored,            // rename_error, error (the install after the backup)
+    install_rollback_failed,     // rename_error, error, rollback_error, backup_path
 };
 
 struct ReplaceError {
     ReplaceStage stage = ReplaceStage::inspect_destination;
     std::error_code error;
-    std::error_code rename_error;    // the first, direct rename's failure
-    std::error_code rollback_error;  // putting the previous file back failed
-    std::filesystem::path backup_path;  // where the previous file was kept
-    std::filesystem::path temp_path;    // the temporary sibling, once created
+    std::error_code rename_error;                         // the first, direct rename's failure
+    std::error_code rollback_error;                       // putting the previous file back failed
+    std::filesystem::path backup_path;                    // where the previous file was kept
+    std::filesystem::path temp_path;                      // the temporary sibling, once created
     std::optional<std::error_code> temp_cleanup_error;    // removing the temporary file failed
     std::optional<std::error_code> backup_cleanup_error;  // removing an empty backup directory failed
     std::optional<std::error_code> rollback_sync_error;   // syncing the folder after the restore failed

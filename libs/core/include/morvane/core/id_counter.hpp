@@ -37,8 +37,7 @@ public:
     void raise(std::uint64_t id) noexcept {
         const std::uint64_t wanted = id == kMax ? kMax : id + 1;
         std::uint64_t current = value_.load(std::memory_order_relaxed);
-        while (current < wanted &&
-               !value_.compare_exchange_weak(current, wanted, std::memory_order_relaxed)) {
+        while (current < wanted && !value_.compare_exchange_weak(current, wanted, std::memory_order_relaxed)) {
         }
     }
 
@@ -47,7 +46,6 @@ public:
 
 private:
     friend struct testing::IdCounterReset;  // tests put a counter back
-
 
     std::atomic<std::uint64_t> value_{1};
 };

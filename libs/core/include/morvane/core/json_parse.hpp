@@ -42,8 +42,7 @@ public:
         RecursionLimitExceeded,
     };
 
-    ParseError(Kind kind, std::size_t line, std::size_t column) noexcept
-        : kind_(kind), line_(line), column_(column) {}
+    ParseError(Kind kind, std::size_t line, std::size_t column) noexcept : kind_(kind), line_(line), column_(column) {}
 
     Kind kind() const noexcept { return kind_; }
     // Both counted from 1; the column counts bytes.

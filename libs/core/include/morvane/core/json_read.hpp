@@ -122,9 +122,9 @@ constexpr std::string_view integer_name() {
 template <class I>
 Read<I> read_integer(const Value& value) {
     if constexpr (std::numeric_limits<I>::is_signed) {
-        return map_read(read_signed(value, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
-                                    integer_name<I>()),
-                        [](std::int64_t v) { return static_cast<I>(v); });
+        return map_read(
+            read_signed(value, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), integer_name<I>()),
+            [](std::int64_t v) { return static_cast<I>(v); });
     } else {
         return map_read(read_unsigned(value, std::numeric_limits<I>::max(), integer_name<I>()),
                         [](std::uint64_t v) { return static_cast<I>(v); });

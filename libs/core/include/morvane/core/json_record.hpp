@@ -309,8 +309,8 @@ Read<R> read_record_object(const Value& object, const Record<R>& table) {
 // A whole record over any table of fields, starting from `record`: an object or an array (a long
 // one fails once every field has been read); any other value fails naming the record's type.
 template <class R, class F>
-Read<R> read_fields(const Value& value, std::string_view type_name, std::span<const F> fields,
-                    UnknownKeys unknown_keys, R record) {
+Read<R> read_fields(const Value& value, std::string_view type_name, std::span<const F> fields, UnknownKeys unknown_keys,
+                    R record) {
     Read<void> read;
     if (value.is_object()) {
         read = read_object_fields(value, fields, unknown_keys, record);

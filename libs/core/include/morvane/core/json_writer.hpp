@@ -139,9 +139,8 @@ void write_sorted_entries(Writer& w, const Map& map, WriteEntryValue&& write_ent
     std::vector<const Entry*> entries;
     entries.reserve(std::max<std::size_t>(map.size(), 4));
     for (const Entry& entry : map) entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) {
-        return entry_sort_key(a->first) < entry_sort_key(b->first);
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry* a, const Entry* b) { return entry_sort_key(a->first) < entry_sort_key(b->first); });
     w.begin_array();
     for (const Entry* entry : entries) {
         w.begin_array();

@@ -1,5 +1,6 @@
 // The user's known folders on a freedesktop system: profile (home), roaming application data
-// (XDG data home), videos, the temporary folder, and the application's own data folder. Lookups only compose paths; they create nothing.
+// (XDG data home), videos, the temporary folder, and the application's own data folder. Lookups only compose paths;
+// they create nothing.
 #pragma once
 
 #include <filesystem>

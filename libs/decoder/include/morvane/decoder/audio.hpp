@@ -40,12 +40,12 @@ enum class SampleKind { U8, S16, S32, F32, F64 };
 // One run of decoded samples as a feed delivers it. The planes stay valid until the feed is
 // called again.
 struct AudioChunk {
-    std::int64_t time_100ns = 0;   // time stamp of the first frame
-    std::uint32_t rate = 0;        // frames per second
+    std::int64_t time_100ns = 0;  // time stamp of the first frame
+    std::uint32_t rate = 0;       // frames per second
     std::uint16_t channels = 0;
     std::uint64_t channel_mask = 0;  // speaker positions (WAVE channel-mask bits); 0 for the usual order
     SampleKind kind = SampleKind::F32;
-    bool planar = false;           // one plane per channel, else one interleaved plane
+    bool planar = false;  // one plane per channel, else one interleaved plane
     std::vector<const std::uint8_t*> planes;
     std::size_t frames = 0;
 };
@@ -68,12 +68,12 @@ public:
     // else; Unsupported "no audio track found" for a file without one; the opener's errors as
     // they come.
     static std::expected<std::unique_ptr<AudioDecoder>, DecodeError> open(const std::string& path, std::uint32_t rate,
-                                                                         std::uint16_t channels);
+                                                                          std::uint16_t channels);
 
     // The same over any feed.
     static std::expected<std::unique_ptr<AudioDecoder>, DecodeError> from_feed(std::unique_ptr<AudioFeed> feed,
-                                                                              std::uint32_t rate,
-                                                                              std::uint16_t channels);
+                                                                               std::uint32_t rate,
+                                                                               std::uint16_t channels);
 
     ~AudioDecoder() override;
 
@@ -93,6 +93,6 @@ private:
 
 // AudioDecoder::open behind the AudioSource interface.
 std::expected<std::unique_ptr<AudioSource>, DecodeError> open_audio(const std::string& path, std::uint32_t rate,
-                                                                   std::uint16_t channels);
+                                                                    std::uint16_t channels);
 
 }  // namespace morvane::decoder

@@ -23,7 +23,16 @@ namespace morvane::decoder {
 class SurfaceAllocator {
 public:
     // The device call that failed; it chooses the error's kind and the text before the detail.
-    enum class Step { FenceContext, FenceDevice, FenceCreate, FenceHandle, TextureCreate, TextureShare, TextureHandle, Signal };
+    enum class Step {
+        FenceContext,
+        FenceDevice,
+        FenceCreate,
+        FenceHandle,
+        TextureCreate,
+        TextureShare,
+        TextureHandle,
+        Signal
+    };
     struct Failure {
         Step step;
         std::string text;  // the platform error text

@@ -13,9 +13,9 @@
 namespace morvane::decoder {
 
 struct MediaProbe {
-    Rational frame_rate;         // the unit of `duration`: the reduced video rate, or 1000/1
-    std::int64_t duration = 0;   // frames of a video, milliseconds of a sound file, 0 for a still
-    std::uint32_t width = 0;     // displayed size: crop size, swapped for a quarter turn; 0 for sound
+    Rational frame_rate;        // the unit of `duration`: the reduced video rate, or 1000/1
+    std::int64_t duration = 0;  // frames of a video, milliseconds of a sound file, 0 for a still
+    std::uint32_t width = 0;    // displayed size: crop size, swapped for a quarter turn; 0 for sound
     std::uint32_t height = 0;
     bool has_audio = false;
     bool is_image = false;

@@ -25,12 +25,12 @@ struct AudioConfig {
 };
 
 struct EncoderConfig {
-    std::optional<AudioConfig> audio;                   // absent: video only
-    std::optional<std::uint32_t> max_keyframe_interval; // frames; 0 counts as 1; absent: the codec's default
-    YuvMatrix matrix = YuvMatrix::Bt709;                // Bt601 selects BT.601, anything else BT.709
-    std::uint32_t width = 0;                            // both non-zero and even
+    std::optional<AudioConfig> audio;                    // absent: video only
+    std::optional<std::uint32_t> max_keyframe_interval;  // frames; 0 counts as 1; absent: the codec's default
+    YuvMatrix matrix = YuvMatrix::Bt709;                 // Bt601 selects BT.601, anything else BT.709
+    std::uint32_t width = 0;                             // both non-zero and even
     std::uint32_t height = 0;
-    Rational frame_rate{30, 1};                         // both parts at least 1
+    Rational frame_rate{30, 1};  // both parts at least 1
 };
 
 // One encoder, used by one thread. Dropping it without `finish` leaves an incomplete file.

@@ -335,22 +335,23 @@ struct ApplyTemplate {
 namespace morvane::engine {
 
 struct EditCommand {
-    using Value = std::variant<
-        cmd::AddTrack, cmd::AddClip, cmd::ExtractAudio, cmd::DuplicateClip, cmd::FreezeFrame, cmd::AddGenerated,
-        cmd::SetGenerator, cmd::ReplaceClipMedia, cmd::SetClipReplaceable, cmd::SetClipTextEditable,
-        cmd::SetClipTransform, cmd::SetParamKeyframe, cmd::RemoveParamKeyframe, cmd::SetParamConstant,
-        cmd::SetClipSpeed, cmd::SetSpeedCurve, cmd::SetClipPitch, cmd::SetClipCrop, cmd::SetClipAudio,
-        cmd::SetDenoise, cmd::SetClipMask, cmd::SetClipChroma, cmd::SetClipStabilize, cmd::SetClipFilter,
-        cmd::SetClipLut, cmd::SetClipAdjustments, cmd::SetClipAnimation, cmd::SetAudioRole, cmd::AddEffect,
-        cmd::RemoveEffect, cmd::MoveEffect, cmd::SetEffectParam, cmd::AddTransition, cmd::RemoveTransition,
-        cmd::SetTransition, cmd::SplitClip, cmd::TrimClip, cmd::MoveClip, cmd::RemoveClip, cmd::RemoveTrack,
-        cmd::MoveTrack, cmd::SetTrackName, cmd::SetTrackEnabled, cmd::SetTrackMuted, cmd::SetTrackLocked,
-        cmd::SetTrackDuckSource, cmd::RippleDelete, cmd::ShiftClips, cmd::RippleInsert, cmd::LinkClips,
-        cmd::UnlinkClips, cmd::DuckUnderVoice, cmd::DetectBeats, cmd::ClearBeats, cmd::AddMarker,
-        cmd::RemoveMarker, cmd::SetMarker, cmd::SetProjectName, cmd::SetCanvas,
-        // project-level
-        cmd::ImportMedia, cmd::RemoveMedia, cmd::SaveProject, cmd::OpenProject, cmd::LoadProject, cmd::Relink,
-        cmd::Export, cmd::SaveAsTemplate, cmd::ApplyTemplate>;
+    using Value =
+        std::variant<cmd::AddTrack, cmd::AddClip, cmd::ExtractAudio, cmd::DuplicateClip, cmd::FreezeFrame,
+                     cmd::AddGenerated, cmd::SetGenerator, cmd::ReplaceClipMedia, cmd::SetClipReplaceable,
+                     cmd::SetClipTextEditable, cmd::SetClipTransform, cmd::SetParamKeyframe, cmd::RemoveParamKeyframe,
+                     cmd::SetParamConstant, cmd::SetClipSpeed, cmd::SetSpeedCurve, cmd::SetClipPitch, cmd::SetClipCrop,
+                     cmd::SetClipAudio, cmd::SetDenoise, cmd::SetClipMask, cmd::SetClipChroma, cmd::SetClipStabilize,
+                     cmd::SetClipFilter, cmd::SetClipLut, cmd::SetClipAdjustments, cmd::SetClipAnimation,
+                     cmd::SetAudioRole, cmd::AddEffect, cmd::RemoveEffect, cmd::MoveEffect, cmd::SetEffectParam,
+                     cmd::AddTransition, cmd::RemoveTransition, cmd::SetTransition, cmd::SplitClip, cmd::TrimClip,
+                     cmd::MoveClip, cmd::RemoveClip, cmd::RemoveTrack, cmd::MoveTrack, cmd::SetTrackName,
+                     cmd::SetTrackEnabled, cmd::SetTrackMuted, cmd::SetTrackLocked, cmd::SetTrackDuckSource,
+                     cmd::RippleDelete, cmd::ShiftClips, cmd::RippleInsert, cmd::LinkClips, cmd::UnlinkClips,
+                     cmd::DuckUnderVoice, cmd::DetectBeats, cmd::ClearBeats, cmd::AddMarker, cmd::RemoveMarker,
+                     cmd::SetMarker, cmd::SetProjectName, cmd::SetCanvas,
+                     // project-level
+                     cmd::ImportMedia, cmd::RemoveMedia, cmd::SaveProject, cmd::OpenProject, cmd::LoadProject,
+                     cmd::Relink, cmd::Export, cmd::SaveAsTemplate, cmd::ApplyTemplate>;
 
     static constexpr std::size_t kEditCommands = 59;
     static constexpr std::size_t kProjectCommands = 9;
@@ -358,8 +359,8 @@ struct EditCommand {
     Value value;
 
     template <class C>
-        requires std::is_constructible_v<Value, C&&>
-    EditCommand(C&& command) : value(std::forward<C>(command)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Value, C&&> EditCommand(C&& command)
+        : value(std::forward<C>(command)) {}  // NOLINT: implicit by design
 
     // "add_track", "set_clip_transform", ... for edit commands; "ImportMedia", ... for the others.
     std::string_view name() const noexcept;

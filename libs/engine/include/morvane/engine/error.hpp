@@ -66,15 +66,17 @@ public:
     enum class Kind { Model, Time, Render, Decode, Io, Import, Export, MediaNotFound, Unsupported };
 
     template <class V>
-        requires std::is_constructible_v<Detail, V&&>
-    EngineError(V&& detail) : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Detail, V&&> EngineError(V&& detail)
+        : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
 
-    EngineError(models::ModelError error) : detail_(Model{std::move(error)}) {}  // NOLINT: implicit
-    EngineError(models::TimeError error) : detail_(Time{std::move(error)}) {}    // NOLINT: implicit
-    EngineError(RenderError error) : detail_(Render{std::move(error)}) {}        // NOLINT: implicit
+    EngineError(models::ModelError error) : detail_(Model{std::move(error)}) {}     // NOLINT: implicit
+    EngineError(models::TimeError error) : detail_(Time{std::move(error)}) {}       // NOLINT: implicit
+    EngineError(RenderError error) : detail_(Render{std::move(error)}) {}           // NOLINT: implicit
     EngineError(decoder::DecodeError error) : detail_(Decode{std::move(error)}) {}  // NOLINT: implicit
 
-    static EngineError io(std::error_code code, std::string text = {}) { return EngineError(Io{code, std::move(text)}); }
+    static EngineError io(std::error_code code, std::string text = {}) {
+        return EngineError(Io{code, std::move(text)});
+    }
     static EngineError unsupported(std::string text) { return EngineError(Unsupported{std::move(text)}); }
 
     Kind kind() const noexcept { return static_cast<Kind>(detail_.index()); }

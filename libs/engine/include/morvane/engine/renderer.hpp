@@ -69,14 +69,12 @@ public:
     // the caller is behind. A renderer that draws nothing refuses.
     virtual std::expected<void, RenderError> render_frame_into_fitted(const models::Project& project,
                                                                       models::RationalTime time,
-                                                                      std::uint32_t max_width,
-                                                                      std::uint32_t max_height,
+                                                                      std::uint32_t max_width, std::uint32_t max_height,
                                                                       const RenderOverrides& overrides, bool hurry,
                                                                       core::RgbaImage& target);
     // The frame at `time`, no larger than max_width x max_height nor than the canvas.
     virtual std::expected<core::RgbaImage, RenderError> render_frame(const models::Project& project,
-                                                                     models::RationalTime time,
-                                                                     std::uint32_t max_width,
+                                                                     models::RationalTime time, std::uint32_t max_width,
                                                                      std::uint32_t max_height,
                                                                      const RenderOverrides& overrides);
     // None when the clip shows no plain layer at the time or an adjustment layer lies above it.

@@ -69,7 +69,6 @@ private:
     std::shared_ptr<Record> record_;
 };
 
-
 // What a job's worker holds: it reports through the registry and polls `cancel_requested`.
 class JobHandle {
 public:

@@ -75,12 +75,11 @@ std::expected<void, ModelError> check_param_range(const EffectParamDef& def, con
 namespace params {
 
 // The setters the project's effect edits call; on failure the instance is unchanged.
-std::expected<void, ModelError> set_effect_param_constant(EffectInstance& instance, std::size_t index,
-                                                          float value);
+std::expected<void, ModelError> set_effect_param_constant(EffectInstance& instance, std::size_t index, float value);
 std::expected<void, ModelError> set_effect_param_keyframe(EffectInstance& instance, std::size_t index,
                                                           std::int64_t tick, float value, Easing easing);
-std::expected<void, ModelError> remove_effect_param_keyframe(EffectInstance& instance,
-                                                             std::size_t index, std::int64_t tick);
+std::expected<void, ModelError> remove_effect_param_keyframe(EffectInstance& instance, std::size_t index,
+                                                             std::int64_t tick);
 
 }  // namespace params
 

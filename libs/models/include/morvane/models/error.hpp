@@ -102,11 +102,10 @@ public:
         bool operator==(const PickCountMismatch&) const = default;
     };
 
-    using Detail = std::variant<UnsupportedSchema, InvalidProjectFile, UnknownTrack, UnknownMedia,
-                                UnknownClip, DuplicateClip, UnknownMarker, Overlap, TrackKindMismatch,
-                                MediaInUse, SourceOutOfBounds, InvalidTimeRange, InvalidTransform,
-                                InvalidParameter, RateMismatch, TimeOverflow, SlotMediaMismatch,
-                                SlotTooShort, SlotRetimed, PickCountMismatch>;
+    using Detail = std::variant<UnsupportedSchema, InvalidProjectFile, UnknownTrack, UnknownMedia, UnknownClip,
+                                DuplicateClip, UnknownMarker, Overlap, TrackKindMismatch, MediaInUse, SourceOutOfBounds,
+                                InvalidTimeRange, InvalidTransform, InvalidParameter, RateMismatch, TimeOverflow,
+                                SlotMediaMismatch, SlotTooShort, SlotRetimed, PickCountMismatch>;
 
     enum class Kind {
         UnsupportedSchema,
@@ -132,18 +131,14 @@ public:
     };
 
     template <class V>
-        requires std::is_constructible_v<Detail, V&&>
-    ModelError(V&& detail) : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Detail, V&&> ModelError(V&& detail)
+        : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
 
     // The time types' own error, one to one into RateMismatch or TimeOverflow.
     ModelError(const TimeError& error);  // NOLINT: implicit, so time checks return model errors
 
-    static ModelError invalid_parameter(std::string text) {
-        return ModelError(InvalidParameter{std::move(text)});
-    }
-    static ModelError invalid_transform(std::string text) {
-        return ModelError(InvalidTransform{std::move(text)});
-    }
+    static ModelError invalid_parameter(std::string text) { return ModelError(InvalidParameter{std::move(text)}); }
+    static ModelError invalid_transform(std::string text) { return ModelError(InvalidTransform{std::move(text)}); }
 
     Kind kind() const noexcept { return static_cast<Kind>(detail_.index()); }
     const Detail& detail() const noexcept { return detail_; }
@@ -162,8 +157,6 @@ private:
     Detail detail_;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const ModelError& error) {
-    return out << error.message();
-}
+inline std::ostream& operator<<(std::ostream& out, const ModelError& error) { return out << error.message(); }
 
 }  // namespace morvane::models

@@ -28,13 +28,21 @@ void raise_id_counter(IdCounterKind kind, std::uint64_t n) noexcept;
 template <class IdType>
 constexpr IdCounterKind counter_kind_of() noexcept;
 template <>
-constexpr IdCounterKind counter_kind_of<ClipId>() noexcept { return IdCounterKind::Clip; }
+constexpr IdCounterKind counter_kind_of<ClipId>() noexcept {
+    return IdCounterKind::Clip;
+}
 template <>
-constexpr IdCounterKind counter_kind_of<TrackId>() noexcept { return IdCounterKind::Track; }
+constexpr IdCounterKind counter_kind_of<TrackId>() noexcept {
+    return IdCounterKind::Track;
+}
 template <>
-constexpr IdCounterKind counter_kind_of<MediaId>() noexcept { return IdCounterKind::Media; }
+constexpr IdCounterKind counter_kind_of<MediaId>() noexcept {
+    return IdCounterKind::Media;
+}
 template <>
-constexpr IdCounterKind counter_kind_of<MarkerId>() noexcept { return IdCounterKind::Marker; }
+constexpr IdCounterKind counter_kind_of<MarkerId>() noexcept {
+    return IdCounterKind::Marker;
+}
 
 template <class IdType>
 std::expected<IdType, ModelError> next_id() {
@@ -50,14 +58,8 @@ void raise_id_counter(Id<Tag> id) noexcept {
     raise_id_counter(counter_kind_of<Id<Tag>>(), id.value);
 }
 
-inline std::expected<std::uint64_t, ModelError> next_link_group() {
-    return next_number(IdCounterKind::LinkGroup);
-}
-inline std::expected<std::uint64_t, ModelError> next_project_id() {
-    return next_number(IdCounterKind::Project);
-}
-inline std::expected<std::uint64_t, ModelError> next_template_id() {
-    return next_number(IdCounterKind::Template);
-}
+inline std::expected<std::uint64_t, ModelError> next_link_group() { return next_number(IdCounterKind::LinkGroup); }
+inline std::expected<std::uint64_t, ModelError> next_project_id() { return next_number(IdCounterKind::Project); }
+inline std::expected<std::uint64_t, ModelError> next_template_id() { return next_number(IdCounterKind::Template); }
 
 }  // namespace morvane::models

@@ -56,7 +56,5 @@ std::ostream& operator<<(std::ostream& out, Id<Tag> id) {
 
 template <class Tag>
 struct std::hash<morvane::models::Id<Tag>> {
-    std::size_t operator()(morvane::models::Id<Tag> id) const noexcept {
-        return std::hash<std::uint64_t>{}(id.value);
-    }
+    std::size_t operator()(morvane::models::Id<Tag> id) const noexcept { return std::hash<std::uint64_t>{}(id.value); }
 };

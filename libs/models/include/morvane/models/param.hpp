@@ -95,9 +95,7 @@ struct Param {
     std::variant<Constant, Keyframed> state{Constant{}};
 
     static Param constant(V value) { return Param{Constant{value}}; }
-    static Param keyframed(std::vector<Keyframe<V>> keyframes) {
-        return Param{Keyframed{std::move(keyframes)}};
-    }
+    static Param keyframed(std::vector<Keyframe<V>> keyframes) { return Param{Keyframed{std::move(keyframes)}}; }
 
     bool is_constant() const noexcept { return std::holds_alternative<Constant>(state); }
     const Constant* as_constant() const noexcept { return std::get_if<Constant>(&state); }
@@ -107,21 +105,9 @@ struct Param {
 
     // The value at a clip-local time (fractional ticks allowed; t must be finite). Never fails.
     V value_at(double t) const noexcept;
-    float value_at_f32(double t) const noexcept
-        requires std::same_as<V, float>
-    {
-        return value_at(t);
-    }
-    Vec2 value_at_vec2(double t) const noexcept
-        requires std::same_as<V, Vec2>
-    {
-        return value_at(t);
-    }
-    Rgba value_at_color(double t) const noexcept
-        requires std::same_as<V, Rgba>
-    {
-        return value_at(t);
-    }
+    float value_at_f32(double t) const noexcept requires std::same_as<V, float> { return value_at(t); }
+    Vec2 value_at_vec2(double t) const noexcept requires std::same_as<V, Vec2> { return value_at(t); }
+    Rgba value_at_color(double t) const noexcept requires std::same_as<V, Rgba> { return value_at(t); }
 
     void set_constant(V value);
     // Inserts a keyframe, or replaces value and easing of the one at the same tick. On a

@@ -80,8 +80,8 @@ std::uint32_t even_side(std::uint32_t side) noexcept;
 // reindex_media, and lookups then compare entry by entry.
 struct MediaPathIndex {
     struct Entry {
-        std::string path;                    // the path the keys were made from
-        std::string key;                     // its components
+        std::string path;                      // the path the keys were made from
+        std::string key;                       // its components
         std::optional<std::string> canonical;  // the components of its canonical form
     };
     std::map<MediaId, Entry> entries;
@@ -238,8 +238,7 @@ struct Project {
     // at that time clamped into the clip.
     std::expected<void, ModelError> set_clip_transform(ClipId clip, const TransformSample& sample,
                                                        std::optional<RationalTime> time);
-    std::expected<void, ModelError> set_param_constant(ClipId clip, const ParamTarget& target,
-                                                       const ParamValue& value);
+    std::expected<void, ModelError> set_param_constant(ClipId clip, const ParamTarget& target, const ParamValue& value);
     std::expected<void, ModelError> set_param_keyframe(ClipId clip, const ParamTarget& target, RationalTime time,
                                                        const ParamValue& value, Easing easing);
     std::expected<void, ModelError> remove_param_keyframe(ClipId clip, const ParamTarget& target, RationalTime time);

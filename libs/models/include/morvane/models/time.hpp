@@ -32,9 +32,7 @@ struct TimeRange {
 
     // The end tick for comparisons, computed without checks but without overflow: the sum is
     // formed in 128 bits, so callers compare exact values even near the 64-bit limits.
-    Int128 end_tick() const noexcept {
-        return static_cast<Int128>(start.value) + static_cast<Int128>(duration.value);
-    }
+    Int128 end_tick() const noexcept { return static_cast<Int128>(start.value) + static_cast<Int128>(duration.value); }
 
     bool is_empty() const noexcept { return duration.value < 1; }
 

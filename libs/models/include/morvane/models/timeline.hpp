@@ -39,7 +39,9 @@ struct CanvasSettings {
     CanvasAspect aspect = CanvasAspect::Auto;
     std::array<std::uint8_t, 3> background{0, 0, 0};  // red, green, blue
 
-    bool is_default() const noexcept { return aspect == CanvasAspect::Auto && background == std::array<std::uint8_t, 3>{}; }
+    bool is_default() const noexcept {
+        return aspect == CanvasAspect::Auto && background == std::array<std::uint8_t, 3>{};
+    }
     bool operator==(const CanvasSettings&) const = default;
 };
 

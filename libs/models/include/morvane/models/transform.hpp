@@ -106,8 +106,7 @@ std::expected<void, ModelError> set_shape_param_constant(Generator& generator, S
                                                          const ParamValue& value);
 std::expected<void, ModelError> set_shape_param_keyframe(Generator& generator, ShapeParam param, std::int64_t tick,
                                                          const ParamValue& value, Easing easing);
-std::expected<void, ModelError> remove_shape_param_keyframe(Generator& generator, ShapeParam param,
-                                                            std::int64_t tick);
+std::expected<void, ModelError> remove_shape_param_keyframe(Generator& generator, ShapeParam param, std::int64_t tick);
 
 }  // namespace params
 

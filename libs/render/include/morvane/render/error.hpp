@@ -46,15 +46,15 @@ public:
     };
     struct ExportCancelled {};
 
-    using Detail = std::variant<Model, Decode, Compositor, Encode, Io, MissingMedia, NoFrame, Unsupported,
-                                ExportCancelled>;
+    using Detail =
+        std::variant<Model, Decode, Compositor, Encode, Io, MissingMedia, NoFrame, Unsupported, ExportCancelled>;
 
     template <class V>
-        requires std::is_constructible_v<Detail, V&&>
-    RenderError(V&& detail) : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Detail, V&&> RenderError(V&& detail)
+        : detail_(std::forward<V>(detail)) {}  // NOLINT: implicit by design
 
-    RenderError(models::ModelError error) : detail_(Model{std::move(error)}) {}            // NOLINT: implicit
-    RenderError(decoder::DecodeError error) : detail_(Decode{std::move(error)}) {}         // NOLINT: implicit
+    RenderError(models::ModelError error) : detail_(Model{std::move(error)}) {}                // NOLINT: implicit
+    RenderError(decoder::DecodeError error) : detail_(Decode{std::move(error)}) {}             // NOLINT: implicit
     RenderError(compositor::CompositorError error) : detail_(Compositor{std::move(error)}) {}  // NOLINT
 
     static RenderError unsupported(std::string text) { return RenderError(Unsupported{std::move(text)}); }

@@ -63,8 +63,8 @@ struct MixSource {
 };
 
 // Opens a media file's audio at 48 kHz stereo; tests and playback may pass their own.
-using AudioOpener = std::function<std::expected<std::unique_ptr<decoder::AudioSource>, decoder::DecodeError>(
-    const std::string& path)>;
+using AudioOpener =
+    std::function<std::expected<std::unique_ptr<decoder::AudioSource>, decoder::DecodeError>(const std::string& path)>;
 
 class MixPlan {
 public:

@@ -127,7 +127,7 @@ private:
     std::map<DecoderKey, OpenDecoder> decoders_;
     std::unordered_map<models::MediaId, Still> stills_;
     std::unordered_map<std::string, StickerAnimation> stickers_;
-    std::unordered_map<std::string, std::optional<LottiePlayer>> lotties_;  // none: failed to load
+    std::unordered_map<std::string, std::optional<LottiePlayer>> lotties_;    // none: failed to load
     std::unordered_map<std::string, std::shared_ptr<const LoadedLut>> luts_;  // null: failed
     std::unordered_map<models::MediaId, std::filesystem::path> proxies_;
     std::uint64_t frame_stamp_ = 0;

@@ -81,13 +81,11 @@ public:
                                                                      const std::filesystem::path& path) override;
     std::expected<void, engine::RenderError> render_frame_into_fitted(const models::Project& project,
                                                                       models::RationalTime time,
-                                                                      std::uint32_t max_width,
-                                                                      std::uint32_t max_height,
+                                                                      std::uint32_t max_width, std::uint32_t max_height,
                                                                       const engine::RenderOverrides& overrides,
                                                                       bool hurry, core::RgbaImage& target) override;
     std::expected<core::RgbaImage, engine::RenderError> render_frame(const models::Project& project,
-                                                                     models::RationalTime time,
-                                                                     std::uint32_t max_width,
+                                                                     models::RationalTime time, std::uint32_t max_width,
                                                                      std::uint32_t max_height,
                                                                      const engine::RenderOverrides& overrides) override;
     std::expected<std::optional<GestureSprites>, engine::RenderError> render_gesture_sprites(

@@ -124,9 +124,9 @@ struct Transition {
 
 }  // namespace content
 
-using LayerContent = std::variant<content::VideoFrame, content::Image, content::Sticker, content::Lottie,
-                                  content::Text, content::Solid, content::Adjustment, content::Shape,
-                                  content::Path, content::Transition>;
+using LayerContent =
+    std::variant<content::VideoFrame, content::Image, content::Sticker, content::Lottie, content::Text, content::Solid,
+                 content::Adjustment, content::Shape, content::Path, content::Transition>;
 
 struct SceneLayer {
     std::optional<models::ClipId> clip;  // absent for a transition composite

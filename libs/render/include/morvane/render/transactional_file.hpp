@@ -14,15 +14,15 @@ namespace morvane::render {
 // The refusals of staging and committing; each maps to the invalid-argument condition except the
 // exhausted names, which map to file_exists.
 enum class StagingErrc {
-    no_file_name = 1,          // "export destination has no file name"
-    file_name_not_single,      // "export destination file name is not a single path component"
-    destination_not_regular,   // "export destination exists but is not a regular file"
-    no_parent,                 // "export destination has no parent directory"
-    extension_too_long,        // "export destination extension is too long"
-    extension_unsafe,          // "export destination extension is not a safe path component"
-    names_exhausted,           // "could not allocate a unique export staging directory"
-    staged_not_regular,        // "export staging path is not a regular file after encoding"
-    opened_not_regular,        // "opened export staging artifact is not a regular file"
+    no_file_name = 1,         // "export destination has no file name"
+    file_name_not_single,     // "export destination file name is not a single path component"
+    destination_not_regular,  // "export destination exists but is not a regular file"
+    no_parent,                // "export destination has no parent directory"
+    extension_too_long,       // "export destination extension is too long"
+    extension_unsafe,         // "export destination extension is not a safe path component"
+    names_exhausted,          // "could not allocate a unique export staging directory"
+    staged_not_regular,       // "export staging path is not a regular file after encoding"
+    opened_not_regular,       // "opened export staging artifact is not a regular file"
 };
 const std::error_category& staging_category() noexcept;
 std::error_code make_error_code(StagingErrc e) noexcept;

@@ -33,7 +33,7 @@ struct ShapePath {
 };
 
 struct ShapePaint {
-    std::optional<Rgba> fill;          // absent: no fill
+    std::optional<Rgba> fill;           // absent: no fill
     std::optional<ShapeStroke> stroke;  // absent: no outline
 };
 

@@ -26,7 +26,8 @@ std::expected<std::optional<core::FileStatus>, StorageError> inspect_path(const 
 std::error_code remove_link_entry(const std::filesystem::path& path, core::FileStatus::Type type);
 
 // Sums the files below a cache folder; an absent folder is empty.
-std::expected<StorageUsage, StorageError> measure_cache_dir(const std::filesystem::path& root, const CancelFlag& cancel);
+std::expected<StorageUsage, StorageError> measure_cache_dir(const std::filesystem::path& root,
+                                                            const CancelFlag& cancel);
 
 // Empties a cache folder and keeps it (creating it when absent); returns what was removed.
 std::expected<StorageUsage, StorageError> clear_cache_dir(const std::filesystem::path& root, const CancelFlag& cancel);

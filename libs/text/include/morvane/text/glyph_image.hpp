@@ -11,9 +11,9 @@
 namespace morvane::text {
 
 enum class GlyphContent : std::uint8_t {
-    Mask,       // 1 byte of coverage per pixel
+    Mask,          // 1 byte of coverage per pixel
     SubpixelMask,  // 4 bytes per pixel, the first three the coverage of each sub-pixel
-    Color,      // 4 bytes per pixel, straight RGBA
+    Color,         // 4 bytes per pixel, straight RGBA
 };
 
 struct GlyphImage {

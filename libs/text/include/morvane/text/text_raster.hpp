@@ -11,12 +11,12 @@
 namespace morvane::text {
 
 struct GlyphSprite {
-    core::RgbaImage image;        // cropped to the cluster's glyph images; 0 x 0 without ink
-    std::uint64_t start = 0;      // byte range of the cluster in the whole text
+    core::RgbaImage image;    // cropped to the cluster's glyph images; 0 x 0 without ink
+    std::uint64_t start = 0;  // byte range of the cluster in the whole text
     std::uint64_t end = 0;
-    std::uint64_t line = 0;       // visual line, from 0 in layout order
+    std::uint64_t line = 0;         // visual line, from 0 in layout order
     std::array<float, 2> offset{};  // image's top-left corner relative to the ink box's
-    float baseline = 0.0f;        // the line's baseline relative to the ink box's top
+    float baseline = 0.0f;          // the line's baseline relative to the ink box's top
 
     bool operator==(const GlyphSprite&) const = default;
 };

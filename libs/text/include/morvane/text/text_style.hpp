@@ -49,11 +49,11 @@ struct TextLayerStyle {
     std::optional<TextShadow> shadow;
     std::optional<TextStroke> stroke;
     std::optional<TextBackground> background;
-    float font_size = 16.0f;       // pixels
-    float line_height = 20.0f;     // pixels from one baseline to the next
+    float font_size = 16.0f;    // pixels
+    float line_height = 20.0f;  // pixels from one baseline to the next
     Rgba fill{255, 255, 255, 255};
-    float letter_spacing = 0.0f;   // extra pixels between characters; negative tightens
-    std::uint32_t margin = 0;      // minimum transparent border in pixels around the text
+    float letter_spacing = 0.0f;  // extra pixels between characters; negative tightens
+    std::uint32_t margin = 0;     // minimum transparent border in pixels around the text
     bool bold = false;
     bool italic = false;
     bool underline = false;

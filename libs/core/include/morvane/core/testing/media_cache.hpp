@@ -36,8 +36,8 @@ inline std::string shell_quoted(std::string_view text) {
 
 // Runs `ffmpeg <arguments> <out>` quietly; false when it fails.
 inline bool run_ffmpeg(std::string_view arguments, const std::filesystem::path& out) {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + std::string(arguments) + " " +
-                                shell_quoted(out.string());
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y " + std::string(arguments) + " " + shell_quoted(out.string());
     return std::system(command.c_str()) == 0;
 }
 
@@ -91,8 +91,8 @@ inline std::filesystem::path cached_media(std::string_view name, std::string_vie
     }
     // The name ends as the final one does, so a tool that picks the format by extension agrees.
     static std::atomic<unsigned> sequence{0};
-    const std::filesystem::path temporary =
-        folder / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(sequence++) + "-" + file.filename().string());
+    const std::filesystem::path temporary = folder / (".tmp-" + std::to_string(::getpid()) + "-" +
+                                                      std::to_string(sequence++) + "-" + file.filename().string());
     if (!make(temporary) || !std::filesystem::is_regular_file(temporary, error)) {
         std::filesystem::remove(temporary, error);
         return {};
