@@ -91,8 +91,12 @@ std::vector<RulerTick> ruler_ticks(float origin_x, float width, float pixels_per
     const std::int64_t last =
         saturate_i64(std::ceil((static_cast<double>(width) - origin_x) / p) + static_cast<double>(margin));
 
-    // The smallest multiple of the minor step at or above max(first, 0).
-    std::int64_t k = first <= 0 ? 0 : (first / minor + (first % minor != 0 ? 1 : 0)) * minor;
+    // The smallest multiple of the minor step at or above max(first, 0); none exists in 64 bits
+    // when the view is scrolled that far.
+    std::int64_t k = 0;
+    if (first > 0 && __builtin_mul_overflow(first / minor + (first % minor != 0 ? 1 : 0), minor, &k)) {
+        return ticks;
+    }
     for (; k <= last && ticks.size() < max_ticks; k += minor) {
         const bool is_major = k % major == 0;
         const float x = std::round(static_cast<float>(k) * pixels_per_frame + origin_x);
